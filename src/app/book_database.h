@@ -1,0 +1,149 @@
+#pragma once
+// The book database: the file that holds tblMain, the search list that finds it, and the record
+// set through which every tool reads the book and writes notes.
+//
+// The record set keeps the rowids of its rows in reading order and reads fields on demand, so a
+// move costs a lookup, not a copy of the book. Every operation that can change the current row
+// first calls the before-move handler (the note pane writes a changed note there) and afterwards
+// the reposition handler, synchronously, before returning to its caller.
+
+#include <QString>
+#include <QVariant>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+struct sqlite3;
+
+namespace app {
+
+// A failure of the database engine; what() is its description.
+class DbError : public std::runtime_error {
+public:
+    explicit DbError(const std::string& what, int code = 0) : std::runtime_error(what), m_code(code) {}
+    int code() const { return m_code; }
+
+private:
+    int m_code;
+};
+
+// One open book database file.
+class BookDatabase {
+public:
+    ~BookDatabase();
+    BookDatabase(const BookDatabase&) = delete;
+    BookDatabase& operator=(const BookDatabase&) = delete;
+
+    // Opens an existing book file for reading and writing (read only when the file cannot be
+    // written) and checks that it is an intact SQLite file holding tblMain with its five fields.
+    // Nothing in the file is changed. On failure returns null and sets error.
+    static std::unique_ptr<BookDatabase> open(const QString& path, QString* error);
+
+    sqlite3* handle() const { return m_db; }
+    const QString& path() const { return m_path; }
+
+private:
+    BookDatabase(sqlite3* db, QString path) : m_db(db), m_path(std::move(path)) {}
+    sqlite3* m_db;
+    QString m_path;
+};
+
+class RecordSet {
+public:
+    using Handler = std::function<void()>;
+
+    explicit RecordSet(BookDatabase& db);
+    ~RecordSet();
+
+    BookDatabase& database() const { return m_db; }
+
+    // The record source: "tblMain" or "SELECT * FROM tblMain WHERE <condition>".
+    void setRecordSource(const QString& source) { m_source = source; }
+    const QString& recordSource() const { return m_source; }
+    bool isWholeBook() const;
+
+    // Reopens the record set from its record source; the first row becomes current. On a failure
+    // (a source the dialect or the engine rejects) the earlier rows stay and DbError is thrown.
+    void Refresh();
+
+    void MoveFirst();
+    void MoveLast();
+    void MoveNext();
+    void MovePrevious();
+
+    // Criteria in the book's dialect; CriteriaError or DbError for a criterion that fails.
+    void FindFirst(const QString& criteria);
+    void FindLast(const QString& criteria);
+    void FindNext(const QString& criteria);
+    void FindPrevious(const QString& criteria);
+
+    // BOF and EOF of the record set (EOF is a C macro, hence the names).
+    bool isBOF() const { return m_pos < 0 || m_rows.empty(); }
+    bool isEOF() const { return m_pos >= int(m_rows.size()) || m_rows.empty(); }
+    bool NoMatch() const { return m_noMatch; }
+    bool hasCurrent() const { return !isBOF() && !isEOF(); }
+    bool isOpen() const { return m_open; }
+
+    // An opaque token for the current row (its rowid); setting it makes that row current again.
+    QVariant Bookmark() const;
+    void setBookmark(const QVariant& bookmark);
+
+    int RecordCount() const { return int(m_rows.size()); }
+    // Position of the current row, 0-based (for tests and the data control).
+    int position() const { return m_pos; }
+
+    // A field of the current row by name, letter case ignored; null when empty. DbError when
+    // there is no current row or no such field.
+    QVariant field(const QString& name) const;
+    // The rowid of the current row (-1 without one).
+    qint64 currentRowId() const;
+
+    // Writes a note into the row with this rowid and commits it durably. DbError on failure.
+    void writeNote(qint64 rowid, const QString& note);
+
+    // Called before every operation that may change the current row, and after it.
+    void setBeforeMoveHandler(Handler h) { m_beforeMove = std::move(h); }
+    void setRepositionHandler(Handler h) { m_reposition = std::move(h); }
+
+private:
+    enum class Direction { Forward, Backward };
+    void find(const QString& criteria, qint64 fromRowId, Direction dir, bool inclusive);
+    void moveTo(int pos);
+    void loadCurrent() const;
+    void beforeMove();
+    void reposition();
+
+    BookDatabase& m_db;
+    QString m_source = QStringLiteral("tblMain");
+    std::vector<qint64> m_rows;
+    std::string m_sourceSql;              // the source condition translated, empty for the table
+    std::vector<QVariant> m_sourceParams;
+    int m_pos = -1;
+    bool m_noMatch = false;
+    bool m_open = false;
+    Handler m_beforeMove;
+    Handler m_reposition;
+
+    struct CurrentRow {
+        qint64 rowid = -1;
+        QVariant values[5];  // ID, roman, page, body, note
+    };
+    mutable CurrentRow m_current;
+};
+
+// The ten places where the book file is looked for, in order.
+QStringList databaseCandidates();
+// The first candidate that exists (FileExists), or nothing.
+std::optional<QString> findDatabase();
+
+// True when the file can be opened for reading, or exists but access is denied; false for a
+// folder, a missing file, a file in a missing folder or an invalid name.
+bool FileExists(const QString& path);
+
+// The record-movement handler: runs after every change of the current row of the main window's
+// record set; writeTextToScreen composes the page.
+void RecordMovementHandler(RecordSet& records, const std::function<void()>& writeTextToScreen);
+
+}  // namespace app

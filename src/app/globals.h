@@ -1,0 +1,74 @@
+#pragma once
+// The program-wide variables of the shared module. There is exactly one of each; they live for
+// the whole run and are reached by every window.
+
+#include <QString>
+#include <QStringList>
+#include <array>
+
+namespace app {
+
+// The reader's display choices. A plain value record: the options dialog copies it whole.
+struct DisplaySettings {
+    QString FontName = QStringLiteral("Times New Roman");
+    qint16 FontSize = 12;
+    qint16 FontBold = 0;    // 0 regular, anything else bold (the program stores 0 or -1)
+    qint16 FontItalic = 0;  // 0 upright, anything else italic
+    qint16 ParagraphsPerPage = 4;
+    qint32 ForeColor = 16777215;  // 0x00BBGGRR, white
+    qint32 BackColor = 16711680;  // blue
+    qint16 NoteHeight = 500;      // twips
+    bool ViewNote = true;
+
+    bool operator==(const DisplaySettings&) const = default;
+};
+
+struct BookmarkSlot {
+    QString BookMarkText;
+    QString BookMarkSection;
+    QString BookMarkPage;
+    QString BookMarkID;  // the text read from the store: empty, digits, or "-1" once cleared
+};
+
+inline constexpr int kSectionCount = 237;
+inline constexpr int kPageCount = 320;
+inline constexpr int kBookmarkSlotCount = 10;  // slots 0..9; 0..8 are the reader's
+inline constexpr int kFeastCount = 19;
+inline constexpr int kQueryTextCount = 7;
+
+inline const QString kBookTitle = QStringLiteral("Velathra");
+inline const QString kDatabaseName = QStringLiteral("korvin.mdb");
+inline const QString kWholeBook = QStringLiteral("tblMain");
+inline const QString kCrLf = QStringLiteral("\r\n");
+
+struct Globals {
+    DisplaySettings CurrentSettings;
+    QString CommunityName;
+    std::array<BookmarkSlot, kBookmarkSlotCount> BookmarkSlots;
+    std::array<QString, kSectionCount + 1> SectionNumbers;      // 1..237; entry 0 unused
+    std::array<QString, kFeastCount + 1> FeastMonthNames;       // 1..19; entry 0 unused
+    std::array<QString, kFeastCount + 1> FeastMonthDates;       // 1..19
+    std::array<QString, kQueryTextCount> QueryTexts;            // 0..6
+    QStringList FeastWritings;                                  // writings 1..n held as 0..n-1
+
+    // The main window's state flags, all false at start.
+    bool RecordWalkActive = false;
+    bool ListsUpdating = false;
+    bool PageJumpActive = false;
+    bool QueryActive = false;
+    bool RecordFound = false;
+
+    // Copies last chosen in the main window's print dialog.
+    int PrintCopies = 1;
+};
+
+// The one instance.
+Globals& globals();
+// Puts every program-wide variable back to its start state (tests use it between cases).
+void resetGlobals();
+
+// Fills the program-wide tables: clears ListsUpdating and PageJumpActive, fills the Feast month
+// table and SectionNumbers. Replaces what they held, so running it twice is harmless.
+void InitGlobals();
+
+}  // namespace app

@@ -1,0 +1,24 @@
+#pragma once
+// The book's LIKE semantics: "*" any run of characters, "?" any one character, "#" any one
+// digit, "[list]" one character of the list ("[a-z]" ranges, "[!list]" negation); letter case is
+// ignored for every letter, not only ASCII. Matching runs in time bounded by
+// pattern length x text length.
+
+#include <QString>
+#include <string_view>
+
+struct sqlite3;
+
+namespace app {
+
+// True when the whole text matches the pattern.
+bool likeMatch(QStringView pattern, QStringView text);
+// The same on UTF-8 bytes, as SQLite hands them over.
+bool likeMatchUtf8(std::string_view pattern, std::string_view text);
+
+// Registers on a connection: like(pattern, text) with the semantics above (so "x LIKE p" in SQL
+// uses it), and the collation "booknocase" that compares texts ignoring letter case.
+// Returns an SQLite result code.
+int registerBookFunctions(sqlite3* db);
+
+}  // namespace app

@@ -1,0 +1,9 @@
+#include "reading/main_window.h"
+
+void frmMain::setupBookmarkMenu()
+{
+}
+
+void frmMain::CreateMenu()
+{
+}

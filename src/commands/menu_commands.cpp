@@ -1,0 +1,9 @@
+#include "reading/main_window.h"
+
+void frmMain::setupMenuCommands()
+{
+}
+
+void frmMain::ExportText()
+{
+}

@@ -1,0 +1,70 @@
+#pragma once
+// The one seam between the program and the things that would stop a test: message boxes,
+// the common dialogs, the printer choice, the beep and today's date. Production code calls
+// platform::services(); tests install a scripted stand-in with platform::setServices().
+
+#include <QDate>
+#include <QFont>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+class QWidget;
+class QPrinter;
+
+namespace platform {
+
+enum class Icon { None, Information, Exclamation, Critical, Question };
+enum class Buttons { Ok, YesNo };
+enum class Answer { Ok, Yes, No };
+
+// Settings of a save-as dialog, as the commands give them.
+struct SaveDialogSettings {
+    QString title;
+    QString filter;         // "Text File (*.txt)|*.txt": description and pattern separated by '|'
+    QString initialFolder;  // empty: the platform's default
+    QString fileName;       // preset name, may be empty
+};
+
+// Settings of a font dialog and the font chosen in it.
+struct FontChoice {
+    QString name;
+    double pointSize = 12;
+    bool bold = false;
+    bool italic = false;
+};
+
+class Services {
+public:
+    virtual ~Services() = default;
+
+    virtual Answer message(QWidget* parent, const QString& text, const QString& title, Icon icon,
+                           Buttons buttons) = 0;
+    // The chosen file name, or nothing when the reader cancelled.
+    virtual std::optional<QString> saveFileName(QWidget* parent, const SaveDialogSettings& settings) = 0;
+    // Shows the print dialog on the given printer (printer choice, number of copies). False when
+    // the reader cancelled. The printer keeps the choices for the job that follows.
+    virtual bool printDialog(QWidget* parent, QPrinter& printer) = 0;
+    virtual std::optional<FontChoice> fontDialog(QWidget* parent, const FontChoice& preset) = 0;
+    // Colours are packed 0x00BBGGRR.
+    virtual std::optional<qint32> colorDialog(QWidget* parent, qint32 preset) = 0;
+    virtual void beep() = 0;
+    virtual QDate today() = 0;
+};
+
+// The services in force. Never null: the Qt implementation is used until a test installs another.
+Services& services();
+// Installs other services (tests); nullptr returns to the Qt implementation. Not owned.
+void setServices(Services* services);
+
+// Shorthand for the common case of a message with an OK button.
+inline void showMessage(QWidget* parent, const QString& text, const QString& title, Icon icon)
+{
+    services().message(parent, text, title, icon, Buttons::Ok);
+}
+
+// The titles message boxes carry.
+inline const QString kBookTitle = QStringLiteral("Velathra");
+inline const QString kAppTitle = QStringLiteral("Pellucan");
+
+}  // namespace platform

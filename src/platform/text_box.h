@@ -1,0 +1,40 @@
+#pragma once
+// A multi-line text box whose text, selection start and selection length count every line
+// break as CR LF, two characters, as the composed texts do. Whatever the editor keeps inside,
+// a position handed to it selects exactly the characters of the text at that position.
+
+#include <QPlainTextEdit>
+
+namespace platform {
+
+class TextBox : public QPlainTextEdit {
+    Q_OBJECT
+public:
+    explicit TextBox(QWidget* parent = nullptr);
+
+    // The text with CR LF line breaks.
+    QString text() const;
+    // Takes CR LF, LF or CR line breaks; shows the text from its beginning.
+    void setText(const QString& text);
+
+    int selStart() const;
+    int selLength() const;
+    QString selText() const;
+    void setSelStart(int start);      // collapses the selection at start
+    void setSelLength(int length);    // from selStart
+    void select(int start, int length);
+
+    // Text positions (CR LF counted as two) to and from editor positions.
+    int toEditorPosition(int textPosition) const;
+    int fromEditorPosition(int editorPosition) const;
+
+signals:
+    void mouseMoved();
+    void focusLost();
+
+protected:
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+};
+
+}  // namespace platform

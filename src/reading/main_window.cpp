@@ -1,0 +1,521 @@
+#include "reading/main_window.h"
+
+#include "app/globals.h"
+#include "app/settings.h"
+#include "platform/common_dialog.h"
+#include "platform/data_control.h"
+#include "platform/services.h"
+#include "platform/text_box.h"
+#include "platform/units.h"
+#include "reading/page_view.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QScrollBar>
+
+using app::globals;
+
+namespace {
+frmMain* g_main = nullptr;
+std::function<void()> g_endProgramHook;
+
+// A busy pointer for the length of a scope.
+struct BusyPointer {
+    BusyPointer() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyPointer() { QApplication::restoreOverrideCursor(); }
+};
+}  // namespace
+
+frmMain::frmMain(QWidget* parent) : QMainWindow(parent)
+{
+    g_main = this;
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(app::kBookTitle);
+    createControls();
+    createMenus();
+    setupLayout();
+    setupNotePane();
+    setupFindTool();
+    setupQueryTool();
+    setupNavigation();
+    setupMenuCommands();
+    setupBookmarkMenu();
+}
+
+frmMain::~frmMain()
+{
+    // The record set's handlers reach into this window; silence them before it goes.
+    if (m_records) {
+        m_records->setBeforeMoveHandler({});
+        m_records->setRepositionHandler({});
+    }
+    if (g_main == this)
+        g_main = nullptr;
+}
+
+frmMain* frmMain::instance()
+{
+    return g_main;
+}
+
+void frmMain::setEndProgramHook(std::function<void()> hook)
+{
+    g_endProgramHook = std::move(hook);
+}
+
+void frmMain::endProgram()
+{
+    if (g_endProgramHook) {
+        g_endProgramHook();
+        return;
+    }
+    QCoreApplication::exit(0);
+}
+
+frmMain::Twips frmMain::twips(QWidget* control) const
+{
+    return m_twips.value(control);
+}
+
+void frmMain::setTwips(QWidget* control, const Twips& t)
+{
+    m_twips[control] = t;
+    control->setGeometry(platform::twipsToPixels(t.left), platform::twipsToPixels(t.top),
+                         platform::twipsToPixels(t.width), platform::twipsToPixels(t.height));
+}
+
+void frmMain::createControls()
+{
+    client = new QWidget(this);
+    client->setObjectName(QStringLiteral("client"));
+    setCentralWidget(client);
+
+    auto place = [this](QWidget* w, const char* name, double l, double t, double wd, double h) {
+        w->setObjectName(QString::fromLatin1(name));
+        setTwips(w, {l, t, wd, h});
+    };
+
+    famHidden = new QGroupBox(client);
+    place(famHidden, "famHidden", 210, 315, 3165, 1680);
+
+    txtMain = new platform::TextBox(famHidden);
+    place(txtMain, "txtMain", 210, 240, 2850, 645);
+    txtMain->setAccessibleName(QStringLiteral("Page text"));
+
+    cmdBar = new QPushButton(QStringLiteral("Enter note here"), famHidden);
+    place(cmdBar, "cmdBar", 210, 1050, 2850, 195);
+    cmdBar->setFocusPolicy(Qt::NoFocus);
+
+    txtNote = new platform::TextBox(famHidden);
+    place(txtNote, "txtNote", 210, 945, 2850, 645);
+    txtNote->setAccessibleName(QStringLiteral("Note"));
+    txtNote->setText(QStringLiteral("Enter Your Note Here") + app::kCrLf);
+
+    famTextToLookFor = new QGroupBox(QStringLiteral("Text to look for"), client);
+    place(famTextToLookFor, "famTextToLookFor", 0, 2205, 3510, 1095);
+    txtFind = new QLineEdit(famTextToLookFor);
+    place(txtFind, "txtFind", 120, 240, 2175, 285);
+    txtFind->setAccessibleName(QStringLiteral("Text to look for"));
+    optFind[0] = new QRadioButton(QStringLiteral("Whole Word"), famTextToLookFor);
+    place(optFind[0], "optFind_0", 2280, 160, 1200, 195);
+    optFind[1] = new QRadioButton(QStringLiteral("Any Part"), famTextToLookFor);
+    place(optFind[1], "optFind_1", 2280, 360, 1200, 195);
+    optFind[1]->setChecked(true);
+    const char* findCaptions[4] = {"&Next", "&Previous", "&First", "&Last"};
+    const double findLefts[4] = {960, 120, 1800, 2640};
+    for (int i = 0; i < 4; ++i) {
+        cmdFind[i] = new QPushButton(QString::fromLatin1(findCaptions[i]), famTextToLookFor);
+        cmdFind[i]->setAutoDefault(false);
+        place(cmdFind[i], qPrintable(QStringLiteral("cmdFind_%1").arg(i)), findLefts[i], 600, 800, 375);
+    }
+
+    famMove = new QGroupBox(QStringLiteral("Moving between pages"), client);
+    place(famMove, "famMove", 3570, 2205, 3045, 1095);
+    datMain = new platform::DataControl(famMove);
+    place(datMain, "datMain", 120, 250, 2790, 300);
+    datMain->setCaption(QStringLiteral("Click to move around"));
+    hsbMain = new QScrollBar(Qt::Horizontal, famMove);
+    place(hsbMain, "hsbMain", 120, 735, 2790, 255);
+    hsbMain->setAccessibleName(QStringLiteral("Page"));
+    hsbMain->setSingleStep(1);
+    hsbMain->setPageStep(5);
+    // Change is the value after a click, a key or the release of the thumb; while the thumb is
+    // dragged only Scroll is reported.
+    hsbMain->setTracking(false);
+
+    famQuery = new QGroupBox(QStringLiteral("Query"), client);
+    place(famQuery, "famQuery", 6720, 2205, 1110, 1095);
+    cmdQuery[0] = new QPushButton(QStringLiteral("&Query"), famQuery);
+    place(cmdQuery[0], "cmdQuery_0", 130, 255, 855, 330);
+    cmdQuery[1] = new QPushButton(QStringLiteral("&UnQuery"), famQuery);
+    place(cmdQuery[1], "cmdQuery_1", 135, 660, 855, 330);
+
+    famGoTo = new QGroupBox(QStringLiteral("To Section..."), client);
+    place(famGoTo, "famGoTo", 7920, 2205, 1215, 1095);
+    cmbGoto = new QComboBox(famGoTo);
+    place(cmbGoto, "cmbGoto", 120, 255, 990, 315);
+    cmbGoto->setAccessibleName(QStringLiteral("To Section"));
+    cmdGoTo = new QPushButton(QStringLiteral("&Headers"), famGoTo);
+    place(cmdGoTo, "cmdGoTo", 90, 645, 975, 330);
+
+    cmdLocate = new QPushButton(QStringLiteral("LOCATE"), client);
+    place(cmdLocate, "cmdLocate", 5460, 1680, 1380, 330);
+    cmdLocate->setFocusPolicy(Qt::NoFocus);
+    cmdLocate->hide();
+
+    cdlPrint = new platform::CommonDialog(this);
+    cdlPrint->setObjectName(QStringLiteral("cdlPrint"));
+
+    // The data control moves by one section or to either end; it never leaves the record set.
+    connect(datMain, &platform::DataControl::moveFirstRequested, this, [this] {
+        if (hasRecords() && records().RecordCount() > 0)
+            runRecordOperation([this] { records().MoveFirst(); });
+    });
+    connect(datMain, &platform::DataControl::moveLastRequested, this, [this] {
+        if (hasRecords() && records().RecordCount() > 0)
+            runRecordOperation([this] { records().MoveLast(); });
+    });
+    connect(datMain, &platform::DataControl::moveNextRequested, this, [this] {
+        if (hasRecords() && records().hasCurrent() && records().position() < records().RecordCount() - 1)
+            runRecordOperation([this] { records().MoveNext(); });
+    });
+    connect(datMain, &platform::DataControl::movePreviousRequested, this, [this] {
+        if (hasRecords() && records().hasCurrent() && records().position() > 0)
+            runRecordOperation([this] { records().MovePrevious(); });
+    });
+
+    connect(hsbMain, &QScrollBar::valueChanged, this, [this](int) { hsbMain_Change(); });
+    connect(hsbMain, &QScrollBar::sliderMoved, this, &frmMain::hsbMain_Scroll);
+}
+
+void frmMain::createMenus()
+{
+    QMenuBar* bar = menuBar();
+    const char* top[6] = {"&File", "&Edit", "&View", "&Tools", "&BookMark", "&Help"};
+    for (int i = 0; i < 6; ++i) {
+        mnuMain[i] = bar->addMenu(QString::fromLatin1(top[i]));
+        mnuMain[i]->setObjectName(QStringLiteral("mnuMain_%1").arg(i));
+    }
+    auto item = [](QMenu* menu, const QString& name, const QString& caption, const QKeySequence& key = {}) {
+        QAction* a = caption == QLatin1String("-") ? menu->addSeparator() : menu->addAction(caption);
+        a->setObjectName(name);
+        if (!key.isEmpty()) {
+            a->setShortcut(key);
+            a->setShortcutContext(Qt::WindowShortcut);
+        }
+        return a;
+    };
+
+    mnuFile[0] = item(mnuMain[0], "mnuFile_0", "&Print", QKeySequence(Qt::CTRL | Qt::Key_P));
+    mnuFile[1] = item(mnuMain[0], "mnuFile_1", "-");
+    mnuFile[2] = item(mnuMain[0], "mnuFile_2", "&Export to Text File", QKeySequence(Qt::CTRL | Qt::Key_T));
+    mnuFile[3] = item(mnuMain[0], "mnuFile_3", "-");
+    mnuFile[4] = item(mnuMain[0], "mnuFile_4", "E&xit", QKeySequence(Qt::CTRL | Qt::Key_X));
+
+    mnuEdit[0] = item(mnuMain[1], "mnuEdit_0", "&Copy", QKeySequence(Qt::CTRL | Qt::Key_C));
+
+    mnuView[0] = item(mnuMain[2], "mnuView_0", "&This text in new window...", QKeySequence(Qt::CTRL | Qt::Key_N));
+    mnuView[1] = item(mnuMain[2], "mnuView_1", "&Headers Index...", QKeySequence(Qt::CTRL | Qt::Key_H));
+    mnuView[2] = item(mnuMain[2], "mnuView_2", "&Note Window");
+    mnuView[2]->setCheckable(true);
+    mnuView[3] = item(mnuMain[2], "mnuView_3", "-");
+    mnuParaMenu = mnuMain[2]->addMenu(QStringLiteral("&Sections per page"));
+    mnuParaMenu->setObjectName(QStringLiteral("mnuParaMenu"));
+    mnuView[4] = mnuParaMenu->menuAction();
+    mnuView[4]->setObjectName(QStringLiteral("mnuView_4"));
+    for (int n = 1; n <= 10; ++n) {
+        const QKeySequence key = n <= 9 ? QKeySequence(Qt::SHIFT | Qt::Key(Qt::Key_F1 + n - 1))
+                                        : QKeySequence(Qt::SHIFT | Qt::Key_F11);
+        mnuPara[n] = item(mnuParaMenu, QStringLiteral("mnuPara_%1").arg(n), QString::number(n), key);
+        mnuPara[n]->setCheckable(true);
+    }
+    mnuFontMenu = mnuMain[2]->addMenu(QStringLiteral("&Font Size"));
+    mnuFontMenu->setObjectName(QStringLiteral("mnuFontMenu"));
+    mnuView[5] = mnuFontMenu->menuAction();
+    mnuView[5]->setObjectName(QStringLiteral("mnuView_5"));
+    const char* fonts[5] = {"&Small", "&Medium", "&Large", "&Extra Large", "&Really too large"};
+    for (int i = 0; i < 5; ++i) {
+        mnuFont[i] = item(mnuFontMenu, QStringLiteral("mnuFont_%1").arg(i), QString::fromLatin1(fonts[i]));
+        mnuFont[i]->setCheckable(true);
+    }
+
+    mnuTools[1] = item(mnuMain[3], "mnuTools_1", "&Options...", QKeySequence(Qt::CTRL | Qt::Key_O));
+    mnuTools[2] = item(mnuMain[3], "mnuTools_2", "-");
+    mnuTools[3] = item(mnuMain[3], "mnuTools_3", "&Find Your Note...", QKeySequence(Qt::CTRL | Qt::Key_Y));
+    mnuTools[4] = item(mnuMain[3], "mnuTools_4", "&Goto Page...", QKeySequence(Qt::Key_F5));
+    mnuTools[5] = item(mnuMain[3], "mnuTools_5", "-");
+    mnuTools[6] = item(mnuMain[3], "mnuTools_6", "&Feast Preparation Wizard...");
+
+    mnuBookMark[0] = item(mnuMain[4], "mnuBookMark_0", "&Add Bookmark", QKeySequence(Qt::CTRL | Qt::Key_A));
+    mnuBookMark[1] = item(mnuMain[4], "mnuBookMark_1", "&Edit/Remove BookMarks");
+    mnuBookMark[2] = item(mnuMain[4], "mnuBookMark_2", "-");
+    for (int i = 3; i <= 11; ++i) {
+        mnuBookMark[i] = mnuMain[4]->addAction(QString());
+        mnuBookMark[i]->setObjectName(QStringLiteral("mnuBookMark_%1").arg(i));
+        mnuBookMark[i]->setVisible(false);
+    }
+
+    mnuHelp = item(mnuMain[5], "mnuHelp", "&About...");
+}
+
+// ---------------------------------------------------------------------------------------------
+// Start-up
+
+bool frmMain::Form_Load()
+{
+    app::Globals& g = globals();
+    app::InitGlobals();
+    if (!LoadDataBase())
+        return false;
+    // CenterForm on the main window; step 11 replaces the place it gives.
+    cmbGoto->clear();
+    for (int i = 1; i <= app::kSectionCount; ++i)
+        cmbGoto->addItem(g.SectionNumbers[i]);
+    g.ListsUpdating = true;
+    cmbGoto->setCurrentIndex(0);
+    g.ListsUpdating = false;
+    g.CurrentSettings.NoteHeight = 700;
+    mnuView[2]->setChecked(g.CurrentSettings.ViewNote);
+    CreateMenu();
+    {
+        const QSignalBlocker block(hsbMain);
+        hsbMain->setRange(1, app::kPageCount);
+        hsbMain->setValue(1);
+    }
+    for (int n = 1; n <= 10; ++n)
+        mnuPara[n]->setChecked(n == g.CurrentSettings.ParagraphsPerPage);
+
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen) {
+        const QRect area = screen->geometry();
+        const QSize outer(int(area.width() * 0.98), int(area.height() * 0.95));
+        const QSize frame = frameGeometry().size() - geometry().size();
+        resize(outer - frame);
+        move(area.topLeft());
+    }
+    applyFontToTextBoxes();
+    return true;
+}
+
+bool frmMain::LoadDataBase()
+{
+    const std::optional<QString> found = app::findDatabase();
+    if (!found || !app::FileExists(*found)) {
+        platform::showMessage(this,
+                              QStringLiteral("Unable to find: ") + app::kDatabaseName + app::kCrLf + app::kCrLf +
+                                  QStringLiteral("Please make sure it is in the same directory as this program."),
+                              app::kBookTitle, platform::Icon::Critical);
+        return false;
+    }
+    m_databaseName = *found;
+    QString error;
+    m_database = app::BookDatabase::open(m_databaseName, &error);
+    if (!m_database) {
+        platform::showMessage(this,
+                              QStringLiteral("Unable to open the book database: ") + m_databaseName + app::kCrLf +
+                                  app::kCrLf + error,
+                              app::kBookTitle, platform::Icon::Critical);
+        return false;
+    }
+    return true;
+}
+
+bool frmMain::openRecordSet()
+{
+    if (!m_database)
+        return false;
+    m_records = std::make_unique<app::RecordSet>(*m_database);
+    m_records->setBeforeMoveHandler([this] { noteBeforeMove(); });
+    m_records->setRepositionHandler([this] { datMain_Reposition(); });
+    try {
+        m_records->setRecordSource(app::kWholeBook);
+        m_records->Refresh();
+    } catch (const std::exception& e) {
+        platform::showMessage(this,
+                              QStringLiteral("Unable to open the book database: ") + m_databaseName + app::kCrLf +
+                                  app::kCrLf + QString::fromUtf8(e.what()),
+                              app::kBookTitle, platform::Icon::Critical);
+        return false;
+    }
+    return true;
+}
+
+bool frmMain::runRecordOperation(const std::function<void()>& operation)
+{
+    try {
+        operation();
+        return true;
+    } catch (const std::exception& e) {
+        platform::showMessage(this, QString::fromUtf8(e.what()), platform::kAppTitle, platform::Icon::Exclamation);
+        return false;
+    }
+}
+
+void frmMain::datMain_Reposition()
+{
+    loadNoteFromRecord();
+    app::RecordMovementHandler(*m_records, [this] { WriteTextToScreen(); });
+}
+
+// ---------------------------------------------------------------------------------------------
+// The page
+
+QString frmMain::pageText() const
+{
+    return txtMain->text();
+}
+
+void frmMain::WriteTextToScreen()
+{
+    app::Globals& g = globals();
+    if (g.RecordWalkActive || !m_records || !m_records->hasCurrent())
+        return;
+    BusyPointer busy;
+    txtMain->setText(QString());
+    g.RecordWalkActive = true;
+    reading::ComposedPage page;
+    try {
+        page = reading::composePage(*m_records, g.CurrentSettings.ParagraphsPerPage);
+    } catch (...) {
+        g.RecordWalkActive = false;
+        throw;
+    }
+    txtMain->setText(reading::displayedPageText(page.text));
+    AssignCaption(page.firstPage, page.lastPage);
+    g.RecordWalkActive = false;
+
+    const QString find = txtFind->text();
+    if (find.size() > 1) {
+        const int p = int(txtMain->text().indexOf(find, 0, Qt::CaseInsensitive));
+        if (p > 0) {
+            txtMain->setFocus();
+            txtMain->select(p, int(find.size()));
+        }
+    }
+}
+
+void frmMain::AssignCaption(const QVariant& FromPage, const QVariant& ToPage)
+{
+    const QVariant roman = m_records && m_records->hasCurrent() ? m_records->field(QStringLiteral("roman")) : QVariant();
+    setWindowTitle(reading::composeCaption(roman, FromPage, ToPage, globals().QueryActive));
+}
+
+// ---------------------------------------------------------------------------------------------
+// The page scroll bar
+
+void frmMain::hsbMain_Change()
+{
+    app::Globals& g = globals();
+    cmdLocate->hide();
+    g.PageJumpActive = true;
+    // Errors of the record set are ignored here: the handler goes on with its next step.
+    auto jump = [this](int page) {
+        try {
+            m_records->FindFirst(QStringLiteral("page = ") + QString::number(page));
+        } catch (const std::exception&) {
+        }
+    };
+    if (m_records && !m_records->isWholeBook()) {
+        platform::showMessage(this,
+                              QStringLiteral("Please press the UnQuery button to return all the paragraphs back "
+                                             "before using this tool."),
+                              app::kBookTitle, platform::Icon::Information);
+    } else if (m_records) {
+        const int value = hsbMain->value();
+        jump(value);
+        if (!g.RecordFound) {
+            for (int k = 1; k <= 10; ++k) {
+                jump(value + k);
+                if (g.RecordFound)
+                    break;
+            }
+        }
+    }
+    g.PageJumpActive = false;
+}
+
+void frmMain::hsbMain_Scroll(int value)
+{
+    if (cmdLocate->isHidden())
+        cmdLocate->show();
+    const Twips move = twips(famMove);
+    const Twips bar = twips(hsbMain);
+    Twips locate = twips(cmdLocate);
+    locate.left = move.left + locate.width * 1.15 * value / hsbMain->maximum();
+    locate.top = move.top + bar.top - locate.height + 20;
+    setTwips(cmdLocate, locate);
+    cmdLocate->raise();
+    cmdLocate->setText(QStringLiteral("Page  ") + QString::number(value));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Fonts
+
+void frmMain::applyFontToTextBoxes()
+{
+    const app::DisplaySettings& s = globals().CurrentSettings;
+    for (platform::TextBox* box : {txtMain, txtNote}) {
+        QFont f = box->font();
+        f.setBold(s.FontBold != 0);
+        f.setPointSize(qMax<int>(1, s.FontSize));
+        f.setFamily(s.FontName);
+        f.setItalic(s.FontItalic != 0);
+        box->setFont(f);
+        QPalette p = box->palette();
+        p.setColor(QPalette::Text, platform::colorFromPacked(s.ForeColor));
+        p.setColor(QPalette::Base, platform::colorFromPacked(s.BackColor));
+        box->setPalette(p);
+    }
+}
+
+void frmMain::ApplyFontSettings()
+{
+    applyFontToTextBoxes();
+    runRecordOperation([this] { WriteTextToScreen(); });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Windows
+
+QWidget* frmMain::openWindow(const QString& name) const
+{
+    const QPointer<QWidget> w = m_windows.value(name);
+    return w.data();
+}
+
+QWidget* frmMain::showWindow(const QString& name, const std::function<QWidget*()>& create)
+{
+    if (QWidget* open = openWindow(name)) {
+        open->show();
+        open->raise();
+        open->activateWindow();
+        return open;
+    }
+    QWidget* w = create();
+    if (!w)
+        return nullptr;
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    m_windows.insert(name, w);
+    w->show();
+    w->raise();
+    w->activateWindow();
+    return w;
+}
+
+void frmMain::closeEvent(QCloseEvent* event)
+{
+    // A note typed since the last movement is written before the program ends.
+    writePendingNote();
+    app::SaveSettings();
+    event->accept();
+    endProgram();
+}

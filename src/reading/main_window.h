@@ -1,0 +1,176 @@
+#pragma once
+// frmMain, the reading window: the page text, the note pane, the find, move, query and go-to
+// frames, and the menu bar. Its closing ends the program.
+//
+// The window's procedures are defined beside the subsystem they belong to: layout and splitter
+// in main_layout.cpp, the note pane in note_pane.cpp, find in search/find_tool.cpp, query in
+// search/query_tool.cpp, section and page jumps in commands/navigation.cpp, the menu commands in
+// commands/menu_commands.cpp, the Bookmark menu in bookmarks/bookmark_menu.cpp.
+
+#include "app/book_database.h"
+
+#include <QGroupBox>
+#include <QHash>
+#include <QMainWindow>
+#include <QPointer>
+#include <functional>
+#include <memory>
+
+class QAction;
+class QComboBox;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QRadioButton;
+class QScrollBar;
+
+namespace platform {
+class DataControl;
+class TextBox;
+class CommonDialog;
+}  // namespace platform
+
+class frmMain : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit frmMain(QWidget* parent = nullptr);
+    ~frmMain() override;
+
+    // The one main window of the run (null before it is made and after it is gone).
+    static frmMain* instance();
+
+    // --- start-up -------------------------------------------------------------------------
+    // The load steps; false when the program must end (no book, or a book that cannot be
+    // opened; the message has been shown).
+    bool Form_Load();
+    bool LoadDataBase();
+    // After the load: opens the record set on tblMain and composes the first page.
+    bool openRecordSet();
+
+    // --- the record set -------------------------------------------------------------------
+    app::RecordSet& records() { return *m_records; }
+    bool hasRecords() const { return m_records != nullptr; }
+    QString databaseName() const { return m_databaseName; }
+    // Runs a record-set operation as a tool does; a failure is shown with its description in a
+    // box titled with the application title. False when it failed.
+    bool runRecordOperation(const std::function<void()>& operation);
+
+    // --- page and caption -----------------------------------------------------------------
+    void WriteTextToScreen();
+    void AssignCaption(const QVariant& FromPage, const QVariant& ToPage);
+    // The page text as shown in txtMain (CR LF line breaks).
+    QString pageText() const;
+
+    // --- layout ---------------------------------------------------------------------------
+    void Form_Resize();
+    void MainFormResize();
+
+    // --- note pane ------------------------------------------------------------------------
+    // Writes a changed note into its record. False when the write failed (the reader has been
+    // told; the note stays in the pane).
+    bool writePendingNote();
+    bool noteChanged() const { return m_noteDirty; }
+
+    // --- bookmarks ------------------------------------------------------------------------
+    void CreateMenu();
+
+    // --- commands -------------------------------------------------------------------------
+    bool SearchCurrentTxtBox(const QString& t);
+    void ExportText();
+    void ApplyFontSettings();
+    // Applies the display settings to the page and note boxes without recomposing.
+    void applyFontToTextBoxes();
+
+    // Shows the window of this name when it is open (to the front), or makes it with create,
+    // shows it not modal and remembers it until it is destroyed.
+    QWidget* showWindow(const QString& name, const std::function<QWidget*()>& create);
+    QWidget* openWindow(const QString& name) const;
+
+    // Ends the program (tests replace it so that the test run goes on).
+    static void setEndProgramHook(std::function<void()> hook);
+    static void endProgram();
+
+    // --- controls (objectName = the design name) ------------------------------------------
+    QWidget* client = nullptr;  // the inner area below the menu bar
+    QGroupBox* famHidden = nullptr;
+    platform::TextBox* txtMain = nullptr;
+    QPushButton* cmdBar = nullptr;
+    platform::TextBox* txtNote = nullptr;
+    QGroupBox* famTextToLookFor = nullptr;
+    QLineEdit* txtFind = nullptr;
+    QRadioButton* optFind[2] = {};
+    QPushButton* cmdFind[4] = {};
+    QGroupBox* famMove = nullptr;
+    platform::DataControl* datMain = nullptr;
+    QScrollBar* hsbMain = nullptr;
+    QGroupBox* famQuery = nullptr;
+    QPushButton* cmdQuery[2] = {};
+    QGroupBox* famGoTo = nullptr;
+    QComboBox* cmbGoto = nullptr;
+    QPushButton* cmdGoTo = nullptr;
+    QPushButton* cmdLocate = nullptr;
+    platform::CommonDialog* cdlPrint = nullptr;
+
+    QMenu* mnuMain[6] = {};
+    QAction* mnuFile[5] = {};
+    QAction* mnuEdit[1] = {};
+    QAction* mnuView[6] = {};
+    QMenu* mnuParaMenu = nullptr;
+    QAction* mnuPara[11] = {};  // 1..10
+    QMenu* mnuFontMenu = nullptr;
+    QAction* mnuFont[5] = {};
+    QAction* mnuTools[7] = {};  // 1..6
+    QAction* mnuBookMark[12] = {};
+    QAction* mnuHelp = nullptr;
+
+    // Design geometry in twips of a control, for the layout.
+    struct Twips {
+        double left = 0, top = 0, width = 0, height = 0;
+    };
+    Twips twips(QWidget* control) const;
+    void setTwips(QWidget* control, const Twips& t);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void createControls();
+    void createMenus();
+    void datMain_Reposition();
+    void hsbMain_Change();
+    void hsbMain_Scroll(int value);
+
+    // Each subsystem connects its controls here.
+    void setupLayout();
+    void setupNotePane();
+    void setupFindTool();
+    void setupQueryTool();
+    void setupNavigation();
+    void setupMenuCommands();
+    void setupBookmarkMenu();
+
+    // note pane
+    void noteBeforeMove();
+    void loadNoteFromRecord();
+    void applyEmptyNoteRule();
+
+    std::unique_ptr<app::BookDatabase> m_database;
+    std::unique_ptr<app::RecordSet> m_records;
+    QString m_databaseName;
+    QHash<QString, QPointer<QWidget>> m_windows;
+    QHash<QWidget*, Twips> m_twips;
+
+    // note pane binding
+    qint64 m_noteRowId = -1;     // the record whose note the pane holds
+    bool m_noteDirty = false;    // changed since it was loaded
+    bool m_loadingNote = false;
+
+    // splitter
+    bool m_barDragging = false;
+
+public:
+    // The part of frmMain that the layout code keeps between events.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+};

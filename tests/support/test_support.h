@@ -1,0 +1,65 @@
+#pragma once
+// What every test executable shares: its own temporary settings, data and working folders, and
+// small fixture books built by the test.
+
+#include <QString>
+#include <QTemporaryDir>
+#include <QVariant>
+#include <QtTest>
+
+namespace testing {
+
+// Made once per test executable by VELATHRA_TEST_MAIN: XDG_CONFIG_HOME, XDG_DATA_HOME and HOME
+// point into a fresh temporary folder, and the working folder is a fresh folder there too.
+class TestEnvironment {
+public:
+    TestEnvironment();
+    static TestEnvironment& instance();
+
+    QString root() const { return m_dir.path(); }
+    QString configHome() const;   // $XDG_CONFIG_HOME
+    QString dataHome() const;     // $XDG_DATA_HOME
+    QString home() const;         // $HOME
+    QString workDir() const;      // the working folder
+    QString settingsFile() const; // where the settings store keeps its file
+
+    // Removes the settings file (a first run).
+    void clearSettings() const;
+
+private:
+    QTemporaryDir m_dir;
+};
+
+struct FixtureRow {
+    QVariant id;     // null: the row number
+    QVariant roman;  // null for unnumbered rows
+    QVariant page;
+    QVariant body;
+    QVariant note;   // null: no note
+};
+
+// Writes a book database with tblMain holding the rows in reading order. Replaces the file.
+void makeFixtureBook(const QString& path, const QList<FixtureRow>& rows);
+
+// n numbered sections: ID i, roman "i", page (i+1)/2 (two sections a page), body "Section i
+// body text." and no note.
+QList<FixtureRow> simpleRows(int n);
+
+// Copies the bundled sample book (built by the build into build/korvin.mdb) to path.
+void copySampleBook(const QString& path);
+
+// Reads one value of tblMain straight from the file: SELECT <field> FROM tblMain WHERE ID = id.
+QVariant readField(const QString& path, int id, const QString& field);
+
+}  // namespace testing
+
+// main() for a test executable: offscreen platform, the temporary folders, a QApplication.
+#define VELATHRA_TEST_MAIN(TestClass)                                   \
+    int main(int argc, char** argv)                                     \
+    {                                                                   \
+        qputenv("QT_QPA_PLATFORM", "offscreen");                        \
+        testing::TestEnvironment::instance();                           \
+        QApplication app(argc, argv);                                   \
+        TestClass tc;                                                   \
+        return QTest::qExec(&tc, argc, argv);                           \
+    }

@@ -1,0 +1,36 @@
+# Shared by run.sh, test.sh and bench.sh: checks for the Debian packages the build needs and
+# installs the missing ones when it can (as root, or through sudo).
+
+VELATHRA_PACKAGES="cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite \
+libsqlite3-dev sqlite3 fonts-liberation libgl-dev"
+
+velathra_missing_packages() {
+    local missing=""
+    for p in $VELATHRA_PACKAGES "$@"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
+    done
+    echo "$missing"
+}
+
+velathra_ensure_packages() {
+    local missing
+    missing=$(velathra_missing_packages "$@")
+    [ -z "$missing" ] && return 0
+    local sudo=""
+    if [ "$(id -u)" -ne 0 ]; then
+        if command -v sudo >/dev/null 2>&1 && sudo -n true 2>/dev/null; then
+            sudo="sudo"
+        else
+            echo "These Debian packages are needed:$missing" >&2
+            echo "Install them with: sudo apt-get install$missing" >&2
+            exit 1
+        fi
+    fi
+    echo "Installing:$missing"
+    $sudo apt-get update -qq || true
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq $missing >/dev/null
+}
+
+velathra_jobs() {
+    nproc 2>/dev/null || echo 2
+}
