@@ -7,3 +7,11 @@ void frmMain::setupBookmarkMenu()
 void frmMain::CreateMenu()
 {
 }
+
+void frmMain::showAddBookmark()
+{
+}
+
+void frmMain::showEditBookmarks()
+{
+}

@@ -7,3 +7,7 @@ void frmMain::setupMenuCommands()
 void frmMain::ExportText()
 {
 }
+
+void frmMain::printPage()
+{
+}

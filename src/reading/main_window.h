@@ -74,9 +74,21 @@ public:
     // --- bookmarks ------------------------------------------------------------------------
     void CreateMenu();
 
-    // --- commands -------------------------------------------------------------------------
-    bool SearchCurrentTxtBox(const QString& t);
-    void ExportText();
+    // --- windows and commands of the other subsystems --------------------------------------
+    // Each is defined beside its subsystem; a window that is open is only brought to the front.
+    bool SearchCurrentTxtBox(const QString& t);  // search/find_tool.cpp
+    void showQueryDialog();                      // search/query_tool.cpp
+    void showHeadersIndex();                     // search/frmHeaders.cpp
+    void showNoteSearch();                       // search/frmNoteSearch.cpp
+    void showGotoPage();                         // commands/frmGoto.cpp
+    void showAddBookmark();                      // bookmarks/bookmark_menu.cpp
+    void showEditBookmarks();                    // bookmarks/bookmark_menu.cpp
+    void showFeastWizard();                      // feast/frmFeast.cpp
+    void showOptions();                          // commands/frmoptions.cpp
+    void showAbout();                            // commands/frmAbout.cpp
+    void showTempWindow();                       // commands/frmTempWindow.cpp
+    void printPage();                            // commands/menu_commands.cpp
+    void ExportText();                           // commands/menu_commands.cpp
     void ApplyFontSettings();
     // Applies the display settings to the page and note boxes without recomposing.
     void applyFontToTextBoxes();

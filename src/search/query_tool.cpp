@@ -3,3 +3,7 @@
 void frmMain::setupQueryTool()
 {
 }
+
+void frmMain::showQueryDialog()
+{
+}

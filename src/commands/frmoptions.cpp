@@ -1,0 +1,5 @@
+#include "reading/main_window.h"
+
+void frmMain::showOptions()
+{
+}

@@ -1,0 +1,14 @@
+#include "commands/printing.h"
+
+namespace commands {
+
+void SetupPrinter(QPrinter&)
+{
+}
+
+bool PrintText(QPrinter&, const QString&)
+{
+    return false;
+}
+
+}  // namespace commands
