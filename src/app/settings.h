@@ -1,0 +1,33 @@
+#pragma once
+// Loading and saving the reader's settings, and the conversions between stored texts and the
+// values the program holds. The store is application "korvin", section "Settings".
+
+#include <QString>
+#include <optional>
+
+namespace app {
+
+inline const QString kSettingsApplication = QStringLiteral("korvin");
+inline const QString kSettingsSection = QStringLiteral("Settings");
+
+// A stored text read as a whole number: decimal, optional sign, blanks around it allowed; a
+// fraction is rounded to the nearest whole number, a half to the even one. Nothing when the
+// text is not a number or the result does not fit.
+std::optional<qint16> textToInt16(const QString& text);
+std::optional<qint32> textToInt32(const QString& text);
+// "True" or "False" in any letter case, or a number (true when it is not 0). Nothing otherwise.
+std::optional<bool> textToBool(const QString& text);
+
+// The stored forms: "12", "-1"; "True", "False".
+QString intToText(qint64 value);
+QString boolToText(bool value);
+
+// Fills CurrentSettings, CommunityName and the ten bookmark slots from the store. A value that
+// is missing or cannot be read gives that key's default.
+void LoadSettings();
+// Writes all of them back, then lets pending window events run once.
+void SaveSettings();
+// Stores the community name at once (the Feast wizard does this when its step is left).
+void SaveCommunityName(const QString& name);
+
+}  // namespace app
