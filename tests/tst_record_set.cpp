@@ -1,0 +1,340 @@
+// The record set over the book file: moves, finds, bookmarks, empty sets, query sources, the
+// record-movement handler's messages and flags, and the search list that finds the book.
+
+#include "app/book_database.h"
+#include "app/globals.h"
+#include "scripted_services.h"
+#include "test_support.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QtTest>
+#include <sqlite3.h>
+
+using namespace testing;
+
+class TestRecordSet : public QObject {
+    Q_OBJECT
+
+    QString m_path;
+    std::unique_ptr<app::BookDatabase> m_db;
+
+    std::unique_ptr<app::RecordSet> openSet(const QString& source = QStringLiteral("tblMain"))
+    {
+        auto rs = std::make_unique<app::RecordSet>(*m_db);
+        rs->setRecordSource(source);
+        rs->Refresh();
+        return rs;
+    }
+    static int id(const app::RecordSet& rs) { return rs.field(QStringLiteral("ID")).toInt(); }
+
+private slots:
+    void init()
+    {
+        app::resetGlobals();
+        m_path = TestEnvironment::instance().root() + QStringLiteral("/records.mdb");
+        QList<FixtureRow> rows = simpleRows(20);
+        rows[4].body = QStringLiteral("Mercy and the traveller's lamp.");
+        rows[9].body = QStringLiteral("He said \"mercy\" twice: mercy.");
+        rows[14].body = QStringLiteral("The lamp of MERCY burns.");
+        rows[2].roman = QVariant();  // an unnumbered row
+        makeFixtureBook(m_path, rows);
+        QString error;
+        m_db = app::BookDatabase::open(m_path, &error);
+        QVERIFY2(m_db, qPrintable(error));
+    }
+    void cleanup() { m_db.reset(); }
+
+    void movesStayInsideAndSetEof()
+    {
+        auto rs = openSet();
+        QCOMPARE(rs->RecordCount(), 20);
+        QCOMPARE(id(*rs), 1);
+        QVERIFY(!rs->isBOF() && !rs->isEOF());
+        rs->MoveLast();
+        QCOMPARE(id(*rs), 20);
+        rs->MoveNext();
+        QVERIFY(rs->isEOF());
+        QVERIFY_THROWS_EXCEPTION(app::DbError, rs->field(QStringLiteral("body")));
+        rs->MovePrevious();
+        QCOMPARE(id(*rs), 20);
+        rs->MoveFirst();
+        rs->MovePrevious();
+        QVERIFY(rs->isBOF());
+    }
+
+    void fieldsByNameIgnoreCase()
+    {
+        auto rs = openSet();
+        rs->MoveNext();
+        QCOMPARE(rs->field(QStringLiteral("ROMAN")).toString(), QStringLiteral("2"));
+        QCOMPARE(rs->field(QStringLiteral("Page")).toInt(), 1);
+        QVERIFY(rs->field(QStringLiteral("note")).isNull());
+        QVERIFY_THROWS_EXCEPTION(app::DbError, rs->field(QStringLiteral("nosuch")));
+    }
+
+    void findsSkipCurrentAndKeepRowOnNoMatch()
+    {
+        auto rs = openSet();
+        const QString mercy = QStringLiteral("body LIKE '*mercy*'");
+        rs->FindFirst(mercy);
+        QVERIFY(!rs->NoMatch());
+        QCOMPARE(id(*rs), 5);
+        rs->FindNext(mercy);  // does not consider the current row itself
+        QCOMPARE(id(*rs), 10);
+        rs->FindNext(mercy);
+        QCOMPARE(id(*rs), 15);
+        rs->FindNext(mercy);
+        QVERIFY(rs->NoMatch());
+        QCOMPARE(id(*rs), 15);  // left where it was
+        rs->FindPrevious(mercy);
+        QCOMPARE(id(*rs), 10);
+        rs->FindLast(mercy);
+        QCOMPARE(id(*rs), 15);
+        rs->FindFirst(QStringLiteral("ID = 7"));
+        QCOMPARE(id(*rs), 7);
+        rs->FindFirst(QStringLiteral("ROMAN = '12'"));
+        QCOMPARE(id(*rs), 12);
+        rs->FindFirst(QStringLiteral("page = 6"));
+        QCOMPARE(id(*rs), 11);
+        rs->MoveFirst();
+        QVERIFY(!rs->NoMatch());  // a move is not a search
+    }
+
+    void bookmarksReturnToTheirRow()
+    {
+        auto rs = openSet();
+        rs->FindFirst(QStringLiteral("ID = 13"));
+        const QVariant mark = rs->Bookmark();
+        rs->MoveFirst();
+        rs->setBookmark(mark);
+        QCOMPARE(id(*rs), 13);
+        QVERIFY_THROWS_EXCEPTION(app::DbError, rs->setBookmark(QVariant(qlonglong(9999))));
+    }
+
+    void querySourceNarrowsEverything()
+    {
+        auto rs = openSet(QStringLiteral("SELECT * FROM tblMain WHERE body LIKE '*mercy*'"));
+        QVERIFY(!rs->isWholeBook());
+        QCOMPARE(rs->RecordCount(), 3);
+        QCOMPARE(id(*rs), 5);
+        rs->FindNext(QStringLiteral("body LIKE '*lamp*'"));
+        QCOMPARE(id(*rs), 15);  // row 5 is current, and rows without mercy are not in the set
+        rs->FindFirst(QStringLiteral("ID = 2"));
+        QVERIFY(rs->NoMatch());
+    }
+
+    void emptySetIsBothBofAndEof()
+    {
+        auto rs = openSet(QStringLiteral("select * from TBLMAIN where body like '*nowhere*'"));
+        QCOMPARE(rs->RecordCount(), 0);
+        QVERIFY(rs->isBOF() && rs->isEOF());
+        QVERIFY(!rs->hasCurrent());
+    }
+
+    void failedRefreshKeepsTheEarlierRows()
+    {
+        auto rs = openSet();
+        rs->FindFirst(QStringLiteral("ID = 4"));
+        rs->setRecordSource(QStringLiteral("SELECT * FROM tblMain WHERE nosuchfield = 1"));
+        QVERIFY_THROWS_EXCEPTION(std::exception, rs->Refresh());
+        QCOMPARE(rs->RecordCount(), 20);
+        QCOMPARE(id(*rs), 4);
+    }
+
+    void quotesInReaderTextAreSearchedLiterally()
+    {
+        auto rs = openSet();
+        rs->FindFirst(QStringLiteral("body LIKE '*traveller''s*'"));
+        QCOMPARE(id(*rs), 5);
+        rs->FindFirst(QStringLiteral("body LIKE '*\"mercy\"*'"));
+        QCOMPARE(id(*rs), 10);
+        rs->FindFirst(QStringLiteral("body LIKE \"*said \"\"mercy*\""));
+        QCOMPARE(id(*rs), 10);
+    }
+
+    void handlersRunInsideEveryOperation()
+    {
+        auto rs = std::make_unique<app::RecordSet>(*m_db);
+        QStringList log;
+        rs->setBeforeMoveHandler([&] { log << QStringLiteral("before"); });
+        rs->setRepositionHandler([&] {
+            log << QStringLiteral("after:%1").arg(rs->hasCurrent() ? rs->field(QStringLiteral("ID")).toInt() : -1);
+        });
+        rs->Refresh();
+        rs->MoveNext();
+        rs->FindFirst(QStringLiteral("ID = 9"));
+        rs->FindFirst(QStringLiteral("ID = 99"));
+        QCOMPARE(log, (QStringList{"before", "after:1", "before", "after:2", "before", "after:9", "before", "after:9"}));
+    }
+
+    void writtenNoteIsInTheFile()
+    {
+        auto rs = openSet();
+        rs->FindFirst(QStringLiteral("ID = 3"));
+        rs->writeNote(rs->currentRowId(), QStringLiteral("A note with “quotes” and é"));
+        QCOMPARE(rs->field(QStringLiteral("note")).toString(), QStringLiteral("A note with “quotes” and é"));
+        QCOMPARE(readField(m_path, 3, QStringLiteral("note")).toString(), QStringLiteral("A note with “quotes” and é"));
+    }
+
+    // --- the record-movement handler -----------------------------------------------------
+
+    void handlerReportsFailedSearchOutsidePageJump()
+    {
+        ScriptedServices ui;
+        auto rs = openSet();
+        int composed = 0;
+        rs->setRepositionHandler([&] { app::RecordMovementHandler(*rs, [&] { ++composed; }); });
+        rs->FindFirst(QStringLiteral("ID = 500"));
+        QCOMPARE(ui.messages.size(), 1);
+        QCOMPARE(ui.messages[0].text, QStringLiteral("No more text found with your attributes."));
+        QCOMPARE(ui.messages[0].title, QStringLiteral("Velathra"));
+        QCOMPARE(ui.messages[0].icon, platform::Icon::Information);
+        QVERIFY(app::globals().RecordFound);
+        QCOMPARE(composed, 1);  // the page stays, composed again from the same row
+        QCOMPARE(id(*rs), 1);
+    }
+
+    void handlerIsSilentDuringPageJump()
+    {
+        ScriptedServices ui;
+        auto rs = openSet();
+        int composed = 0;
+        rs->setRepositionHandler([&] { app::RecordMovementHandler(*rs, [&] { ++composed; }); });
+        app::globals().PageJumpActive = true;
+        rs->FindFirst(QStringLiteral("page = 300"));
+        QVERIFY(ui.messages.isEmpty());
+        QVERIFY(!app::globals().RecordFound);
+        QCOMPARE(composed, 0);
+        rs->FindFirst(QStringLiteral("page = 3"));
+        QVERIFY(app::globals().RecordFound);
+        QCOMPARE(composed, 1);
+    }
+
+    void handlerReturnsToWholeBookOnEmptyQuery()
+    {
+        ScriptedServices ui;
+        auto rs = std::make_unique<app::RecordSet>(*m_db);
+        int composed = 0;
+        rs->setRepositionHandler([&] { app::RecordMovementHandler(*rs, [&] { ++composed; }); });
+        app::globals().QueryActive = true;
+        rs->setRecordSource(QStringLiteral("SELECT * FROM tblMain WHERE body LIKE '*zzz*'"));
+        rs->Refresh();
+        QCOMPARE(ui.messageTexts(),
+                 QStringList{"There were no paragraphs with the text you chose. Try other text, or less text."});
+        QCOMPARE(rs->recordSource(), QStringLiteral("tblMain"));
+        QCOMPARE(rs->RecordCount(), 20);
+        QCOMPARE(id(*rs), 1);
+        QCOMPARE(composed, 1);
+        QVERIFY(app::globals().QueryActive);  // left to the query tool
+    }
+
+    void handlerComposesNothingDuringWalk()
+    {
+        ScriptedServices ui;
+        auto rs = openSet();
+        int composed = 0;
+        rs->setRepositionHandler([&] { app::RecordMovementHandler(*rs, [&] { ++composed; }); });
+        app::globals().RecordWalkActive = true;
+        rs->MoveNext();
+        rs->MoveNext();
+        QCOMPARE(composed, 0);
+        app::globals().RecordWalkActive = false;
+        rs->MoveNext();
+        QCOMPARE(composed, 1);
+    }
+
+    // --- the book file -------------------------------------------------------------------
+
+    void badFilesAreRefusedUntouched_data()
+    {
+        QTest::addColumn<QByteArray>("kind");
+        QTest::newRow("text file") << QByteArray("text");
+        QTest::newRow("cut short") << QByteArray("short");
+        QTest::newRow("no tblMain") << QByteArray("notable");
+        QTest::newRow("field missing") << QByteArray("nofield");
+    }
+    void badFilesAreRefusedUntouched()
+    {
+        QFETCH(QByteArray, kind);
+        const QString path = TestEnvironment::instance().root() + QStringLiteral("/bad.mdb");
+        QFile::remove(path);
+        if (kind == "text") {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("This is not a book.\r\n");
+        } else if (kind == "short") {
+            QFile src(m_path);
+            QVERIFY(src.open(QIODevice::ReadOnly));
+            const QByteArray all = src.readAll();
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(all.left(all.size() / 2));
+        } else {
+            makeFixtureBook(path, simpleRows(3));
+            sqlite3* db = nullptr;
+            QCOMPARE(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+            const char* sql = kind == "notable"
+                                  ? "ALTER TABLE tblMain RENAME TO other"
+                                  : "CREATE TABLE t2 AS SELECT ID, roman, page, body FROM tblMain; DROP TABLE tblMain; "
+                                    "ALTER TABLE t2 RENAME TO tblMain";
+            QCOMPARE(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+            sqlite3_close(db);
+        }
+        QFile before(path);
+        QVERIFY(before.open(QIODevice::ReadOnly));
+        const QByteArray bytes = before.readAll();
+        before.close();
+
+        QString error;
+        QVERIFY(!app::BookDatabase::open(path, &error));
+        QVERIFY(!error.isEmpty());
+
+        QFile after(path);
+        QVERIFY(after.open(QIODevice::ReadOnly));
+        QCOMPARE(after.readAll(), bytes);
+        QVERIFY(!QFile::exists(path + QStringLiteral("-journal")));
+    }
+
+    void fileExistsAnswers()
+    {
+        const QString root = TestEnvironment::instance().root();
+        QVERIFY(app::FileExists(m_path));
+        QVERIFY(!app::FileExists(root));                                     // a folder
+        QVERIFY(!app::FileExists(root + QStringLiteral("/missing/x.mdb")));  // a missing folder
+        QVERIFY(!app::FileExists(root + QStringLiteral("/nothing.mdb")));
+        QVERIFY(!app::FileExists(QString()));
+    }
+
+    void searchListOrder()
+    {
+        const QStringList candidates = app::databaseCandidates();
+        QCOMPARE(candidates.size(), 10);
+        const QString dataHome = TestEnvironment::instance().dataHome();
+        QCOMPARE(candidates[0], dataHome + QStringLiteral("/korvin/korvin.mdb"));
+        QCOMPARE(candidates[2], QStringLiteral("korvin.mdb"));
+        QCOMPARE(candidates[3], QDir::currentPath() + QStringLiteral("/korvin.mdb"));
+        QCOMPARE(candidates[4], dataHome + QStringLiteral("/tolvar/korvin/korvin.mdb"));
+        QCOMPARE(candidates[9].right(26), QStringLiteral("/sorvane/korvin/korvin.mdb"));
+    }
+
+    void searchListFindsWorkingFolderThenUserFolderFirst()
+    {
+        const QString work = TestEnvironment::instance().workDir() + QStringLiteral("/korvin.mdb");
+        const QString user = TestEnvironment::instance().dataHome() + QStringLiteral("/korvin/korvin.mdb");
+        QFile::remove(work);
+        QFile::remove(user);
+        QVERIFY(!app::findDatabase());
+        makeFixtureBook(work, simpleRows(2));
+        QCOMPARE(app::findDatabase().value_or(QString()), QStringLiteral("korvin.mdb"));
+        QDir().mkpath(QFileInfo(user).path());
+        makeFixtureBook(user, simpleRows(2));
+        QCOMPARE(app::findDatabase().value_or(QString()), user);
+        QFile::remove(work);
+        QFile::remove(user);
+    }
+};
+
+VELATHRA_TEST_MAIN(TestRecordSet)
+#include "tst_record_set.moc"
