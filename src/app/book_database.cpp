@@ -315,10 +315,9 @@ void RecordSet::find(const QString& criteria, qint64 fromRowId, Direction dir, b
         sql += " AND (" + renumber(m_sourceSql, offset) + ")";
     const int rowParam = offset + int(m_sourceParams.size()) + 1;
     if (!fromEnd) {
-        if (fromRowId < 0 && dir == Direction::Forward && isBOF())
-            fromRowId = std::numeric_limits<qint64>::min();
-        if (fromRowId < 0 && dir == Direction::Backward && isEOF())
-            fromRowId = std::numeric_limits<qint64>::max();
+        // Before the first row every row comes after the position; past the last row none does.
+        if (!hasCurrent())
+            fromRowId = m_pos < 0 ? std::numeric_limits<qint64>::min() : std::numeric_limits<qint64>::max();
         sql += dir == Direction::Forward ? " AND rowid > ?" : " AND rowid < ?";
         sql += std::to_string(rowParam);
     }

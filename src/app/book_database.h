@@ -109,7 +109,7 @@ public:
 
 private:
     enum class Direction { Forward, Backward };
-    void find(const QString& criteria, qint64 fromRowId, Direction dir, bool inclusive);
+    void find(const QString& criteria, qint64 fromRowId, Direction dir, bool fromEnd);
     void moveTo(int pos);
     void loadCurrent() const;
     void beforeMove();
