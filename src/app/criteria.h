@@ -26,7 +26,9 @@ public:
 };
 
 struct SqlCondition {
-    std::string sql;              // UTF-8, e.g. ("body" LIKE ?1) AND ("ID" = ?2)
+    // UTF-8, e.g. (("body" LIKE ?1) AND ("ID" = ?2)). It holds no literal text, so a "?" in it
+    // is always a parameter marker and the markers can be renumbered textually.
+    std::string sql;
     std::vector<QVariant> params; // values for ?1, ?2 ... : qint64, double or QString
 };
 

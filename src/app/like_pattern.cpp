@@ -1,0 +1,592 @@
+#include "app/like_pattern.h"
+
+#include <QChar>
+#include <QList>
+
+#include <sqlite3.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <new>
+#include <vector>
+
+// Pattern syntax, as the book's criteria write it:
+//   *        any run of characters, possibly empty
+//   ?        any one character
+//   #        any one digit 0-9
+//   [list]   one character of the list; "a-z" inside is a range; "[!list]" one character not in it
+// Every other character stands for itself, letter case ignored (simple Unicode case folding).
+// Bracket details:
+//   - a "]" right after "[" or "[!" is a member, so "[]]" matches "]"; "-" first or last is a
+//     member too; "[*]", "[?]", "[#]", "[[]" are how a reader writes those characters literally;
+//   - a "[" without a closing "]" is taken as a literal "[" (readers type texts such as "[note"
+//     into the find box, and refusing the whole search would be less useful than finding it);
+//   - a range written backwards ("[z-a]") is taken as the same range forwards.
+// The three-argument form of like() (LIKE ... ESCAPE) is supported: the escape character makes
+// the character after it literal.
+
+namespace app {
+namespace {
+
+constexpr char32_t kReplacement = 0xFFFD;
+
+// ASCII folding table: the common case in the book's English text avoids QChar entirely.
+constexpr std::array<char32_t, 128> makeAsciiFold()
+{
+    std::array<char32_t, 128> t{};
+    for (char32_t c = 0; c < 128; ++c)
+        t[c] = (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c;
+    return t;
+}
+constexpr std::array<char32_t, 128> kAsciiFold = makeAsciiFold();
+
+inline char32_t fold(char32_t c)
+{
+    return c < 128 ? kAsciiFold[c] : QChar::toCaseFolded(c);
+}
+
+// Decoders walk a text one code point at a time without copying it. Malformed input decodes to
+// U+FFFD one unit at a time, so matching never reads past the end and always advances.
+struct Utf8Text {
+    const unsigned char* s;
+    size_t n;
+
+    size_t size() const { return n; }
+    bool isAscii(size_t i) const { return s[i] < 0x80; }
+    unsigned char unit(size_t i) const { return s[i]; }
+
+    // Decodes at i, sets next to the position after the character.
+    char32_t decode(size_t i, size_t& next) const
+    {
+        const unsigned char b = s[i];
+        if (b < 0x80) {
+            next = i + 1;
+            return b;
+        }
+        int extra;
+        char32_t c;
+        char32_t minimum;
+        if ((b & 0xE0) == 0xC0) {
+            extra = 1;
+            c = b & 0x1F;
+            minimum = 0x80;
+        } else if ((b & 0xF0) == 0xE0) {
+            extra = 2;
+            c = b & 0x0F;
+            minimum = 0x800;
+        } else if ((b & 0xF8) == 0xF0) {
+            extra = 3;
+            c = b & 0x07;
+            minimum = 0x10000;
+        } else {
+            next = i + 1;
+            return kReplacement;
+        }
+        if (i + extra >= n) {
+            next = i + 1;
+            return kReplacement;
+        }
+        for (int k = 1; k <= extra; ++k) {
+            const unsigned char cb = s[i + k];
+            if ((cb & 0xC0) != 0x80) {
+                next = i + 1;
+                return kReplacement;
+            }
+            c = (c << 6) | (cb & 0x3F);
+        }
+        if (c < minimum || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
+            next = i + 1;
+            return kReplacement;
+        }
+        next = i + 1 + extra;
+        return c;
+    }
+};
+
+struct Utf16Text {
+    const char16_t* s;
+    size_t n;
+
+    size_t size() const { return n; }
+    bool isAscii(size_t i) const { return s[i] < 0x80; }
+    char16_t unit(size_t i) const { return s[i]; }
+
+    char32_t decode(size_t i, size_t& next) const
+    {
+        const char16_t u = s[i];
+        if (QChar::isHighSurrogate(u) && i + 1 < n && QChar::isLowSurrogate(s[i + 1])) {
+            next = i + 2;
+            return QChar::surrogateToUcs4(u, s[i + 1]);
+        }
+        next = i + 1;
+        return QChar::isSurrogate(u) ? kReplacement : char32_t(u);
+    }
+};
+
+enum class Kind : std::uint8_t { Literal, AnyOne, Digit, Star, Set };
+
+struct Token {
+    Kind kind;
+    bool negated = false;  // Set only
+    char32_t ch = 0;       // Literal: folded code point; ASCII literals also keep upper case
+    char32_t chUpper = 0;  // Literal: the ASCII upper-case form (same as ch when not a letter)
+    std::uint32_t first = 0;  // Set: index of the first range in CompiledPattern::ranges
+    std::uint32_t count = 0;  // Set: number of ranges
+};
+
+struct Range {
+    char32_t lo;
+    char32_t hi;
+};
+
+// A pattern compiled once per statement; matching a row reads it and allocates nothing.
+struct CompiledPattern {
+    std::vector<Token> tokens;
+    std::vector<Range> ranges;
+    std::u32string source;   // the pattern's code points
+    std::string utf8Source;  // the pattern as SQLite gave it, to recognise it on the next row
+    char32_t escape = 0;
+    bool hasEscape = false;
+
+    bool setMatches(const Token& t, char32_t c) const
+    {
+        // A range matches when any case form of the character lies in it, so "[a-z]" takes "Q"
+        // and "[A-Z]" takes "q", while "[A-z]" still takes the punctuation between the cases.
+        const char32_t f = fold(c);
+        const char32_t l = c < 128 ? kAsciiFold[c] : QChar::toLower(c);
+        const char32_t u = c < 128 ? ((c >= 'a' && c <= 'z') ? c - 32 : c) : QChar::toUpper(c);
+        bool inside = false;
+        for (std::uint32_t k = 0; k < t.count && !inside; ++k) {
+            const Range& r = ranges[t.first + k];
+            inside = (c >= r.lo && c <= r.hi) || (f >= r.lo && f <= r.hi)
+                     || (l >= r.lo && l <= r.hi) || (u >= r.lo && u <= r.hi);
+        }
+        return inside != t.negated;
+    }
+};
+
+void addSingle(CompiledPattern& p, char32_t c)
+{
+    // Single members are kept as ranges of one; the case forms are tried at match time.
+    p.ranges.push_back({c, c});
+    const char32_t f = fold(c);
+    if (f != c)
+        p.ranges.push_back({f, f});
+}
+
+void compileInto(CompiledPattern& p, const std::u32string& pat)
+{
+    p.tokens.clear();
+    p.ranges.clear();
+    const size_t n = pat.size();
+    size_t i = 0;
+    auto literal = [&p](char32_t c) {
+        Token t{Kind::Literal};
+        t.ch = fold(c);
+        t.chUpper = (t.ch >= 'a' && t.ch <= 'z') ? t.ch - 32 : t.ch;
+        p.tokens.push_back(t);
+    };
+    while (i < n) {
+        const char32_t c = pat[i];
+        if (p.hasEscape && c == p.escape) {
+            // An escape at the very end stands for itself.
+            literal(i + 1 < n ? pat[i + 1] : c);
+            i += 2;
+            continue;
+        }
+        switch (c) {
+        case U'*':
+            // Runs of stars mean the same as one.
+            if (p.tokens.empty() || p.tokens.back().kind != Kind::Star)
+                p.tokens.push_back(Token{Kind::Star});
+            ++i;
+            break;
+        case U'?':
+            p.tokens.push_back(Token{Kind::AnyOne});
+            ++i;
+            break;
+        case U'#':
+            p.tokens.push_back(Token{Kind::Digit});
+            ++i;
+            break;
+        case U'[': {
+            size_t j = i + 1;
+            bool negated = false;
+            if (j < n && pat[j] == U'!') {
+                negated = true;
+                ++j;
+            }
+            const size_t listStart = j;
+            // "]" as the first member is a member, not the end.
+            size_t close = (j < n && pat[j] == U']') ? j + 1 : j;
+            while (close < n && pat[close] != U']')
+                ++close;
+            if (close >= n) {
+                literal(U'[');
+                ++i;
+                break;
+            }
+            Token t{Kind::Set};
+            t.negated = negated;
+            t.first = std::uint32_t(p.ranges.size());
+            for (size_t k = listStart; k < close;) {
+                if (k + 2 < close && pat[k + 1] == U'-') {
+                    char32_t lo = pat[k];
+                    char32_t hi = pat[k + 2];
+                    if (lo > hi)
+                        std::swap(lo, hi);
+                    p.ranges.push_back({lo, hi});
+                    k += 3;
+                } else {
+                    addSingle(p, pat[k]);
+                    ++k;
+                }
+            }
+            t.count = std::uint32_t(p.ranges.size()) - t.first;
+            p.tokens.push_back(t);
+            i = close + 1;
+            break;
+        }
+        default:
+            literal(c);
+            ++i;
+            break;
+        }
+    }
+}
+
+inline bool tokenMatches(const CompiledPattern& p, const Token& t, char32_t c)
+{
+    switch (t.kind) {
+    case Kind::Literal:
+        return fold(c) == t.ch;
+    case Kind::AnyOne:
+        return true;
+    case Kind::Digit:
+        return c >= U'0' && c <= U'9';
+    case Kind::Set:
+        return p.setMatches(t, c);
+    case Kind::Star:
+        break;
+    }
+    return false;
+}
+
+// From position i, the first position whose character can match the literal token t, or
+// text.size() when there is none. ASCII units are compared directly; only the rare non-ASCII
+// characters are decoded and folded.
+template <typename Text>
+inline size_t seekLiteral(const Text& text, size_t i, const Token& t)
+{
+    const size_t n = text.size();
+    while (i < n) {
+        const auto u = text.unit(i);
+        if (u == t.ch || u == t.chUpper)
+            return i;
+        if (u < 0x80) {
+            ++i;
+            continue;
+        }
+        size_t next;
+        if (fold(text.decode(i, next)) == t.ch)
+            return i;
+        i = next;
+    }
+    return n;
+}
+
+constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
+
+inline std::uint64_t zeroBytes(std::uint64_t x)
+{
+    return (x - kOnes) & ~x & kHighs;
+}
+
+// The scan that every "*word*" search spends its time in, so it looks at eight bytes at a time.
+// UTF-8 bytes of non-ASCII characters never equal an ASCII byte, and only two non-ASCII
+// characters fold to ASCII letters (U+017F to "s", U+212A to "k"); for every other ASCII literal
+// the non-ASCII bytes can be skipped undecoded.
+template <>
+inline size_t seekLiteral<Utf8Text>(const Utf8Text& text, size_t i, const Token& t)
+{
+    const size_t n = text.size();
+    const unsigned char* s = text.s;
+    if (t.ch >= 0x80) {
+        while (i < n) {
+            if (i + 8 <= n) {
+                std::uint64_t w;
+                std::memcpy(&w, s + i, 8);
+                if ((w & kHighs) == 0) {
+                    i += 8;
+                    continue;
+                }
+            }
+            if (s[i] < 0x80) {
+                ++i;
+                continue;
+            }
+            size_t next;
+            if (fold(text.decode(i, next)) == t.ch)
+                return i;
+            i = next;
+        }
+        return n;
+    }
+    const auto lo = static_cast<unsigned char>(t.ch);
+    const auto up = static_cast<unsigned char>(t.chUpper);
+    const bool foldsFromWide = lo == 's' || lo == 'k';
+    const std::uint64_t wantLo = kOnes * lo;
+    const std::uint64_t wantUp = kOnes * up;
+#if defined(__SSE2__)
+    const __m128i vLo = _mm_set1_epi8(static_cast<char>(lo));
+    const __m128i vUp = _mm_set1_epi8(static_cast<char>(up));
+#endif
+    while (true) {
+#if defined(__SSE2__)
+        while (i + 16 <= n) {
+            const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+            int hit = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(w, vLo), _mm_cmpeq_epi8(w, vUp)));
+            if (foldsFromWide)
+                hit |= _mm_movemask_epi8(w);
+            if (hit) {
+                i += size_t(__builtin_ctz(unsigned(hit)));
+                break;
+            }
+            i += 16;
+        }
+#endif
+        while (i + 8 <= n) {
+            std::uint64_t w;
+            std::memcpy(&w, s + i, 8);
+            std::uint64_t hit = zeroBytes(w ^ wantLo) | zeroBytes(w ^ wantUp);
+            if (foldsFromWide)
+                hit |= w & kHighs;
+            if (hit)
+                break;
+            i += 8;
+        }
+        // At most eight bytes here before going back to the wide scan, unless they are a hit.
+        const size_t stop = std::min(n, i + 8);
+        while (i < stop) {
+            const unsigned char u = s[i];
+            if (u == lo || u == up)
+                return i;
+            if (u < 0x80 || !foldsFromWide) {
+                ++i;
+                continue;
+            }
+            size_t next;
+            if (fold(text.decode(i, next)) == lo)
+                return i;
+            i = next;
+        }
+        if (i >= n)
+            return n;
+    }
+}
+
+// The classic wildcard walk: on a mismatch, go back to just after the last star and let that
+// star swallow one more character. Every token but the star consumes exactly one character, so
+// only the last star ever needs revisiting, and the time is bounded by pattern x text length.
+template <typename Text>
+bool matchCompiled(const CompiledPattern& p, const Text& text)
+{
+    const std::vector<Token>& tokens = p.tokens;
+    const size_t m = tokens.size();
+    const size_t n = text.size();
+    size_t pi = 0;
+    size_t ti = 0;
+    size_t starP = SIZE_MAX;  // token index just after the last star
+    size_t starT = 0;         // text position at which that star's swallowing ends
+
+    while (ti < n) {
+        if (pi < m && tokens[pi].kind == Kind::Star) {
+            starP = ++pi;
+            if (pi == m)
+                return true;  // a trailing star takes the rest
+            if (tokens[pi].kind == Kind::Literal) {
+                ti = seekLiteral(text, ti, tokens[pi]);
+                if (ti >= n)
+                    return false;
+            }
+            starT = ti;
+            continue;
+        }
+        size_t next;
+        const char32_t c = text.decode(ti, next);
+        if (pi < m && tokenMatches(p, tokens[pi], c)) {
+            ++pi;
+            ti = next;
+            continue;
+        }
+        if (starP == SIZE_MAX)
+            return false;
+        // Let the star take one more character and try the rest again.
+        text.decode(starT, next);
+        ti = next;
+        if (tokens[starP].kind == Kind::Literal) {
+            ti = seekLiteral(text, ti, tokens[starP]);
+            if (ti >= n)
+                return false;
+        }
+        starT = ti;
+        pi = starP;
+    }
+    while (pi < m && tokens[pi].kind == Kind::Star)
+        ++pi;
+    return pi == m;
+}
+
+void appendUtf8Decoded(std::u32string& out, std::string_view s)
+{
+    const Utf8Text t{reinterpret_cast<const unsigned char*>(s.data()), s.size()};
+    out.clear();
+    out.reserve(s.size());
+    size_t i = 0;
+    while (i < t.size()) {
+        size_t next;
+        out.push_back(t.decode(i, next));
+        i = next;
+    }
+}
+
+bool sameSource(const CompiledPattern& p, std::string_view pattern, bool hasEscape, char32_t escape)
+{
+    return p.hasEscape == hasEscape && (!hasEscape || p.escape == escape)
+           && p.utf8Source == pattern;
+}
+
+void destroyCompiled(void* p)
+{
+    delete static_cast<CompiledPattern*>(p);
+}
+
+void likeFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    // NULL on either side gives NULL, as SQL does: a row without a note never matches, and
+    // NOT LIKE does not select it either.
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL)
+        return;
+    bool hasEscape = false;
+    char32_t escape = 0;
+    if (argc == 3) {
+        if (sqlite3_value_type(argv[2]) == SQLITE_NULL)
+            return;
+        const auto* e = sqlite3_value_text(argv[2]);
+        const int elen = sqlite3_value_bytes(argv[2]);
+        std::u32string decoded;
+        appendUtf8Decoded(decoded, std::string_view(reinterpret_cast<const char*>(e), size_t(elen)));
+        if (decoded.size() != 1) {
+            sqlite3_result_error(ctx, "ESCAPE expression must be a single character", -1);
+            return;
+        }
+        hasEscape = true;
+        escape = decoded[0];
+    }
+
+    const auto* pz = sqlite3_value_text(argv[0]);
+    const int plen = sqlite3_value_bytes(argv[0]);
+    const auto* tz = sqlite3_value_text(argv[1]);
+    const int tlen = sqlite3_value_bytes(argv[1]);
+    if (!pz || !tz) {
+        sqlite3_result_error_nomem(ctx);
+        return;
+    }
+    const std::string_view pattern(reinterpret_cast<const char*>(pz), size_t(plen));
+    const Utf8Text text{tz, size_t(tlen)};
+
+    auto* cached = static_cast<CompiledPattern*>(sqlite3_get_auxdata(ctx, 0));
+    if (cached && sameSource(*cached, pattern, hasEscape, escape)) {
+        sqlite3_result_int(ctx, matchCompiled(*cached, text) ? 1 : 0);
+        return;
+    }
+
+    auto* compiled = new (std::nothrow) CompiledPattern;
+    if (!compiled) {
+        sqlite3_result_error_nomem(ctx);
+        return;
+    }
+    compiled->hasEscape = hasEscape;
+    compiled->escape = escape;
+    compiled->utf8Source.assign(pattern);
+    appendUtf8Decoded(compiled->source, pattern);
+    compileInto(*compiled, compiled->source);
+    sqlite3_result_int(ctx, matchCompiled(*compiled, text) ? 1 : 0);
+    // Last: SQLite may destroy the pattern inside this call.
+    sqlite3_set_auxdata(ctx, 0, compiled, &destroyCompiled);
+}
+
+int compareFolded(void*, int len1, const void* s1, int len2, const void* s2)
+{
+    const Utf8Text a{static_cast<const unsigned char*>(s1), size_t(std::max(len1, 0))};
+    const Utf8Text b{static_cast<const unsigned char*>(s2), size_t(std::max(len2, 0))};
+    size_t i = 0;
+    size_t j = 0;
+    while (i < a.size() && j < b.size()) {
+        char32_t ca;
+        char32_t cb;
+        if (a.isAscii(i) && b.isAscii(j)) {
+            ca = kAsciiFold[a.unit(i++)];
+            cb = kAsciiFold[b.unit(j++)];
+        } else {
+            size_t ni;
+            size_t nj;
+            ca = fold(a.decode(i, ni));
+            cb = fold(b.decode(j, nj));
+            i = ni;
+            j = nj;
+        }
+        if (ca != cb)
+            return ca < cb ? -1 : 1;
+    }
+    if (i < a.size())
+        return 1;
+    if (j < b.size())
+        return -1;
+    return 0;
+}
+
+}  // namespace
+
+bool likeMatch(QStringView pattern, QStringView text)
+{
+    CompiledPattern p;
+    const QList<uint> ucs4 = pattern.toUcs4();
+    p.source.assign(ucs4.begin(), ucs4.end());
+    compileInto(p, p.source);
+    const Utf16Text t{reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size())};
+    return matchCompiled(p, t);
+}
+
+bool likeMatchUtf8(std::string_view pattern, std::string_view text)
+{
+    CompiledPattern p;
+    appendUtf8Decoded(p.source, pattern);
+    compileInto(p, p.source);
+    const Utf8Text t{reinterpret_cast<const unsigned char*>(text.data()), text.size()};
+    return matchCompiled(p, t);
+}
+
+int registerBookFunctions(sqlite3* db)
+{
+    const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
+    int rc = sqlite3_create_function_v2(db, "like", 2, flags, nullptr, &likeFunction, nullptr,
+                                        nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        return rc;
+    rc = sqlite3_create_function_v2(db, "like", 3, flags, nullptr, &likeFunction, nullptr,
+                                    nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        return rc;
+    return sqlite3_create_collation_v2(db, "booknocase", SQLITE_UTF8, nullptr, &compareFolded,
+                                       nullptr);
+}
+
+}  // namespace app
