@@ -6,6 +6,7 @@
 #include "reading/main_window.h"
 
 #include <QApplication>
+#include <QFont>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
@@ -57,6 +58,10 @@ int runProgram(QApplication& application)
 {
     application.setApplicationName(QStringLiteral("Velathra"));
     application.setQuitOnLastWindowClosed(false);
+    // The window designs are measured for a small sans-serif dialog font.
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSize(8);
+    application.setFont(font);
     if (!startProgram())
         return 1;
     return application.exec();

@@ -17,6 +17,8 @@ QToolButton* makeButton(QWidget* parent, const QString& text, const QString& nam
     b->setToolTip(accessibleName);
     b->setAutoRaise(false);
     b->setFocusPolicy(Qt::TabFocus);
+    b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    b->setFixedWidth(18);
     return b;
 }
 }  // namespace
