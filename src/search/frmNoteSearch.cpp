@@ -1,5 +1,185 @@
+#include "search/frmNoteSearch.h"
+
+#include "app/criteria.h"
+#include "app/globals.h"
+#include "platform/services.h"
+#include "platform/text_box.h"
+#include "platform/units.h"
 #include "reading/main_window.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+
+namespace {
+
+constexpr double kOuterWidth = 4860;
+constexpr double kOuterHeight = 1560;
+
+struct BusyPointer {
+    BusyPointer() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyPointer() { QApplication::restoreOverrideCursor(); }
+    BusyPointer(const BusyPointer&) = delete;
+    BusyPointer& operator=(const BusyPointer&) = delete;
+};
+
+// Holds back the page composition of the record-movement handler for the length of a scope.
+struct PageCompositionHeld {
+    PageCompositionHeld() { app::globals().RecordWalkActive = true; }
+    ~PageCompositionHeld() { app::globals().RecordWalkActive = false; }
+    PageCompositionHeld(const PageCompositionHeld&) = delete;
+    PageCompositionHeld& operator=(const PageCompositionHeld&) = delete;
+};
+
+void placeTwips(QWidget* w, double left, double top, double width, double height)
+{
+    w->setGeometry(platform::twipsToPixels(left), platform::twipsToPixels(top), platform::twipsToPixels(width),
+                   platform::twipsToPixels(height));
+}
+
+}  // namespace
+
+frmNoteSearch::frmNoteSearch(frmMain* main) : QDialog(main), m_main(main)
+{
+    setObjectName(QStringLiteral("frmNoteSearch"));
+    setWindowTitle(QStringLiteral("Search Notes"));
+    setModal(false);
+
+    // The three find buttons in a row at the top; below them the label, the box and Close.
+    struct Button {
+        int index;
+        const char* caption;
+        double left;
+    };
+    const Button buttons[] = {{0, "Find &First", 120}, {2, "Find &Next", 1680}, {3, "Find &Previous", 3240}};
+    for (const Button& b : buttons) {
+        cmdNoteSearch[b.index] = new QPushButton(QString::fromLatin1(b.caption), this);
+        placeTwips(cmdNoteSearch[b.index], b.left, 120, 1440, 375);
+    }
+    lblNoteSearch = new QLabel(QStringLiteral("Find what:"), this);
+    lblNoteSearch->setObjectName(QStringLiteral("lblNoteSearch"));
+    placeTwips(lblNoteSearch, 120, 690, 960, 285);
+    txtNoteSearch = new QLineEdit(this);
+    txtNoteSearch->setObjectName(QStringLiteral("txtNoteSearch"));
+    txtNoteSearch->setAccessibleName(QStringLiteral("Find what:"));
+    lblNoteSearch->setBuddy(txtNoteSearch);
+    placeTwips(txtNoteSearch, 1140, 660, 1980, 315);
+    cmdNoteSearch[1] = new QPushButton(QStringLiteral("&Close"), this);
+    placeTwips(cmdNoteSearch[1], 3240, 630, 1440, 375);
+
+    cmdNoteSearch[0]->setDefault(true);
+    for (int i = 0; i < 4; ++i) {
+        cmdNoteSearch[i]->setObjectName(QStringLiteral("cmdNoteSearch_%1").arg(i));
+        connect(cmdNoteSearch[i], &QPushButton::clicked, this, [this, i] { cmdNoteSearch_Click(i); });
+    }
+    setTabOrder(txtNoteSearch, cmdNoteSearch[0]);
+    setTabOrder(cmdNoteSearch[0], cmdNoteSearch[2]);
+    setTabOrder(cmdNoteSearch[2], cmdNoteSearch[3]);
+    setTabOrder(cmdNoteSearch[3], cmdNoteSearch[1]);
+    txtNoteSearch->setFocus();
+
+    resize(platform::twipsToPixels(kOuterWidth), platform::twipsToPixels(kOuterHeight));
+    placeAtTopRight();
+}
+
+void frmNoteSearch::placeAtTopRight()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->geometry();
+    move(area.left() + area.width() - frameGeometry().width(), area.top());
+}
+
+bool frmNoteSearch::event(QEvent* event)
+{
+    if (event->type() == QEvent::Show) {
+        // Window sizes are outer sizes; the frame is known only once the window is up.
+        const QSize frame = frameGeometry().size() - geometry().size();
+        const QSize inner = QSize(platform::twipsToPixels(kOuterWidth), platform::twipsToPixels(kOuterHeight)) - frame;
+        if (inner != size()) {
+            resize(inner);
+            placeAtTopRight();
+        }
+    }
+    return QDialog::event(event);
+}
+
+void frmNoteSearch::cmdNoteSearch_Click(int index)
+{
+    if (index == 1) {
+        close();
+        return;
+    }
+    const QString text = txtNoteSearch->text();
+    if (text.isEmpty()) {
+        platform::showMessage(this, QStringLiteral("Please enter text to search for."), app::kBookTitle,
+                              platform::Icon::Information);
+        txtNoteSearch->setFocus();
+        return;
+    }
+    if (!m_main || !m_main->hasRecords()) {
+        close();
+        return;
+    }
+    frmMain* main = m_main;
+    app::RecordSet& records = main->records();
+    try {
+        const BusyPointer busy;
+        const QVariant saved = records.Bookmark();
+        // As typed: a blank at either end is part of what is looked for.
+        const QString criterion = app::containsCriterion(QStringLiteral("note"), text);
+        bool noMatch = false;
+        {
+            // The record set forgets NoMatch as soon as a page composition moves through it, so
+            // the search runs without composing and the outcome is read before anything moves.
+            const PageCompositionHeld held;
+            if (index == 0)
+                records.FindFirst(criterion);
+            else if (index == 2)
+                records.FindNext(criterion);
+            else
+                records.FindPrevious(criterion);
+            noMatch = records.NoMatch();
+        }
+
+        if (!noMatch) {
+            // Settles on the section found: the note pane takes its note and the page is composed.
+            records.setBookmark(records.Bookmark());
+            // The record set ignored letter case; the selection does not, so a note holding the
+            // text only in another case gets its first characters selected.
+            platform::TextBox* note = main->txtNote;
+            main->activateWindow();
+            note->setFocus();
+            const qsizetype found = note->text().indexOf(text, 0, Qt::CaseSensitive);
+            note->select(found < 0 ? 0 : int(found), int(text.size()));
+        } else {
+            platform::showMessage(this, QStringLiteral("No more notes contain the text: ") + QStringLiteral("\n\n") + text,
+                                  app::kBookTitle, platform::Icon::Information);
+            records.setBookmark(saved);
+        }
+    } catch (const std::exception&) {
+        // Any other failure ends the search; the main window keeps the position it was left at.
+        close();
+    }
+}
+
+void frmNoteSearch::reject()
+{
+    cmdNoteSearch_Click(1);
+}
+
+void frmNoteSearch::closeEvent(QCloseEvent* event)
+{
+    // The dialog's own close would go back through reject(); nothing needs to be kept.
+    event->accept();
+}
 
 void frmMain::showNoteSearch()
 {
+    showWindow(QStringLiteral("frmNoteSearch"), [this] { return new frmNoteSearch(this); });
 }

@@ -1,0 +1,35 @@
+#pragma once
+// The note search: finds the sections whose note holds a text, makes the one found the top of
+// the page and selects the text in the note pane. Not modal and not kept in front: the reader
+// goes on working in the main window while it is open.
+
+#include <QDialog>
+#include <QPointer>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class frmMain;
+
+class frmNoteSearch : public QDialog {
+    Q_OBJECT
+public:
+    explicit frmNoteSearch(frmMain* main);
+
+    // Index 0 "Find &First", 1 "&Close", 2 "Find &Next", 3 "Find &Previous".
+    void cmdNoteSearch_Click(int index);
+
+    QLineEdit* txtNoteSearch = nullptr;
+    QLabel* lblNoteSearch = nullptr;
+    QPushButton* cmdNoteSearch[4] = {};
+
+protected:
+    void reject() override;
+    void closeEvent(QCloseEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    void placeAtTopRight();
+
+    QPointer<frmMain> m_main;
+};
