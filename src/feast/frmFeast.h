@@ -1,0 +1,68 @@
+#pragma once
+// The Feast preparation wizard: five steps (community, Feast, number of writings, theme,
+// output) over the wizard's own record set of the book, so that the reader's page in the main
+// window stays where it is.
+
+#include "app/book_database.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <memory>
+
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class frmMain;
+
+namespace platform {
+class TextBox;
+}
+
+class frmFeast : public QWidget {
+    Q_OBJECT
+public:
+    explicit frmFeast(frmMain* main);
+    ~frmFeast() override;
+
+    // Shows the panel and the step number of CurrentStep.
+    void SetStep();
+    // Opens datFeast on the sections whose body contains the theme. success is false when none
+    // does, or when the reader declines to go on with fewer than requested.
+    void FindFeastWrittings(bool& success);
+    // The Save to Disk output.
+    void savetofile();
+
+    void cmdNext_Click(int index);
+    void cmdPrevious_Click(int index);
+    void cmdOutput_Click(int index);
+    void cmdcancel_Click();
+
+    int currentStep() const { return CurrentStep; }
+    // The wizard's record set (null when the book could not be opened).
+    app::RecordSet* datFeast() const { return m_records.get(); }
+
+    QLabel* lblStep = nullptr;
+    QLabel* lblStepNumber = nullptr;
+    QGroupBox* famFeast[5] = {};
+    QLabel* Label1[5] = {};
+    platform::TextBox* txtCommunityName = nullptr;
+    QComboBox* cmbFeastname = nullptr;
+    QComboBox* cmbNumber = nullptr;
+    QLineEdit* txtConcept = nullptr;
+    QPushButton* cmdNext[4] = {};
+    QPushButton* cmdPrevious[4] = {};
+    QPushButton* cmdOutput[2] = {};
+    QPushButton* cmdcancel = nullptr;
+
+private:
+    void createControls();
+    void Form_Load();
+    void goToStep(int step);
+
+    QPointer<frmMain> m_main;
+    std::unique_ptr<app::BookDatabase> m_database;
+    std::unique_ptr<app::RecordSet> m_records;
+    int CurrentStep = 1;
+};

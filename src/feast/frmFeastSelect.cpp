@@ -1,0 +1,152 @@
+#include "feast/frmFeastSelect.h"
+
+#include "app/criteria.h"
+#include "app/globals.h"
+#include "app/startup.h"
+#include "feast/feast_logic.h"
+#include "feast/frmFeast.h"
+#include "platform/services.h"
+#include "platform/text_box.h"
+#include "platform/units.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QListWidget>
+#include <QPushButton>
+
+using app::globals;
+
+namespace {
+
+constexpr int kMaxEntries = 500;
+
+void placeTwips(QWidget* w, double left, double top, double width, double height)
+{
+    w->setGeometry(platform::twipsToPixels(left), platform::twipsToPixels(top), platform::twipsToPixels(width),
+                   platform::twipsToPixels(height));
+}
+
+// The criterion that finds one section again by its identifier.
+QString idCriterion(const QVariant& id)
+{
+    bool isNumber = false;
+    const qint64 n = id.toLongLong(&isNumber);
+    if (isNumber && id.typeId() != QMetaType::QString)
+        return QStringLiteral("ID = ") + QString::number(n);
+    return QStringLiteral("ID = ") + app::quoteLiteral(id.toString());
+}
+
+}  // namespace
+
+frmFeastSelect::frmFeastSelect(frmFeast* wizard) : QDialog(wizard), m_wizard(wizard)
+{
+    setObjectName(QStringLiteral("frmFeastSelect"));
+    setWindowTitle(QStringLiteral("Select those Writtings for your Feast"));
+    setModal(true);
+
+    famFeast = new QGroupBox(QStringLiteral("Click on those Writings you would like."), this);
+    famFeast->setObjectName(QStringLiteral("famFeast"));
+    placeTwips(famFeast, 120, 60, 7455, 4215);
+
+    lstFeast = new QListWidget(famFeast);
+    lstFeast->setObjectName(QStringLiteral("lstFeast"));
+    lstFeast->setAccessibleName(QStringLiteral("Writings"));
+    // A click or the space bar toggles one entry and leaves the others as they are.
+    lstFeast->setSelectionMode(QAbstractItemView::MultiSelection);
+    placeTwips(lstFeast, 120, 300, 7215, 3795);
+
+    cmdFeastSelect[1] = new QPushButton(QStringLiteral("&Ok"), this);
+    cmdFeastSelect[1]->setObjectName(QStringLiteral("cmdFeastSelect_1"));
+    cmdFeastSelect[1]->setDefault(true);
+    placeTwips(cmdFeastSelect[1], 5040, 4395, 1215, 375);
+    cmdFeastSelect[0] = new QPushButton(QStringLiteral("&Cancel"), this);
+    cmdFeastSelect[0]->setObjectName(QStringLiteral("cmdFeastSelect_0"));
+    cmdFeastSelect[0]->setAutoDefault(false);
+    placeTwips(cmdFeastSelect[0], 6360, 4395, 1215, 375);
+    for (int i = 0; i < 2; ++i)
+        connect(cmdFeastSelect[i], &QPushButton::clicked, this, [this, i] { cmdFeastSelect_Click(i); });
+
+    resize(platform::twipsToPixels(7695), platform::twipsToPixels(4890));
+
+    app::CenterForm(this);
+    SetupFeastSelect();
+    lstFeast->setFocus();
+}
+
+void frmFeastSelect::SetupFeastSelect()
+{
+    app::RecordSet* records = m_wizard ? m_wizard->datFeast() : nullptr;
+    if (!records || records->RecordCount() == 0)
+        return;
+    try {
+        records->MoveFirst();
+        int n = 0;
+        while (!records->isEOF()) {
+            lstFeast->addItem(feast::listEntry(records->field(QStringLiteral("page")),
+                                               records->field(QStringLiteral("body"))));
+            FeastSelectIDs.append(records->field(QStringLiteral("ID")));
+            records->MoveNext();
+            ++n;
+            if (n > kMaxEntries - 1) {
+                setWindowTitle(QStringLiteral("Only 500 headers can be shown"));
+                break;
+            }
+        }
+    } catch (const std::exception& e) {
+        platform::showMessage(this, QString::fromUtf8(e.what()), app::kBookTitle, platform::Icon::Exclamation);
+    }
+}
+
+void frmFeastSelect::cmdFeastSelect_Click(int index)
+{
+    globals().FeastWritings.clear();
+    if (index == 0) {
+        done(QDialog::Rejected);
+        return;
+    }
+
+    QList<int> chosen;
+    for (int i = 0; i < lstFeast->count(); ++i) {
+        if (lstFeast->item(i)->isSelected())
+            chosen.append(i);
+    }
+    if (chosen.isEmpty()) {
+        platform::showMessage(this, QStringLiteral("Please select at least one item please."), app::kBookTitle,
+                              platform::Icon::Information);
+        return;
+    }
+
+    app::RecordSet* records = m_wizard ? m_wizard->datFeast() : nullptr;
+    if (records) {
+        // The header is taken from the wizard as it is now, not as it was when step 1 was left.
+        const QString community = m_wizard->txtCommunityName->text();
+        const QString feastName = m_wizard->cmbFeastname->currentText();
+        try {
+            for (int i : chosen) {
+                records->FindFirst(idCriterion(FeastSelectIDs.at(i)));
+                if (records->NoMatch())
+                    continue;
+                globals().FeastWritings.append(feast::composeWriting(
+                    community, feastName, records->field(QStringLiteral("roman")),
+                    records->field(QStringLiteral("body")), records->field(QStringLiteral("page"))));
+            }
+        } catch (const std::exception& e) {
+            platform::showMessage(this, QString::fromUtf8(e.what()), app::kBookTitle, platform::Icon::Exclamation);
+        }
+    }
+    done(QDialog::Accepted);
+}
+
+void frmFeastSelect::reject()
+{
+    // Esc is the Cancel button.
+    cmdFeastSelect_Click(0);
+}
+
+void frmFeastSelect::closeEvent(QCloseEvent* event)
+{
+    // The window's close button is neither button: the earlier choice stays as it was.
+    done(QDialog::Rejected);
+    event->accept();
+}
