@@ -98,8 +98,13 @@ private slots:
         QCOMPARE(id(*rs), 12);
         rs->FindFirst(QStringLiteral("page = 6"));
         QCOMPARE(id(*rs), 11);
+        rs->FindNext(QStringLiteral("ID = 999"));
+        QVERIFY(rs->NoMatch());
         rs->MoveFirst();
-        QVERIFY(!rs->NoMatch());  // a move is not a search
+        QVERIFY(rs->NoMatch());  // a move is not a search: the flag tells of the last search
+        QVERIFY(!rs->followsSearch());
+        rs->FindFirst(mercy);
+        QVERIFY(!rs->NoMatch());
     }
 
     void bookmarksReturnToTheirRow()
@@ -194,6 +199,21 @@ private slots:
         QVERIFY(app::globals().RecordFound);
         QCOMPARE(composed, 1);  // the page stays, composed again from the same row
         QCOMPARE(id(*rs), 1);
+        // The walk of a composition moves the record set; the caller still reads NoMatch.
+        rs->setRepositionHandler([&] {
+            app::RecordMovementHandler(*rs, [&] {
+                app::globals().RecordWalkActive = true;
+                rs->MoveNext();
+                rs->MovePrevious();
+                app::globals().RecordWalkActive = false;
+            });
+        });
+        ui.clear();
+        rs->FindFirst(QStringLiteral("ID = 501"));
+        QVERIFY(rs->NoMatch());
+        QCOMPARE(ui.messages.size(), 1);
+        rs->MoveNext();  // a later move does not report the old failure again
+        QCOMPARE(ui.messages.size(), 1);
     }
 
     void handlerIsSilentDuringPageJump()

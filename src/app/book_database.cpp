@@ -246,8 +246,8 @@ void RecordSet::Refresh()
     m_rows = std::move(rows);
     m_sourceSql = condition.sql;
     m_sourceParams = condition.params;
-    m_pos = m_rows.empty() ? 0 : 0;
-    m_noMatch = false;
+    m_pos = 0;
+    m_followsSearch = false;
     m_open = true;
     reposition();
 }
@@ -256,7 +256,7 @@ void RecordSet::moveTo(int pos)
 {
     beforeMove();
     m_pos = pos;
-    m_noMatch = false;
+    m_followsSearch = false;
     reposition();
 }
 
@@ -335,6 +335,7 @@ void RecordSet::find(const QString& criteria, qint64 fromRowId, Direction dir, b
     }
 
     beforeMove();
+    m_followsSearch = true;
     if (found) {
         const auto it = std::lower_bound(m_rows.begin(), m_rows.end(), *found);
         if (it != m_rows.end() && *it == *found) {
@@ -496,7 +497,7 @@ void RecordMovementHandler(RecordSet& records, const std::function<void()>& writ
 {
     Globals& g = globals();
     g.RecordFound = true;
-    if (records.NoMatch()) {
+    if (records.followsSearch() && records.NoMatch()) {
         if (g.PageJumpActive) {
             g.RecordFound = false;
             return;

@@ -82,7 +82,10 @@ public:
     // BOF and EOF of the record set (EOF is a C macro, hence the names).
     bool isBOF() const { return m_pos < 0 || m_rows.empty(); }
     bool isEOF() const { return m_pos >= int(m_rows.size()) || m_rows.empty(); }
+    // NoMatch tells whether the last search found nothing; only searches change it.
     bool NoMatch() const { return m_noMatch; }
+    // True while the reposition that follows a search runs (and until the next operation).
+    bool followsSearch() const { return m_followsSearch; }
     bool hasCurrent() const { return !isBOF() && !isEOF(); }
     bool isOpen() const { return m_open; }
 
@@ -122,6 +125,7 @@ private:
     std::vector<QVariant> m_sourceParams;
     int m_pos = -1;
     bool m_noMatch = false;
+    bool m_followsSearch = false;
     bool m_open = false;
     Handler m_beforeMove;
     Handler m_reposition;

@@ -488,8 +488,9 @@ void frmMain::ApplyFontSettings()
 
 QWidget* frmMain::openWindow(const QString& name) const
 {
+    // A window that has been closed waits hidden for its deletion: it is not open any more.
     const QPointer<QWidget> w = m_windows.value(name);
-    return w.data();
+    return w && w->isVisible() ? w.data() : nullptr;
 }
 
 QWidget* frmMain::showWindow(const QString& name, const std::function<QWidget*()>& create)

@@ -27,14 +27,6 @@ struct BusyPointer {
     BusyPointer& operator=(const BusyPointer&) = delete;
 };
 
-// Holds back the page composition of the record-movement handler for the length of a scope.
-struct PageCompositionHeld {
-    PageCompositionHeld() { app::globals().RecordWalkActive = true; }
-    ~PageCompositionHeld() { app::globals().RecordWalkActive = false; }
-    PageCompositionHeld(const PageCompositionHeld&) = delete;
-    PageCompositionHeld& operator=(const PageCompositionHeld&) = delete;
-};
-
 void placeTwips(QWidget* w, double left, double top, double width, double height)
 {
     w->setGeometry(platform::twipsToPixels(left), platform::twipsToPixels(top), platform::twipsToPixels(width),
@@ -133,23 +125,15 @@ void frmNoteSearch::cmdNoteSearch_Click(int index)
         const QVariant saved = records.Bookmark();
         // As typed: a blank at either end is part of what is looked for.
         const QString criterion = app::containsCriterion(QStringLiteral("note"), text);
-        bool noMatch = false;
-        {
-            // The record set forgets NoMatch as soon as a page composition moves through it, so
-            // the search runs without composing and the outcome is read before anything moves.
-            const PageCompositionHeld held;
-            if (index == 0)
-                records.FindFirst(criterion);
-            else if (index == 2)
-                records.FindNext(criterion);
-            else
-                records.FindPrevious(criterion);
-            noMatch = records.NoMatch();
-        }
+        if (index == 0)
+            records.FindFirst(criterion);
+        else if (index == 2)
+            records.FindNext(criterion);
+        else
+            records.FindPrevious(criterion);
+        const bool noMatch = records.NoMatch();
 
         if (!noMatch) {
-            // Settles on the section found: the note pane takes its note and the page is composed.
-            records.setBookmark(records.Bookmark());
             // The record set ignored letter case; the selection does not, so a note holding the
             // text only in another case gets its first characters selected.
             platform::TextBox* note = main->txtNote;
