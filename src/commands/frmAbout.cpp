@@ -1,5 +1,74 @@
+#include "commands/frmAbout.h"
+
+#include "app/startup.h"
+#include "platform/services.h"
+#include "platform/units.h"
 #include "reading/main_window.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+constexpr double kWidth = 4680;
+constexpr double kHeight = 1800;
+}  // namespace
+
+frmAbout::frmAbout(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmAbout"));
+    setWindowTitle(QStringLiteral("About..."));
+    setModal(false);
+    resize(platform::twipsToPixels(kWidth), platform::twipsToPixels(kHeight));
+
+    lblTitle = new QLabel(this);
+    lblTitle->setObjectName(QStringLiteral("lblTitle"));
+    lblTitle->setGeometry(platform::twipsToPixels(120), platform::twipsToPixels(240),
+                          platform::twipsToPixels(kWidth - 240), platform::twipsToPixels(495));
+    lblTitle->setAlignment(Qt::AlignCenter);
+    QFont f(QStringLiteral("Times New Roman"));
+    f.setPointSizeF(15.75);
+    lblTitle->setFont(f);
+    QPalette p = lblTitle->palette();
+    p.setColor(QPalette::WindowText, QColor(0, 0, 255));
+    lblTitle->setPalette(p);
+
+    cmdClose = new QPushButton(QStringLiteral("&Close"), this);
+    cmdClose->setObjectName(QStringLiteral("cmdClose"));
+    cmdClose->setGeometry(platform::twipsToPixels((kWidth - 1215) / 2), platform::twipsToPixels(1020),
+                          platform::twipsToPixels(1215), platform::twipsToPixels(375));
+    // The cancel button: Esc rejects the dialog, which closes it as the button does.
+    connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
+
+    // Load
+    app::CenterForm(this);
+    lblTitle->setText(platform::kBookTitle + QStringLiteral(": ") + QStringLiteral("Study Tool"));
+}
+
+bool frmAbout::event(QEvent* event)
+{
+    if (event->type() == QEvent::WindowDeactivate)
+        Form_Deactivate();
+    return QDialog::event(event);
+}
+
+void frmAbout::Form_Deactivate()
+{
+    // Looked at once the activation has settled: another window of the program closes the box,
+    // another program taking the activation does not.
+    QTimer::singleShot(0, this, [this] {
+        if (!isVisible())
+            return;
+        QWidget* active = QApplication::activeWindow();
+        if (!active || active == this || QApplication::activePopupWidget())
+            return;
+        reject();
+    });
+}
 
 void frmMain::showAbout()
 {
+    showWindow(QStringLiteral("frmAbout"), [this] { return new frmAbout(this); });
 }

@@ -1,5 +1,245 @@
+#include "commands/frmoptions.h"
+
+#include "app/startup.h"
+#include "platform/services.h"
+#include "platform/units.h"
 #include "reading/main_window.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <cmath>
+
+using app::globals;
+
+namespace {
+constexpr double kOuterWidth = 5475;
+constexpr double kOuterHeight = 2310;
+
+void place(QWidget* w, const char* name, double left, double top, double width, double height)
+{
+    w->setObjectName(QString::fromLatin1(name));
+    w->setGeometry(platform::twipsToPixels(left), platform::twipsToPixels(top), platform::twipsToPixels(width),
+                   platform::twipsToPixels(height));
+}
+
+// Keeps a flag set for the length of a scope.
+struct FlagScope {
+    explicit FlagScope(bool& flag) : m_flag(flag) { m_flag = true; }
+    ~FlagScope() { m_flag = false; }
+    bool& m_flag;
+};
+}  // namespace
+
+namespace commands {
+
+qint16 wholePoints(double pointSize)
+{
+    return qint16(std::nearbyint(pointSize));
+}
+
+}  // namespace commands
+
+frmoptions::frmoptions(frmMain* main) : QDialog(main), m_main(main)
+{
+    setObjectName(QStringLiteral("frmoptions"));
+    setWindowTitle(QStringLiteral("Options"));
+    setModal(false);
+    resize(platform::twipsToPixels(kOuterWidth), platform::twipsToPixels(kOuterHeight));
+
+    famGeneral = new QGroupBox(QStringLiteral("General settings"), this);
+    place(famGeneral, "famGeneral", 120, 60, 2535, 1380);
+    lblParagraphsPerPage = new QLabel(QStringLiteral("# of sections to display per page"), famGeneral);
+    place(lblParagraphsPerPage, "lblParagraphsPerPage", 120, 300, 2295, 435);
+    lblParagraphsPerPage->setWordWrap(true);
+    cboParagraphsPerPage = new QComboBox(famGeneral);
+    place(cboParagraphsPerPage, "cboParagraphsPerPage", 120, 840, 2295, 315);
+    cboParagraphsPerPage->setEditable(false);
+    for (int i = 1; i <= 10; ++i)
+        cboParagraphsPerPage->addItem(QString::number(i));
+    cboParagraphsPerPage->setAccessibleName(lblParagraphsPerPage->text());
+    lblParagraphsPerPage->setBuddy(cboParagraphsPerPage);
+
+    famFont = new QGroupBox(QStringLiteral("Display font"), this);
+    place(famFont, "famFont", 2760, 60, 2535, 1380);
+    txtSample = new QLineEdit(QStringLiteral("Sample"), famFont);
+    place(txtSample, "txtSample", 120, 300, 1215, 960);
+    txtSample->setAccessibleName(QStringLiteral("Sample"));
+    txtSample->setAlignment(Qt::AlignCenter);
+    txtSample->setReadOnly(true);
+    cmdChangeFont = new QPushButton(QStringLiteral("&Font"), famFont);
+    place(cmdChangeFont, "cmdChangeFont", 1395, 300, 1020, 300);
+    cmdColor = new QPushButton(QStringLiteral("Text C&olor"), famFont);
+    place(cmdColor, "cmdColor", 1395, 630, 1020, 300);
+    cmdBackColor = new QPushButton(QStringLiteral("Back C&olor"), famFont);
+    place(cmdBackColor, "cmdBackColor", 1395, 960, 1020, 300);
+
+    cmdOptions[0] = new QPushButton(QStringLiteral("&Ok"), this);
+    place(cmdOptions[0], "cmdOptions_0", 2760, 1530, 1215, 330);
+    cmdOptions[1] = new QPushButton(QStringLiteral("&Cancel"), this);
+    place(cmdOptions[1], "cmdOptions_1", 4080, 1530, 1215, 330);
+    cmdOptions[0]->setDefault(true);
+
+    setTabOrder(cboParagraphsPerPage, cmdChangeFont);
+    setTabOrder(cmdChangeFont, cmdColor);
+    setTabOrder(cmdColor, cmdBackColor);
+    setTabOrder(cmdBackColor, cmdOptions[0]);
+    setTabOrder(cmdOptions[0], cmdOptions[1]);
+    setTabOrder(cmdOptions[1], txtSample);
+
+    connect(cboParagraphsPerPage, &QComboBox::currentIndexChanged, this, [this] { cboParagraphsPerPage_Click(); });
+    connect(cmdChangeFont, &QPushButton::clicked, this, [this] { cmdChangeFont_Click(); });
+    connect(cmdColor, &QPushButton::clicked, this, [this] { cmdColor_Click(); });
+    connect(cmdBackColor, &QPushButton::clicked, this, [this] { cmdBackColor_Click(); });
+    for (int i = 0; i < 2; ++i)
+        connect(cmdOptions[i], &QPushButton::clicked, this, [this, i] { cmdOptions_Click(i); });
+
+    // Load
+    app::CenterForm(this);
+    SetControls();
+    cboParagraphsPerPage->setFocus();
+}
+
+void frmoptions::SetControls()
+{
+    WorkingSettings = globals().CurrentSettings;
+    const int entry = qBound(1, int(WorkingSettings.ParagraphsPerPage), 10) - 1;
+    if (cboParagraphsPerPage->currentIndex() == entry)
+        cboParagraphsPerPage_Click();
+    else
+        cboParagraphsPerPage->setCurrentIndex(entry);
+    FormatSample();
+}
+
+void frmoptions::FormatSample()
+{
+    QFont f = txtSample->font();
+    f.setFamily(WorkingSettings.FontName);
+    f.setPointSize(qMax<int>(1, WorkingSettings.FontSize));
+    f.setItalic(WorkingSettings.FontItalic != 0);
+    f.setBold(WorkingSettings.FontBold != 0);
+    txtSample->setFont(f);
+    QPalette p = txtSample->palette();
+    p.setColor(QPalette::Text, platform::colorFromPacked(WorkingSettings.ForeColor));
+    p.setColor(QPalette::Base, platform::colorFromPacked(WorkingSettings.BackColor));
+    txtSample->setPalette(p);
+}
+
+void frmoptions::cboParagraphsPerPage_Click()
+{
+    WorkingSettings.ParagraphsPerPage = qint16(cboParagraphsPerPage->currentIndex() + 1);
+}
+
+void frmoptions::cmdChangeFont_Click()
+{
+    const platform::FontChoice preset{WorkingSettings.FontName, double(WorkingSettings.FontSize),
+                                      WorkingSettings.FontBold != 0, WorkingSettings.FontItalic != 0};
+    std::optional<platform::FontChoice> chosen;
+    {
+        const FlagScope open(m_inCommonDialog);
+        chosen = platform::services().fontDialog(this, preset);
+    }
+    if (!chosen)
+        return;
+    WorkingSettings.FontName = chosen->name;
+    WorkingSettings.FontSize = commands::wholePoints(chosen->pointSize);
+    WorkingSettings.FontBold = chosen->bold ? -1 : 0;
+    WorkingSettings.FontItalic = chosen->italic ? -1 : 0;
+    FormatSample();
+}
+
+void frmoptions::cmdColor_Click()
+{
+    std::optional<qint32> chosen;
+    {
+        const FlagScope open(m_inCommonDialog);
+        chosen = platform::services().colorDialog(this, WorkingSettings.ForeColor);
+    }
+    if (!chosen)
+        return;
+    WorkingSettings.ForeColor = *chosen;
+    FormatSample();
+}
+
+void frmoptions::cmdBackColor_Click()
+{
+    std::optional<qint32> chosen;
+    {
+        const FlagScope open(m_inCommonDialog);
+        chosen = platform::services().colorDialog(this, WorkingSettings.BackColor);
+    }
+    if (!chosen)
+        return;
+    WorkingSettings.BackColor = *chosen;
+    FormatSample();
+}
+
+void frmoptions::cmdOptions_Click(int index)
+{
+    if (index == 0) {
+        globals().CurrentSettings = WorkingSettings;
+        if (m_main) {
+            m_main->ApplyFontSettings();
+            for (int n = 1; n <= 10; ++n)
+                m_main->mnuPara[n]->setChecked(false);
+            const int chosen = WorkingSettings.ParagraphsPerPage;
+            if (chosen >= 1 && chosen <= 10)
+                m_main->mnuPara[chosen]->setChecked(true);
+        }
+    }
+    // done() rather than close(): closing a dialog runs its reject, which comes back here.
+    done(index == 0 ? QDialog::Accepted : QDialog::Rejected);
+}
+
+void frmoptions::reject()
+{
+    cmdOptions_Click(1);
+}
+
+bool frmoptions::event(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::Show: {
+        // Window sizes are outer sizes; the frame is known only once the window is up.
+        const QSize frame = frameGeometry().size() - geometry().size();
+        const QSize inner =
+            QSize(platform::twipsToPixels(kOuterWidth), platform::twipsToPixels(kOuterHeight)) - frame;
+        if (inner != size())
+            resize(inner);
+        break;
+    }
+    case QEvent::WindowDeactivate:
+        Form_Deactivate();
+        break;
+    default:
+        break;
+    }
+    return QDialog::event(event);
+}
+
+void frmoptions::Form_Deactivate()
+{
+    if (m_inCommonDialog)
+        return;
+    // Looked at once the activation has settled: only another window of this program closes
+    // the dialog, not a list of its own that opens or another program taking the activation.
+    QTimer::singleShot(0, this, [this] {
+        if (m_inCommonDialog || !isVisible())
+            return;
+        QWidget* active = QApplication::activeWindow();
+        if (!active || active == this || QApplication::activeModalWidget() || QApplication::activePopupWidget())
+            return;
+        cmdOptions_Click(1);
+    });
+}
 
 void frmMain::showOptions()
 {
+    showWindow(QStringLiteral("frmoptions"), [this] { return new frmoptions(this); });
 }

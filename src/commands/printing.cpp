@@ -1,14 +1,120 @@
 #include "commands/printing.h"
 
+#include "app/globals.h"
+#include "commands/frmPrint.h"
+#include "platform/common_dialog.h"
+#include "platform/text_box.h"
+#include "reading/main_window.h"
+
+#include <QCoreApplication>
+#include <QFontMetricsF>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPrinter>
+#include <QTextLayout>
+#include <memory>
+
 namespace commands {
 
-void SetupPrinter(QPrinter&)
+namespace {
+// The text box keeps its text this far from its edges (its frame and the document margin).
+constexpr double kPrintBoxInset = 75;
+
+double toDevice(double twips, int dpi)
 {
+    return twips / 1440.0 * dpi;
+}
+}  // namespace
+
+QFont printFont()
+{
+    QFont font(QStringLiteral("Arial"));
+    font.setBold(true);
+    font.setPointSizeF(11.25);
+    return font;
 }
 
-bool PrintText(QPrinter&, const QString&)
+void SetupPrinter(QPrinter& printer)
 {
-    return false;
+    app::Globals& g = app::globals();
+    if (const frmMain* main = frmMain::instance(); main && main->cdlPrint)
+        g.PrintCopies = main->cdlPrint->Copies;
+    printer.setCopyCount(qMax(1, g.PrintCopies));
+    printer.setPageOrientation(QPageLayout::Portrait);
+    // The printer's own font and scale do not matter here: the page carries the print box,
+    // which brings its font along.
+}
+
+QStringList layOutPrintBox(const QString& text, QPaintDevice* device, QPainter* painter)
+{
+    const int dpiX = device->logicalDpiX();
+    const int dpiY = device->logicalDpiY();
+    const double width = toDevice(kPrintBoxWidth - 2 * kPrintBoxInset, dpiX);
+    const double height = toDevice(kPrintBoxHeight - 2 * kPrintBoxInset, dpiY);
+    const QPointF origin(toDevice(kPrintBoxInset, dpiX), toDevice(kPrintBoxInset, dpiY));
+    const QFont font(printFont(), device);
+
+    QString plain = text;
+    plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    plain.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    QStringList kept;
+    double y = 0;
+    for (const QString& paragraph : plain.split(QLatin1Char('\n'))) {
+        QTextLayout layout(paragraph, font, device);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            line.setPosition(QPointF(0, y));
+            y += line.height();
+        }
+        layout.endLayout();
+        for (int i = 0; i < layout.lineCount(); ++i) {
+            const QTextLine line = layout.lineAt(i);
+            // A line cut by the bottom of the box is not printed at all.
+            if (line.y() + line.height() > height + 0.5)
+                return kept;
+            kept << paragraph.mid(line.textStart(), line.textLength());
+            if (painter)
+                line.draw(painter, origin);
+        }
+    }
+    return kept;
+}
+
+bool PrintText(QPrinter& printer, const QString& text)
+{
+    SetupPrinter(printer);
+
+    const std::unique_ptr<frmPrint> window(new frmPrint(frmMain::instance()));
+    window->show();
+    window->txtPrint->setText(text);
+    // Let the window draw before its text goes to the printer.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+
+    // Where the printer cannot make copies itself (a file, for one), each copy is a page of
+    // its own.
+    const int copies = printer.supportsMultipleCopies() ? 1 : qMax(1, printer.copyCount());
+    QPainter painter;
+    bool ok = painter.begin(&printer);
+    if (ok) {
+        const QPointF box(toDevice(kPrintBoxLeft, printer.logicalDpiX()),
+                          toDevice(kPrintBoxTop, printer.logicalDpiY()));
+        for (int copy = 0; copy < copies && ok; ++copy) {
+            if (copy > 0)
+                ok = printer.newPage();
+            painter.save();
+            painter.translate(box);
+            layOutPrintBox(window->txtPrint->text(), &printer, &painter);
+            painter.restore();
+        }
+        ok = painter.end() && ok;
+    }
+    window->close();
+    return ok;
 }
 
 }  // namespace commands

@@ -1,8 +1,12 @@
 #pragma once
 // Printing a text as one page through the print window frmPrint.
 
+#include <QFont>
 #include <QString>
+#include <QStringList>
 
+class QPainter;
+class QPaintDevice;
 class QPrinter;
 
 namespace commands {
@@ -14,5 +18,18 @@ void SetupPrinter(QPrinter& printer);
 // Prints the text as one page (per copy): the image of the print window with the text laid out
 // in its box, as much as fits. False when printing failed.
 bool PrintText(QPrinter& printer, const QString& text);
+
+// The print box of frmPrint, in twips, and its font.
+inline constexpr double kPrintBoxLeft = 105;
+inline constexpr double kPrintBoxTop = 105;
+inline constexpr double kPrintBoxWidth = 11250;
+inline constexpr double kPrintBoxHeight = 8100;
+QFont printFont();
+
+// Lays the text out as the print box does on the given device (the print font, wrapped at the
+// box's width, CR LF, LF or CR ending a line) and keeps the lines whose whole height fits in
+// the box. When a painter is given, paints them with the box's top-left corner at the
+// painter's origin. The texts of the lines kept, without their line breaks.
+QStringList layOutPrintBox(const QString& text, QPaintDevice* device, QPainter* painter = nullptr);
 
 }  // namespace commands

@@ -38,6 +38,9 @@ QByteArray encodeTextFile(const QString& text)
 bool writeTextFile(const QString& path, const QString& text, QString* error)
 {
     QSaveFile file(path);
+    // A file the reader may change in a folder where no new file can be made is still written,
+    // in place.
+    file.setDirectWriteFallback(true);
     if (!file.open(QIODevice::WriteOnly)) {
         if (error)
             *error = file.errorString();
