@@ -1,0 +1,258 @@
+#include "search/frmQuery.h"
+
+#include "app/globals.h"
+#include "app/startup.h"
+#include "platform/services.h"
+#include "reading/main_window.h"
+#include "search/query_text.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+using app::globals;
+
+namespace {
+
+enum { JoinAnd = 0, JoinOr = 1 };
+enum { QueryOk = 0, QueryClearForm = 1, QueryCancel = 2 };
+
+struct BusyPointer {
+    BusyPointer() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyPointer() { QApplication::restoreOverrideCursor(); }
+};
+
+}  // namespace
+
+frmQuery::frmQuery(frmMain* main) : QDialog(main), m_main(main)
+{
+    setObjectName(QStringLiteral("frmQuery"));
+    setWindowTitle(QStringLiteral("Query to view only certain paragraphs"));
+    setModal(false);
+    setProperty("keepsItselfInFront", true);
+
+    famQuery = new QGroupBox(QStringLiteral("Enter text(s) to search for"), this);
+    famQuery->setObjectName(QStringLiteral("famQuery"));
+    auto* grid = new QGridLayout(famQuery);
+    chkHeader = new QCheckBox(QStringLiteral("View results in a header index (Like a list)"), famQuery);
+    chkHeader->setObjectName(QStringLiteral("chkHeader"));
+    grid->addWidget(chkHeader, 0, 0, 1, 2);
+    for (int i = 0; i < 7; ++i) {
+        txtQuery[i] = new QLineEdit(famQuery);
+        txtQuery[i]->setObjectName(QStringLiteral("txtQuery_%1").arg(i));
+        txtQuery[i]->setAccessibleName(QStringLiteral("Text %1").arg(i + 1));
+        txtQuery[i]->installEventFilter(this);
+        grid->addWidget(txtQuery[i], i + 1, 1);
+    }
+    for (int k = 0; k < 6; ++k) {
+        cboAndOr[k] = new QComboBox(famQuery);
+        cboAndOr[k]->setObjectName(QStringLiteral("cboAndOr_%1").arg(k));
+        cboAndOr[k]->setAccessibleName(QStringLiteral("Join %1").arg(k + 2));
+        cboAndOr[k]->setEditable(false);
+        cboAndOr[k]->addItems({QStringLiteral("AND"), QStringLiteral("OR")});
+        grid->addWidget(cboAndOr[k], k + 2, 0);
+    }
+    grid->setColumnStretch(1, 1);
+
+    const char* captions[3] = {"&OK", "Clear &Form", "&Cancel"};
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    for (int i = 0; i < 3; ++i) {
+        cmdQuery[i] = new QPushButton(QString::fromLatin1(captions[i]), this);
+        cmdQuery[i]->setObjectName(QStringLiteral("cmdQuery_%1").arg(i));
+        cmdQuery[i]->setAutoDefault(false);
+        buttons->addWidget(cmdQuery[i]);
+        connect(cmdQuery[i], &QPushButton::clicked, this, [this, i] { cmdQuery_Click(i); });
+    }
+    cmdQuery[QueryOk]->setDefault(true);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(famQuery);
+    layout->addLayout(buttons);
+    adjustSize();  // its size is known before it is centred
+
+    Form_Load();
+}
+
+void frmQuery::Form_Load()
+{
+    app::CenterForm(this);
+    chkHeader->setChecked(false);
+    for (QComboBox* join : cboAndOr)
+        join->setCurrentIndex(JoinAnd);
+    const auto& texts = globals().QueryTexts;
+    for (int i = 0; i < 7; ++i)
+        txtQuery[i]->setText(texts[size_t(i)]);
+}
+
+void frmQuery::saveTexts() const
+{
+    auto& texts = globals().QueryTexts;
+    for (int i = 0; i < 7; ++i)
+        texts[size_t(i)] = txtQuery[i]->text();
+}
+
+QString frmQuery::MakeSQLString()
+{
+    search::QueryTextArray texts;
+    search::QueryJoinArray joins;
+    for (int i = 0; i < 7; ++i)
+        texts[size_t(i)] = txtQuery[i]->text();
+    for (int k = 0; k < 6; ++k)
+        joins[size_t(k)] = cboAndOr[k]->currentText();
+    if (texts[0].isEmpty()) {
+        platform::showMessage(this, QStringLiteral("Please enter some text to look for in at least the first text box."),
+                              platform::kAppTitle, platform::Icon::Information);
+        txtQuery[0]->setFocus();
+        return QString();
+    }
+    return search::MakeSQLString(texts, joins);
+}
+
+void frmQuery::ShowNumberFound(const QString& action)
+{
+    app::RecordSet& records = m_main->records();
+    if (records.isWholeBook())
+        return;
+    if (action == QLatin1String("Clear"))
+        return;
+    platform::showMessage(this, search::numberFoundMessage(records.RecordCount()), platform::kBookTitle,
+                          platform::Icon::Information);
+}
+
+void frmQuery::DisplaySQLResults()
+{
+    if (!m_main || !m_main->hasRecords())
+        return;
+    const QString sql = MakeSQLString();
+    if (sql.isEmpty())
+        return;
+
+    app::Globals& g = globals();
+    app::RecordSet& records = m_main->records();
+    bool showHeaders = false;
+    m_running = true;
+    {
+        BusyPointer busy;
+        try {
+            g.QueryActive = true;
+            // An empty result makes the movement handler say so and return to the whole book.
+            records.setRecordSource(sql);
+            records.Refresh();
+            if (records.isWholeBook())
+                g.QueryActive = false;
+            m_main->txtFind->setText(txtQuery[0]->text());
+            if (chkHeader->isChecked()) {
+                ShowNumberFound(QStringLiteral("Clear"));
+                showHeaders = true;
+            } else {
+                records.MoveLast();
+                ShowNumberFound(QString());
+            }
+            if (records.isWholeBook()) {
+                m_main->txtFind->setText(txtQuery[0]->text());
+                m_main->show();
+                m_main->repaint();
+                m_main->WriteTextToScreen();
+            }
+            records.MoveFirst();
+        } catch (const std::exception& e) {
+            // The record set keeps the rows it had, so the main window reads on as before; the
+            // dialog stays open for another try.
+            m_running = false;
+            platform::showMessage(this,
+                                  QStringLiteral("Error in Displaying Query: ") + QStringLiteral("\n\n")
+                                      + QString::fromUtf8(e.what()),
+                                  platform::kAppTitle, platform::Icon::None);
+            return;
+        }
+    }
+    frmMain* main = m_main;
+    close();
+    m_running = false;
+    // The headers list is opened once this dialog is gone, so that the two never contend for
+    // the front.
+    if (showHeaders)
+        main->showHeadersIndex();
+}
+
+void frmQuery::cmdQuery_Click(int index)
+{
+    switch (index) {
+    case QueryOk:
+        DisplaySQLResults();
+        break;
+    case QueryClearForm:
+        for (QLineEdit* text : txtQuery)
+            text->clear();
+        for (QComboBox* join : cboAndOr)
+            join->setCurrentIndex(JoinOr);
+        break;
+    case QueryCancel: {
+        frmMain* main = m_main;
+        close();
+        main->show();
+        main->activateWindow();
+        main->setFocus();
+        break;
+    }
+    }
+}
+
+void frmQuery::reject()
+{
+    cmdQuery_Click(QueryCancel);
+}
+
+void frmQuery::closeEvent(QCloseEvent* event)
+{
+    // Not QDialog's own handling, which would go round through reject() again.
+    m_closed = true;
+    saveTexts();
+    event->accept();
+}
+
+bool frmQuery::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusIn) {
+        for (QLineEdit* text : txtQuery) {
+            if (watched == text) {
+                // After the focus has settled, so that the click that brought it does not undo it.
+                QTimer::singleShot(0, text, [text] { text->selectAll(); });
+                break;
+            }
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void frmQuery::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow() && !m_closed && !m_running)
+        QTimer::singleShot(0, this, [this] { takeBackActivation(); });
+}
+
+void frmQuery::takeBackActivation()
+{
+    if (m_closed || m_running || !isVisible() || isActiveWindow())
+        return;
+    QWidget* active = QApplication::activeWindow();
+    if (!active || active == this || QApplication::activeModalWidget()
+        || active->property("keepsItselfInFront").toBool())
+        return;
+    // As if closed and opened again: the texts are kept, the joins and the check box start over.
+    saveTexts();
+    Form_Load();
+    show();
+    raise();
+    activateWindow();
+}

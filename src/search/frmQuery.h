@@ -1,0 +1,50 @@
+#pragma once
+// The query dialog: up to seven texts joined by AND or OR narrow the main window's record set to
+// the sections that contain them. Its texts are kept from one opening to the next; it keeps
+// itself in front of the other windows of the program while it is open and idle.
+
+#include <QDialog>
+
+class frmMain;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLineEdit;
+class QPushButton;
+
+class frmQuery : public QDialog {
+    Q_OBJECT
+public:
+    explicit frmQuery(frmMain* main);
+
+    // The SQL text of the boxes; empty, after telling the reader, when the first box is empty.
+    QString MakeSQLString();
+    // Runs the query ("&OK").
+    void DisplaySQLResults();
+    // "Clear" shows nothing; any other action shows the count of the result.
+    void ShowNumberFound(const QString& action);
+
+    QGroupBox* famQuery = nullptr;
+    QCheckBox* chkHeader = nullptr;
+    QLineEdit* txtQuery[7] = {};
+    QComboBox* cboAndOr[6] = {};
+    QPushButton* cmdQuery[3] = {};
+
+public slots:
+    void reject() override;
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void Form_Load();
+    void saveTexts() const;
+    void cmdQuery_Click(int index);
+    void takeBackActivation();
+
+    frmMain* m_main;
+    bool m_running = false;  // a run is in progress: its own windows and messages are let be
+    bool m_closed = false;   // closed by a run, Cancel or the window frame: never reopened
+};
