@@ -178,6 +178,7 @@ private:
     qint64 m_noteRowId = -1;     // the record whose note the pane holds
     bool m_noteDirty = false;    // changed since it was loaded
     bool m_loadingNote = false;
+    bool m_noteWriteFailed = false;  // the last write was refused; retried at the next movement
 
     // splitter
     bool m_barDragging = false;

@@ -1,5 +1,8 @@
 // The note pane: txtNote is bound to the note of the current record. A changed note is written
 // into the record being left before every movement of the record set and when the window closes.
+//
+// The pane remembers which record its text belongs to (m_noteRowId), so a note is always written
+// into the section it was typed for, whatever row the record set has moved to meanwhile.
 
 #include "app/globals.h"
 #include "platform/services.h"
@@ -18,6 +21,7 @@ void frmMain::setupNotePane()
 
 void frmMain::applyEmptyNoteRule()
 {
+    // The space counts as a change, so it is written at the next movement like any edit.
     if (txtNote->text().isEmpty())
         txtNote->setText(QStringLiteral(" "));
 }
@@ -29,13 +33,18 @@ bool frmMain::writePendingNote()
     try {
         m_records->writeNote(m_noteRowId, txtNote->text());
         m_noteDirty = false;
+        m_noteWriteFailed = false;
         return true;
     } catch (const std::exception& e) {
-        // The note stays in the pane, still marked as changed, so nothing typed is lost; the
-        // write is tried again at the next movement and when the program ends.
+        // The note stays in the pane, still marked as changed and still belonging to its own
+        // section, so nothing typed is lost; the reading position moves on regardless.
+        m_noteWriteFailed = true;
         platform::showMessage(this,
                               QStringLiteral("Your note could not be saved.") + app::kCrLf + app::kCrLf +
-                                  QString::fromUtf8(e.what()),
+                                  QString::fromUtf8(e.what()) + app::kCrLf + app::kCrLf +
+                                  QStringLiteral("The note stays in the note pane. Saving it is tried again "
+                                                 "when you move to another page and when you close the "
+                                                 "program."),
                               app::kBookTitle, platform::Icon::Exclamation);
         return false;
     }
@@ -43,6 +52,11 @@ bool frmMain::writePendingNote()
 
 void frmMain::noteBeforeMove()
 {
+    // A page composition walks several rows, each a movement of its own. After a refused write
+    // the walk's steps do not try again: the reader would get one message (and one wait for a
+    // lock) per section. The next movement outside a walk retries.
+    if (m_noteWriteFailed && app::globals().RecordWalkActive)
+        return;
     writePendingNote();
 }
 
@@ -59,14 +73,19 @@ void frmMain::loadNoteFromRecord()
     if (rowid == m_noteRowId && rowid >= 0)
         return;
     m_loadingNote = true;
-    if (rowid >= 0) {
-        QString note;
-        try {
-            note = m_records->field(QStringLiteral("note")).toString();
-        } catch (const std::exception&) {
-        }
-        txtNote->setText(note);
-    }
     m_noteRowId = rowid;
+    if (rowid >= 0) {
+        try {
+            txtNote->setText(m_records->field(QStringLiteral("note")).toString());
+        } catch (const std::exception&) {
+            // A note that cannot be read is not bound: an empty pane written back would
+            // overwrite whatever the record holds.
+            txtNote->setText(QString());
+            m_noteRowId = -1;
+        }
+    } else {
+        // An empty record set has no note to show.
+        txtNote->setText(QString());
+    }
     m_loadingNote = false;
 }
