@@ -233,6 +233,16 @@ private slots:
         QCOMPARE(w->txtMain->text(), page);
     }
 
+    void notePaneFollowsTheSectionFound()
+    {
+        QVERIFY(open({QStringLiteral("first"), QStringLiteral("second target"), QStringLiteral("third")}, 1));
+        w->records().writeNote(w->records().currentRowId() + 1, QStringLiteral("note of two"));
+        setFind(QStringLiteral("target"));
+        click(First);
+        QCOMPARE(currentId(), 2);
+        QCOMPARE(w->txtNote->text(), QStringLiteral("note of two"));
+    }
+
     void nextFromTheStartOfThePageSkipsIt()
     {
         QVERIFY(open({QStringLiteral("grace at the start, grace again"), QStringLiteral("plain"),

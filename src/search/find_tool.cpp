@@ -29,14 +29,6 @@ QString trimBlanks(const QString& text)
     return text.mid(first, last - first);
 }
 
-// Holds back the page composition of the record-movement handler for the length of a scope.
-struct PageCompositionHeld {
-    PageCompositionHeld() { app::globals().RecordWalkActive = true; }
-    ~PageCompositionHeld() { app::globals().RecordWalkActive = false; }
-    PageCompositionHeld(const PageCompositionHeld&) = delete;
-    PageCompositionHeld& operator=(const PageCompositionHeld&) = delete;
-};
-
 void cmdFind_Click(frmMain* w, int index)
 {
     // Trimmed first, so that a second Whole Word click does not pile up blanks.
@@ -67,9 +59,7 @@ void cmdFind_Click(frmMain* w, int index)
             if (foundOnPage)
                 return;
         }
-        // The record set forgets NoMatch as soon as a page composition moves through it, so the
-        // search runs without composing and the page is composed below once the outcome is read.
-        const PageCompositionHeld held;
+        // The record-movement handler composes the page inside the search.
         switch (index) {
         case FindNextButton:
             records.FindNext(criteria);
@@ -97,9 +87,6 @@ void cmdFind_Click(frmMain* w, int index)
                               platform::kAppTitle, platform::Icon::Information);
         return;
     }
-    if (!w->runRecordOperation([w] { w->WriteTextToScreen(); }))
-        return;
-
     const int p = int(w->txtMain->text().indexOf(find, 0, Qt::CaseInsensitive));
     if (p > 0) {
         w->txtMain->setFocus();
