@@ -1,7 +1,7 @@
 # Shared by run.sh, test.sh and bench.sh: checks for the Debian packages the build needs and
 # installs the missing ones when it can (as root, or through sudo).
 
-VELATHRA_PACKAGES="cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite \
+VELATHRA_PACKAGES="cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools \
 libsqlite3-dev sqlite3 fonts-liberation libgl-dev"
 
 velathra_missing_packages() {
