@@ -4,6 +4,7 @@
 #include "app/startup.h"
 #include "platform/services.h"
 #include "platform/units.h"
+#include "platform/busy_pointer.h"
 #include "reading/main_window.h"
 
 #include <QApplication>
@@ -80,13 +81,6 @@ namespace {
 constexpr double kOuterWidth = 2580;
 constexpr double kOuterHeight = 1230;
 
-struct BusyPointer {
-    BusyPointer() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyPointer() { QApplication::restoreOverrideCursor(); }
-    BusyPointer(const BusyPointer&) = delete;
-    BusyPointer& operator=(const BusyPointer&) = delete;
-};
-
 // Whatever ends the Go! command leaves the page jump flag clear.
 struct PageJumpScope {
     PageJumpScope() { globals().PageJumpActive = true; }
@@ -94,12 +88,6 @@ struct PageJumpScope {
     PageJumpScope(const PageJumpScope&) = delete;
     PageJumpScope& operator=(const PageJumpScope&) = delete;
 };
-
-void placeTwips(QWidget* w, double left, double top, double width, double height)
-{
-    w->setGeometry(platform::twipsToPixels(left), platform::twipsToPixels(top), platform::twipsToPixels(width),
-                   platform::twipsToPixels(height));
-}
 
 }  // namespace
 
@@ -116,15 +104,15 @@ frmGoto::frmGoto(frmMain* main) : QDialog(main), m_main(main)
     // A typed page is read, not collected: the list keeps exactly the 320 pages.
     cmbPage->setInsertPolicy(QComboBox::NoInsert);
     cmbPage->setMaxVisibleItems(12);
-    placeTwips(cmbPage, 120, 90, 2250, 315);
+    platform::placeTwips(cmbPage, 120, 90, 2250, 315);
 
     cmdGoto[0] = new QPushButton(QStringLiteral("&Go!"), this);
     cmdGoto[0]->setObjectName(QStringLiteral("cmdGoto_0"));
     cmdGoto[0]->setDefault(true);
-    placeTwips(cmdGoto[0], 120, 480, 1065, 345);
+    platform::placeTwips(cmdGoto[0], 120, 480, 1065, 345);
     cmdGoto[1] = new QPushButton(QStringLiteral("&Cancel"), this);
     cmdGoto[1]->setObjectName(QStringLiteral("cmdGoto_1"));
-    placeTwips(cmdGoto[1], 1305, 480, 1065, 345);
+    platform::placeTwips(cmdGoto[1], 1305, 480, 1065, 345);
     for (int i = 0; i < 2; ++i)
         connect(cmdGoto[i], &QPushButton::clicked, this, [this, i] { cmdGoto_Click(i); });
 
@@ -161,7 +149,7 @@ void frmGoto::cmdGoto_Click(int index)
         m_showingMessage = true;  // a failure's message must not be fought by the keep-in-front rule
         m_main->runRecordOperation([&] {
             {
-                const BusyPointer busy;
+                const platform::BusyPointer busy;
                 records.FindFirst(commands::pageCriterion(*page));
             }
             // The page asked for has no section: try the ten after it, without the busy pointer.
@@ -188,10 +176,7 @@ bool frmGoto::event(QEvent* event)
     switch (event->type()) {
     case QEvent::Show: {
         // Window sizes are outer sizes; the frame is known only once the window is up.
-        const QSize frame = frameGeometry().size() - geometry().size();
-        const QSize inner = QSize(platform::twipsToPixels(kOuterWidth), platform::twipsToPixels(kOuterHeight)) - frame;
-        if (inner != size())
-            resize(inner);
+        platform::fitOuterSize(this, kOuterWidth, kOuterHeight);
         break;
     }
     case QEvent::WindowDeactivate:

@@ -120,11 +120,7 @@ bool frmTempWindow::event(QEvent* event)
 {
     if (event->type() == QEvent::Show) {
         // Window sizes are outer sizes; the frame is known only once the window is up.
-        const QSize frame = frameGeometry().size() - geometry().size();
-        const QSize inner =
-            QSize(platform::twipsToPixels(kOuterWidth), platform::twipsToPixels(kOuterHeight)) - frame;
-        if (inner != size())
-            resize(inner);
+        platform::fitOuterSize(this, kOuterWidth, kOuterHeight);
     }
     return QDialog::event(event);
 }

@@ -207,11 +207,7 @@ bool frmoptions::event(QEvent* event)
     switch (event->type()) {
     case QEvent::Show: {
         // Window sizes are outer sizes; the frame is known only once the window is up.
-        const QSize frame = frameGeometry().size() - geometry().size();
-        const QSize inner =
-            QSize(platform::twipsToPixels(kOuterWidth), platform::twipsToPixels(kOuterHeight)) - frame;
-        if (inner != size())
-            resize(inner);
+        platform::fitOuterSize(this, kOuterWidth, kOuterHeight);
         break;
     }
     case QEvent::WindowDeactivate:

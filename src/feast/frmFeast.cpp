@@ -11,6 +11,7 @@
 #include "platform/services.h"
 #include "platform/text_box.h"
 #include "platform/units.h"
+#include "platform/busy_pointer.h"
 #include "reading/main_window.h"
 
 #include <QApplication>
@@ -29,19 +30,6 @@ namespace {
 // Inner size of the wizard in twips.
 constexpr double kInnerWidth = 6375;
 constexpr double kInnerHeight = 4035;
-
-struct BusyPointer {
-    BusyPointer() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyPointer() { QApplication::restoreOverrideCursor(); }
-    BusyPointer(const BusyPointer&) = delete;
-    BusyPointer& operator=(const BusyPointer&) = delete;
-};
-
-void placeTwips(QWidget* w, double left, double top, double width, double height)
-{
-    w->setGeometry(platform::twipsToPixels(left), platform::twipsToPixels(top), platform::twipsToPixels(width),
-                   platform::twipsToPixels(height));
-}
 
 QPushButton* makeButton(const QString& caption, const QString& name, QWidget* parent)
 {
@@ -69,17 +57,17 @@ void frmFeast::createControls()
 {
     lblStep = new QLabel(QStringLiteral("Step"), this);
     lblStep->setObjectName(QStringLiteral("lblStep"));
-    placeTwips(lblStep, 120, 120, 975, 255);
+    platform::placeTwips(lblStep, 120, 120, 975, 255);
     lblStepNumber = new QLabel(QStringLiteral("1 of 5"), this);
     lblStepNumber->setObjectName(QStringLiteral("lblStepNumber"));
-    placeTwips(lblStepNumber, 120, 420, 975, 255);
+    platform::placeTwips(lblStepNumber, 120, 420, 975, 255);
 
     const char* captions[5] = {"Community Name", "Feast Name", "How Many Writings to Use", "Topic for this Feast",
                                "Output"};
     for (int i = 0; i < 5; ++i) {
         famFeast[i] = new QGroupBox(QString::fromLatin1(captions[i]), this);
         famFeast[i]->setObjectName(QStringLiteral("famFeast_%1").arg(i));
-        placeTwips(famFeast[i], 1200, 60, 5055, 3855);
+        platform::placeTwips(famFeast[i], 1200, 60, 5055, 3855);
     }
 
     // The label numbers do not follow the steps: step 3 carries Label1 3, step 4 Label1 2.
@@ -97,53 +85,53 @@ void frmFeast::createControls()
         Label1[i]->setObjectName(QStringLiteral("Label1_%1").arg(i));
         Label1[i]->setWordWrap(true);
         Label1[i]->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        placeTwips(Label1[i], 120, 300, 4815, 975);
+        platform::placeTwips(Label1[i], 120, 300, 4815, 975);
     }
 
     txtCommunityName = new platform::TextBox(famFeast[0]);
     txtCommunityName->setObjectName(QStringLiteral("txtCommunityName"));
     txtCommunityName->setAccessibleName(QStringLiteral("Community name"));
     txtCommunityName->setTabChangesFocus(true);
-    placeTwips(txtCommunityName, 120, 1350, 4815, 1095);
+    platform::placeTwips(txtCommunityName, 120, 1350, 4815, 1095);
 
     cmbFeastname = new QComboBox(famFeast[1]);
     cmbFeastname->setObjectName(QStringLiteral("cmbFeastname"));
     cmbFeastname->setAccessibleName(QStringLiteral("Feast"));
     cmbFeastname->setMaxVisibleItems(19);
-    placeTwips(cmbFeastname, 120, 1350, 3000, 315);
+    platform::placeTwips(cmbFeastname, 120, 1350, 3000, 315);
 
     cmbNumber = new QComboBox(famFeast[2]);
     cmbNumber->setObjectName(QStringLiteral("cmbNumber"));
     cmbNumber->setAccessibleName(QStringLiteral("Number of writings"));
     cmbNumber->setMaxVisibleItems(19);
-    placeTwips(cmbNumber, 120, 1350, 1200, 315);
+    platform::placeTwips(cmbNumber, 120, 1350, 1200, 315);
     for (int n = 1; n <= 19; ++n)
         cmbNumber->addItem(QString::number(n));
 
     txtConcept = new QLineEdit(famFeast[3]);
     txtConcept->setObjectName(QStringLiteral("txtConcept"));
     txtConcept->setAccessibleName(QStringLiteral("Theme"));
-    placeTwips(txtConcept, 120, 1350, 3000, 285);
+    platform::placeTwips(txtConcept, 120, 1350, 3000, 285);
 
     // Next i leaves step i + 1 from its panel; Previous i goes back to it from the panel after.
     for (int i = 0; i < 4; ++i) {
         cmdNext[i] = makeButton(QStringLiteral(">> &Next"), QStringLiteral("cmdNext_%1").arg(i), famFeast[i]);
-        placeTwips(cmdNext[i], 3720, 3300, 1215, 375);
+        platform::placeTwips(cmdNext[i], 3720, 3300, 1215, 375);
         connect(cmdNext[i], &QPushButton::clicked, this, [this, i] { cmdNext_Click(i); });
         cmdPrevious[i] =
             makeButton(QStringLiteral("<< Previous"), QStringLiteral("cmdPrevious_%1").arg(i), famFeast[i + 1]);
-        placeTwips(cmdPrevious[i], 120, 3300, 1215, 375);
+        platform::placeTwips(cmdPrevious[i], 120, 3300, 1215, 375);
         connect(cmdPrevious[i], &QPushButton::clicked, this, [this, i] { cmdPrevious_Click(i); });
     }
 
     cmdOutput[0] = makeButton(QStringLiteral("&Print"), QStringLiteral("cmdOutput_0"), famFeast[4]);
-    placeTwips(cmdOutput[0], 120, 1500, 1815, 375);
+    platform::placeTwips(cmdOutput[0], 120, 1500, 1815, 375);
     cmdOutput[1] = makeButton(QStringLiteral("&Save to Disk"), QStringLiteral("cmdOutput_1"), famFeast[4]);
-    placeTwips(cmdOutput[1], 2055, 1500, 1815, 375);
+    platform::placeTwips(cmdOutput[1], 2055, 1500, 1815, 375);
     for (int i = 0; i < 2; ++i)
         connect(cmdOutput[i], &QPushButton::clicked, this, [this, i] { cmdOutput_Click(i); });
     cmdcancel = makeButton(QStringLiteral("&Cancel"), QStringLiteral("cmdcancel"), famFeast[4]);
-    placeTwips(cmdcancel, 3720, 3300, 1215, 375);
+    platform::placeTwips(cmdcancel, 3720, 3300, 1215, 375);
     connect(cmdcancel, &QPushButton::clicked, this, [this] { cmdcancel_Click(); });
 
     resize(platform::twipsToPixels(kInnerWidth), platform::twipsToPixels(kInnerHeight));
@@ -268,7 +256,7 @@ void frmFeast::FindFeastWrittings(bool& success)
 
     const QString theme = txtConcept->text().trimmed();
     try {
-        const BusyPointer busy;
+        const platform::BusyPointer busy;
         m_records->setRecordSource(feast::searchSource(theme));
         m_records->Refresh();
     } catch (const std::exception& e) {

@@ -21,12 +21,6 @@ namespace {
 
 constexpr int kMaxEntries = 500;
 
-void placeTwips(QWidget* w, double left, double top, double width, double height)
-{
-    w->setGeometry(platform::twipsToPixels(left), platform::twipsToPixels(top), platform::twipsToPixels(width),
-                   platform::twipsToPixels(height));
-}
-
 // The criterion that finds one section again by its identifier.
 QString idCriterion(const QVariant& id)
 {
@@ -47,23 +41,23 @@ frmFeastSelect::frmFeastSelect(frmFeast* wizard) : QDialog(wizard), m_wizard(wiz
 
     famFeast = new QGroupBox(QStringLiteral("Click on those Writings you would like."), this);
     famFeast->setObjectName(QStringLiteral("famFeast"));
-    placeTwips(famFeast, 120, 60, 7455, 4215);
+    platform::placeTwips(famFeast, 120, 60, 7455, 4215);
 
     lstFeast = new QListWidget(famFeast);
     lstFeast->setObjectName(QStringLiteral("lstFeast"));
     lstFeast->setAccessibleName(QStringLiteral("Writings"));
     // A click or the space bar toggles one entry and leaves the others as they are.
     lstFeast->setSelectionMode(QAbstractItemView::MultiSelection);
-    placeTwips(lstFeast, 120, 300, 7215, 3795);
+    platform::placeTwips(lstFeast, 120, 300, 7215, 3795);
 
     cmdFeastSelect[1] = new QPushButton(QStringLiteral("&Ok"), this);
     cmdFeastSelect[1]->setObjectName(QStringLiteral("cmdFeastSelect_1"));
     cmdFeastSelect[1]->setDefault(true);
-    placeTwips(cmdFeastSelect[1], 5040, 4395, 1215, 375);
+    platform::placeTwips(cmdFeastSelect[1], 5040, 4395, 1215, 375);
     cmdFeastSelect[0] = new QPushButton(QStringLiteral("&Cancel"), this);
     cmdFeastSelect[0]->setObjectName(QStringLiteral("cmdFeastSelect_0"));
     cmdFeastSelect[0]->setAutoDefault(false);
-    placeTwips(cmdFeastSelect[0], 6360, 4395, 1215, 375);
+    platform::placeTwips(cmdFeastSelect[0], 6360, 4395, 1215, 375);
     for (int i = 0; i < 2; ++i)
         connect(cmdFeastSelect[i], &QPushButton::clicked, this, [this, i] { cmdFeastSelect_Click(i); });
 

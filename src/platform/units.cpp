@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QWidget>
 #include <cmath>
 
 namespace platform {
@@ -21,6 +22,21 @@ int twipsToPixels(double twips)
 double pixelsToTwips(int pixels)
 {
     return pixels * 15.0 / pixelScale();
+}
+
+void placeTwips(QWidget* control, double left, double top, double width, double height)
+{
+    control->setGeometry(twipsToPixels(left), twipsToPixels(top), twipsToPixels(width), twipsToPixels(height));
+}
+
+bool fitOuterSize(QWidget* window, double widthTwips, double heightTwips)
+{
+    const QSize frame = window->frameGeometry().size() - window->geometry().size();
+    const QSize inner = QSize(twipsToPixels(widthTwips), twipsToPixels(heightTwips)) - frame;
+    if (inner == window->size())
+        return false;
+    window->resize(inner);
+    return true;
 }
 
 QColor colorFromPacked(qint32 packed)

@@ -4,6 +4,8 @@
 
 #include <QColor>
 
+class QWidget;
+
 namespace platform {
 
 // Pixels for a number of twips on the primary screen.
@@ -12,6 +14,13 @@ int twipsToPixels(double twips);
 double pixelsToTwips(int pixels);
 // Pixels per 15 twips on the primary screen (1.0 at 96 dpi).
 double pixelScale();
+
+// Places a control at a design position given in twips.
+void placeTwips(QWidget* control, double left, double top, double width, double height);
+// Gives a window the outer size (frame and title bar included) of a design in twips. The frame
+// is known only once the window is shown, so windows call this when they are shown. True when
+// the size changed.
+bool fitOuterSize(QWidget* window, double widthTwips, double heightTwips);
 
 // Colours are packed 0x00BBGGRR.
 QColor colorFromPacked(qint32 packed);

@@ -2,6 +2,7 @@
 
 #include "app/globals.h"
 #include "app/settings.h"
+#include "platform/busy_pointer.h"
 #include "platform/common_dialog.h"
 #include "platform/data_control.h"
 #include "platform/services.h"
@@ -27,12 +28,6 @@ using app::globals;
 namespace {
 frmMain* g_main = nullptr;
 std::function<void()> g_endProgramHook;
-
-// A busy pointer for the length of a scope.
-struct BusyPointer {
-    BusyPointer() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyPointer() { QApplication::restoreOverrideCursor(); }
-};
 }  // namespace
 
 frmMain::frmMain(QWidget* parent) : QMainWindow(parent)
@@ -379,7 +374,7 @@ void frmMain::WriteTextToScreen()
     app::Globals& g = globals();
     if (g.RecordWalkActive || !m_records || !m_records->hasCurrent())
         return;
-    BusyPointer busy;
+    platform::BusyPointer busy;
     txtMain->setText(QString());
     g.RecordWalkActive = true;
     reading::ComposedPage page;

@@ -4,6 +4,7 @@
 #include "app/startup.h"
 #include "platform/services.h"
 #include "platform/units.h"
+#include "platform/busy_pointer.h"
 #include "reading/main_window.h"
 #include "reading/page_view.h"
 
@@ -47,11 +48,6 @@ qint16 headerId(const QVariant& id)
         throw std::overflow_error("Overflow");
     return qint16(value);
 }
-
-struct BusyPointer {
-    BusyPointer() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyPointer() { QApplication::restoreOverrideCursor(); }
-};
 
 }  // namespace
 
@@ -115,7 +111,7 @@ frmHeaders::frmHeaders(frmMain* main) : QDialog(main), m_main(main)
     connect(cmdOk, &QPushButton::clicked, this, [this] { goToSelectedSection(); });
     connect(cmdAll, &QPushButton::clicked, this, [this] { close(); });
 
-    const search::BusyPointer busy;
+    const platform::BusyPointer busy;
     SetupScreen();
 }
 

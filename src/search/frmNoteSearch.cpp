@@ -5,6 +5,7 @@
 #include "platform/services.h"
 #include "platform/text_box.h"
 #include "platform/units.h"
+#include "platform/busy_pointer.h"
 #include "reading/main_window.h"
 
 #include <QApplication>
@@ -19,19 +20,6 @@ namespace {
 
 constexpr double kOuterWidth = 4860;
 constexpr double kOuterHeight = 1560;
-
-struct BusyPointer {
-    BusyPointer() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyPointer() { QApplication::restoreOverrideCursor(); }
-    BusyPointer(const BusyPointer&) = delete;
-    BusyPointer& operator=(const BusyPointer&) = delete;
-};
-
-void placeTwips(QWidget* w, double left, double top, double width, double height)
-{
-    w->setGeometry(platform::twipsToPixels(left), platform::twipsToPixels(top), platform::twipsToPixels(width),
-                   platform::twipsToPixels(height));
-}
 
 }  // namespace
 
@@ -50,18 +38,18 @@ frmNoteSearch::frmNoteSearch(frmMain* main) : QDialog(main), m_main(main)
     const Button buttons[] = {{0, "Find &First", 120}, {2, "Find &Next", 1680}, {3, "Find &Previous", 3240}};
     for (const Button& b : buttons) {
         cmdNoteSearch[b.index] = new QPushButton(QString::fromLatin1(b.caption), this);
-        placeTwips(cmdNoteSearch[b.index], b.left, 120, 1440, 375);
+        platform::placeTwips(cmdNoteSearch[b.index], b.left, 120, 1440, 375);
     }
     lblNoteSearch = new QLabel(QStringLiteral("Find what:"), this);
     lblNoteSearch->setObjectName(QStringLiteral("lblNoteSearch"));
-    placeTwips(lblNoteSearch, 120, 690, 960, 285);
+    platform::placeTwips(lblNoteSearch, 120, 690, 960, 285);
     txtNoteSearch = new QLineEdit(this);
     txtNoteSearch->setObjectName(QStringLiteral("txtNoteSearch"));
     txtNoteSearch->setAccessibleName(QStringLiteral("Find what:"));
     lblNoteSearch->setBuddy(txtNoteSearch);
-    placeTwips(txtNoteSearch, 1140, 660, 1980, 315);
+    platform::placeTwips(txtNoteSearch, 1140, 660, 1980, 315);
     cmdNoteSearch[1] = new QPushButton(QStringLiteral("&Close"), this);
-    placeTwips(cmdNoteSearch[1], 3240, 630, 1440, 375);
+    platform::placeTwips(cmdNoteSearch[1], 3240, 630, 1440, 375);
 
     cmdNoteSearch[0]->setDefault(true);
     for (int i = 0; i < 4; ++i) {
@@ -91,12 +79,8 @@ bool frmNoteSearch::event(QEvent* event)
 {
     if (event->type() == QEvent::Show) {
         // Window sizes are outer sizes; the frame is known only once the window is up.
-        const QSize frame = frameGeometry().size() - geometry().size();
-        const QSize inner = QSize(platform::twipsToPixels(kOuterWidth), platform::twipsToPixels(kOuterHeight)) - frame;
-        if (inner != size()) {
-            resize(inner);
+        if (platform::fitOuterSize(this, kOuterWidth, kOuterHeight))
             placeAtTopRight();
-        }
     }
     return QDialog::event(event);
 }
@@ -121,7 +105,7 @@ void frmNoteSearch::cmdNoteSearch_Click(int index)
     frmMain* main = m_main;
     app::RecordSet& records = main->records();
     try {
-        const BusyPointer busy;
+        const platform::BusyPointer busy;
         const QVariant saved = records.Bookmark();
         // As typed: a blank at either end is part of what is looked for.
         const QString criterion = app::containsCriterion(QStringLiteral("note"), text);

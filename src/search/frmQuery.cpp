@@ -3,6 +3,8 @@
 #include "app/globals.h"
 #include "app/startup.h"
 #include "platform/services.h"
+#include "platform/busy_pointer.h"
+#include "platform/units.h"
 #include "reading/main_window.h"
 #include "search/query_text.h"
 
@@ -24,11 +26,6 @@ namespace {
 
 enum { JoinAnd = 0, JoinOr = 1 };
 enum { QueryOk = 0, QueryClearForm = 1, QueryCancel = 2 };
-
-struct BusyPointer {
-    BusyPointer() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyPointer() { QApplication::restoreOverrideCursor(); }
-};
 
 }  // namespace
 
@@ -141,7 +138,7 @@ void frmQuery::DisplaySQLResults()
     bool showHeaders = false;
     m_running = true;
     {
-        BusyPointer busy;
+        platform::BusyPointer busy;
         try {
             g.QueryActive = true;
             // An empty result makes the movement handler say so and return to the whole book.
