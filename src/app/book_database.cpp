@@ -12,7 +12,9 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <algorithm>
+#include <limits>
 #include <sqlite3.h>
+#include <string_view>
 
 namespace app {
 
@@ -88,6 +90,16 @@ public:
         }
     }
     qint64 int64(int i) const { return sqlite3_column_int64(m_st, i); }
+    int type(int i) const { return sqlite3_column_type(m_st, i); }
+    const char* declaredType(int i) const { return sqlite3_column_decltype(m_st, i); }
+    // Ready for another run; also ends the read the last step began, so that a statement kept for
+    // reuse never holds the file.
+    void reset()
+    {
+        sqlite3_reset(m_st);
+        sqlite3_clear_bindings(m_st);
+    }
+    sqlite3_stmt* get() const { return m_st; }
 
 private:
     sqlite3* m_db;
@@ -120,6 +132,257 @@ QString sqliteError(sqlite3* db)
     return QString::fromUtf8(db ? sqlite3_errmsg(db) : "out of memory");
 }
 
+enum class Truth { False, True, Null };
+
+// A condition made only of LIKE tests on the two text fields, joined by AND, OR and NOT, the
+// shape of every search the tools make. It is evaluated here on each row's texts, with SQL's
+// three-valued logic, so that a row's text is read once however many tests the condition holds
+// (SQLite would fetch and copy it afresh for every test, which makes a query of seven texts cost
+// seven scans). It is read from the translator's SQL, whose form is fixed; any other form is
+// left to SQLite.
+class TextCondition {
+public:
+    static constexpr int kBody = 3;
+    static constexpr int kNote = 4;
+
+    static std::optional<TextCondition> parse(const SqlCondition& condition)
+    {
+        if (condition.sql.empty())
+            return std::nullopt;
+        TextCondition c;
+        Parser parser{condition.sql, 0, condition.params, c};
+        const int root = parser.orExpr();
+        if (root < 0 || parser.pos != condition.sql.size())
+            return std::nullopt;
+        c.m_root = root;
+        return c;
+    }
+
+    bool usesBody() const { return m_usesBody; }
+    bool usesNote() const { return m_usesNote; }
+
+    // texts[f] is the text of field f; null when the field is null.
+    Truth eval(const std::optional<std::string_view>* texts) const { return eval(m_root, texts); }
+
+private:
+    struct Node {
+        enum Kind { Like, NotLike, Not, And, Or } kind;
+        int field = 0;    // Like, NotLike
+        int matcher = 0;  // Like, NotLike
+        int left = -1;
+        int right = -1;
+    };
+
+    struct Parser {
+        const std::string& sql;
+        size_t pos;
+        const std::vector<QVariant>& params;
+        TextCondition& out;
+
+        bool take(std::string_view word)
+        {
+            if (sql.compare(pos, word.size(), word) != 0)
+                return false;
+            pos += word.size();
+            return true;
+        }
+        int add(Node n)
+        {
+            out.m_nodes.push_back(n);
+            return int(out.m_nodes.size()) - 1;
+        }
+        int orExpr()
+        {
+            int left = andExpr();
+            while (left >= 0 && take(" OR ")) {
+                const int right = andExpr();
+                left = right < 0 ? -1 : add({Node::Or, 0, 0, left, right});
+            }
+            return left;
+        }
+        int andExpr()
+        {
+            int left = unary();
+            while (left >= 0 && take(" AND ")) {
+                const int right = unary();
+                left = right < 0 ? -1 : add({Node::And, 0, 0, left, right});
+            }
+            return left;
+        }
+        int unary()
+        {
+            if (take("NOT ")) {
+                const int inner = unary();
+                return inner < 0 ? -1 : add({Node::Not, 0, 0, inner, -1});
+            }
+            if (take("(")) {
+                const int inner = orExpr();
+                return inner >= 0 && take(")") ? inner : -1;
+            }
+            return leaf();
+        }
+        int leaf()
+        {
+            int field;
+            if (take("\"body\""))
+                field = kBody;
+            else if (take("\"note\""))
+                field = kNote;
+            else
+                return -1;
+            Node::Kind kind;
+            if (take(" LIKE "))
+                kind = Node::Like;
+            else if (take(" NOT LIKE "))
+                kind = Node::NotLike;
+            else
+                return -1;
+            if (!take("?"))
+                return -1;
+            size_t digits = 0;
+            size_t index = 0;
+            while (pos < sql.size() && sql[pos] >= '0' && sql[pos] <= '9' && digits < 6) {
+                index = index * 10 + size_t(sql[pos] - '0');
+                ++pos;
+                ++digits;
+            }
+            if (digits == 0 || index < 1 || index > params.size())
+                return -1;
+            const QVariant& pattern = params[index - 1];
+            if (pattern.typeId() != QMetaType::QString)
+                return -1;
+            out.m_matchers.emplace_back(pattern.toString().toUtf8().toStdString());
+            (field == kBody ? out.m_usesBody : out.m_usesNote) = true;
+            return add({kind, field, int(out.m_matchers.size()) - 1, -1, -1});
+        }
+    };
+
+    Truth eval(int n, const std::optional<std::string_view>* texts) const
+    {
+        const Node& node = m_nodes[size_t(n)];
+        switch (node.kind) {
+        case Node::Like:
+        case Node::NotLike: {
+            const std::optional<std::string_view>& text = texts[node.field];
+            if (!text)
+                return Truth::Null;
+            const bool match = m_matchers[size_t(node.matcher)].matches(*text);
+            return match == (node.kind == Node::Like) ? Truth::True : Truth::False;
+        }
+        case Node::Not: {
+            const Truth t = eval(node.left, texts);
+            return t == Truth::Null ? t : (t == Truth::True ? Truth::False : Truth::True);
+        }
+        case Node::And: {
+            const Truth a = eval(node.left, texts);
+            if (a == Truth::False)
+                return a;
+            const Truth b = eval(node.right, texts);
+            if (b == Truth::False)
+                return b;
+            return a == Truth::Null || b == Truth::Null ? Truth::Null : Truth::True;
+        }
+        case Node::Or: {
+            const Truth a = eval(node.left, texts);
+            if (a == Truth::True)
+                return a;
+            const Truth b = eval(node.right, texts);
+            if (b == Truth::True)
+                return b;
+            return a == Truth::Null || b == Truth::Null ? Truth::Null : Truth::False;
+        }
+        }
+        return Truth::Null;
+    }
+
+    std::vector<Node> m_nodes;
+    std::vector<LikeMatcher> m_matchers;
+    int m_root = -1;
+    bool m_usesBody = false;
+    bool m_usesNote = false;
+};
+
+// The condition the function book_condition(body, note) evaluates while a search runs, and
+// whether the file keeps its texts in UTF-8. One user-interface thread runs every search, and a
+// search sets these for the length of its one statement.
+thread_local const TextCondition* t_condition = nullptr;
+thread_local bool t_utf8File = true;
+
+// A value's text as like() sees it, but without the copy that sqlite3_value_text makes to end
+// it with a zero; null for NULL.
+std::optional<std::string_view> valueText(sqlite3_value* v)
+{
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_NULL:
+        return std::nullopt;
+    case SQLITE_TEXT:
+    case SQLITE_BLOB:
+        if (t_utf8File || sqlite3_value_type(v) == SQLITE_BLOB) {
+            const auto* p = static_cast<const char*>(sqlite3_value_blob(v));
+            return std::string_view(p ? p : "", size_t(sqlite3_value_bytes(v)));
+        }
+        [[fallthrough]];
+    default: {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+        return std::string_view(p ? p : "", size_t(sqlite3_value_bytes(v)));
+    }
+    }
+}
+
+void conditionFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (!t_condition) {
+        sqlite3_result_error(ctx, "book_condition() is only for the record set's own searches", -1);
+        return;
+    }
+    std::optional<std::string_view> texts[5];
+    texts[TextCondition::kBody] = valueText(argv[0]);
+    texts[TextCondition::kNote] = valueText(argv[1]);
+    sqlite3_result_int(ctx, t_condition->eval(texts) == Truth::True ? 1 : 0);
+}
+
+struct ConditionInForce {
+    ConditionInForce(const TextCondition& c, bool utf8File) : m_previous(t_condition), m_previousUtf8(t_utf8File)
+    {
+        t_condition = &c;
+        t_utf8File = utf8File;
+    }
+    ~ConditionInForce()
+    {
+        t_condition = m_previous;
+        t_utf8File = m_previousUtf8;
+    }
+    ConditionInForce(const ConditionInForce&) = delete;
+    ConditionInForce& operator=(const ConditionInForce&) = delete;
+
+private:
+    const TextCondition* m_previous;
+    bool m_previousUtf8;
+};
+
+// The call of book_condition with the fields the condition reads.
+std::string conditionCall(const TextCondition& c)
+{
+    return std::string("book_condition(") + (c.usesBody() ? "\"body\"" : "NULL") + ", "
+           + (c.usesNote() ? "\"note\"" : "NULL") + ")";
+}
+
+// A criterion that is one field compared with = to a whole number, as the page jumps, the
+// headers index, the bookmarks and the Feast selection write them ("page = 57", "ID = 12").
+std::optional<std::pair<int, qint64>> keyEquality(const SqlCondition& condition)
+{
+    if (condition.params.size() != 1)
+        return std::nullopt;
+    const QVariant& v = condition.params[0];
+    if (v.typeId() != QMetaType::LongLong && v.typeId() != QMetaType::Int)
+        return std::nullopt;
+    if (condition.sql == "(\"ID\" = ?1)")
+        return std::make_pair(0, v.toLongLong());
+    if (condition.sql == "(\"page\" = ?1)")
+        return std::make_pair(1, v.toLongLong());
+    return std::nullopt;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -140,7 +403,10 @@ std::unique_ptr<BookDatabase> BookDatabase::open(const QString& path, QString* e
 
     sqlite3* db = nullptr;
     // No SQLITE_OPEN_CREATE: a missing file is an error, never a new empty book.
-    int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    // A connection is only ever used by the thread that opened it, so the engine need not lock
+    // it for every call (a search asks for a row's fields thousands of times).
+    int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                             nullptr);
     if (rc != SQLITE_OK)
         return fail(sqliteError(db), db);
     sqlite3_extended_result_codes(db, 1);
@@ -190,8 +456,14 @@ std::unique_ptr<BookDatabase> BookDatabase::open(const QString& path, QString* e
 
     // A note whose write has returned survives a crash or a power loss.
     sqlite3_exec(db, "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr);
+    // Room for the whole book in the page cache (taken only as pages are read), so that a search
+    // after the first reads the book from memory instead of asking the system for every page.
+    sqlite3_exec(db, "PRAGMA cache_size = -65536", nullptr, nullptr, nullptr);
 
     rc = registerBookFunctions(db);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_create_function_v2(db, "book_condition", 2, SQLITE_UTF8, nullptr, &conditionFunction, nullptr,
+                                        nullptr, nullptr);
     if (rc != SQLITE_OK)
         return fail(sqliteError(db), db);
 
@@ -200,7 +472,80 @@ std::unique_ptr<BookDatabase> BookDatabase::open(const QString& path, QString* e
 
 // ---------------------------------------------------------------------------------------------
 
-RecordSet::RecordSet(BookDatabase& db) : m_db(db) {}
+// What the record set keeps besides its rows so that the common operations do not go back to
+// the engine more than they must: the statement that reads a row, kept prepared, and the ID and
+// page of every row of the set, so that "page = 57" and "ID = 12" are looked up in memory rather
+// than by a scan of the file (a page jump probes up to eleven pages).
+struct RecordSet::Fast {
+    std::unique_ptr<Statement> row;
+    std::unique_ptr<Statement> version;
+    std::optional<bool> utf8File;
+    std::vector<qint64> keys[2];  // ID, page of each row, in set order
+    bool keysUsable[2] = {false, false};
+    qint64 dataVersion = -1;
+
+    // The rows read ahead during a walk, in set order.
+    struct AheadRow {
+        qint64 rowid;
+        QVariant values[5];
+    };
+    std::vector<AheadRow> ahead;
+    static constexpr size_t kAhead = 32;
+
+    bool takeAhead(qint64 rowid, QVariant* values) const
+    {
+        for (const AheadRow& row : ahead) {
+            if (row.rowid == rowid) {
+                for (int i = 0; i < 5; ++i)
+                    values[i] = row.values[i];
+                return true;
+            }
+        }
+        return false;
+    }
+    void readAhead(sqlite3* db, const std::vector<qint64>& rows, size_t from)
+    {
+        ahead.clear();
+        const size_t count = std::min(kAhead, rows.size() - std::min(from, rows.size()));
+        if (count == 0)
+            return;
+        std::string sql = "SELECT rowid, \"ID\", \"roman\", \"page\", \"body\", \"note\" FROM tblMain WHERE rowid IN (";
+        for (size_t i = 0; i < count; ++i)
+            sql += i == 0 ? "?" : ", ?";
+        sql += ") ORDER BY rowid";
+        Statement st(db, sql);
+        for (size_t i = 0; i < count; ++i)
+            st.bind(int(i) + 1, QVariant(qlonglong(rows[from + i])));
+        while (st.step()) {
+            AheadRow row;
+            row.rowid = st.int64(0);
+            for (int i = 0; i < 5; ++i)
+                row.values[i] = st.column(i + 1);
+            ahead.push_back(std::move(row));
+        }
+    }
+
+    bool isUtf8File(sqlite3* db)
+    {
+        if (!utf8File) {
+            Statement st(db, "PRAGMA encoding");
+            utf8File = st.step() && st.column(0).toString().compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) == 0;
+        }
+        return *utf8File;
+    }
+    // Changes whenever another connection has written to the file.
+    qint64 currentDataVersion(sqlite3* db)
+    {
+        if (!version)
+            version = std::make_unique<Statement>(db, "PRAGMA data_version");
+        version->reset();
+        const qint64 v = version->step() ? version->int64(0) : -1;
+        version->reset();
+        return v;
+    }
+};
+
+RecordSet::RecordSet(BookDatabase& db) : m_db(db), m_fast(std::make_unique<Fast>()) {}
 
 RecordSet::~RecordSet() = default;
 
@@ -230,18 +575,47 @@ void RecordSet::Refresh()
     } catch (const CriteriaError& e) {
         throw DbError(e.what());
     }
-    std::string sql = "SELECT rowid FROM tblMain";
-    if (!condition.sql.empty())
+    // The ID and page of every row come along (they stand before the texts in a row, so reading
+    // them costs next to nothing); a condition of LIKE tests is evaluated here on the texts.
+    const std::optional<TextCondition> text = TextCondition::parse(condition);
+    std::string sql = "SELECT rowid, \"ID\", \"page\" FROM tblMain";
+    if (text)
+        sql += " WHERE " + conditionCall(*text);
+    else if (!condition.sql.empty())
         sql += " WHERE " + condition.sql;
     sql += " ORDER BY rowid";
 
     std::vector<qint64> rows;
+    std::vector<qint64> keys[2];
+    bool keysUsable[2];
     {
         Statement st(m_db.handle(), sql);
-        st.bindAll(condition.params);
-        while (st.step())
+        if (!text)
+            st.bindAll(condition.params);
+        // Looked up in memory only where the engine would compare whole numbers too: a field of
+        // integer affinity that holds nothing but whole numbers.
+        for (int k = 0; k < 2; ++k) {
+            const char* declared = st.declaredType(1 + k);
+            keysUsable[k] = declared && QByteArray(declared).toUpper().contains("INT");
+        }
+        std::optional<ConditionInForce> inForce;
+        if (text)
+            inForce.emplace(*text, m_fast->isUtf8File(m_db.handle()));
+        while (st.step()) {
             rows.push_back(st.int64(0));
+            for (int k = 0; k < 2; ++k) {
+                if (st.type(1 + k) == SQLITE_INTEGER)
+                    keys[k].push_back(st.int64(1 + k));
+                else
+                    keysUsable[k] = false;
+            }
+        }
     }
+    for (int k = 0; k < 2; ++k) {
+        m_fast->keysUsable[k] = keysUsable[k];
+        m_fast->keys[k] = keysUsable[k] ? std::move(keys[k]) : std::vector<qint64>();
+    }
+    m_fast->dataVersion = m_fast->currentDataVersion(m_db.handle());
     beforeMove();
     m_rows = std::move(rows);
     m_sourceSql = condition.sql;
@@ -307,24 +681,25 @@ void RecordSet::FindPrevious(const QString& criteria)
 void RecordSet::find(const QString& criteria, qint64 fromRowId, Direction dir, bool fromEnd)
 {
     const SqlCondition condition = translateCriterion(criteria);
-    // The record set's rows are in rowid order, so the next match is the first row past the
-    // current one that satisfies both the criterion and the record source; SQLite stops there.
-    std::string sql = "SELECT rowid FROM tblMain WHERE (" + condition.sql + ")";
-    const int offset = int(condition.params.size());
-    if (!m_sourceSql.empty())
-        sql += " AND (" + renumber(m_sourceSql, offset) + ")";
-    const int rowParam = offset + int(m_sourceParams.size()) + 1;
-    if (!fromEnd) {
-        // Before the first row every row comes after the position; past the last row none does.
-        if (!hasCurrent())
-            fromRowId = m_pos < 0 ? std::numeric_limits<qint64>::min() : std::numeric_limits<qint64>::max();
-        sql += dir == Direction::Forward ? " AND rowid > ?" : " AND rowid < ?";
-        sql += std::to_string(rowParam);
-    }
-    sql += dir == Direction::Forward ? " ORDER BY rowid LIMIT 1" : " ORDER BY rowid DESC LIMIT 1";
+    // Before the first row every row comes after the position; past the last row none does.
+    if (!fromEnd && !hasCurrent())
+        fromRowId = m_pos < 0 ? std::numeric_limits<qint64>::min() : std::numeric_limits<qint64>::max();
 
     std::optional<qint64> found;
-    {
+    if (!findByKey(condition, dir, fromEnd, found) && !findByText(condition, fromRowId, dir, fromEnd, found)) {
+        // The record set's rows are in rowid order, so the next match is the first row past the
+        // current one that satisfies both the criterion and the record source; SQLite stops there.
+        std::string sql = "SELECT rowid FROM tblMain WHERE (" + condition.sql + ")";
+        const int offset = int(condition.params.size());
+        if (!m_sourceSql.empty())
+            sql += " AND (" + renumber(m_sourceSql, offset) + ")";
+        const int rowParam = offset + int(m_sourceParams.size()) + 1;
+        if (!fromEnd) {
+            sql += dir == Direction::Forward ? " AND rowid > ?" : " AND rowid < ?";
+            sql += std::to_string(rowParam);
+        }
+        sql += dir == Direction::Forward ? " ORDER BY rowid LIMIT 1" : " ORDER BY rowid DESC LIMIT 1";
+
         Statement st(m_db.handle(), sql);
         st.bindAll(condition.params);
         st.bindAll(m_sourceParams, offset + 1);
@@ -350,6 +725,62 @@ void RecordSet::find(const QString& criteria, qint64 fromRowId, Direction dir, b
         m_noMatch = true;
     }
     reposition();
+}
+
+bool RecordSet::findByKey(const SqlCondition& condition, Direction dir, bool fromEnd, std::optional<qint64>& found)
+{
+    const auto key = keyEquality(condition);
+    if (!key || !m_fast->keysUsable[key->first])
+        return false;
+    const std::vector<qint64>& values = m_fast->keys[key->first];
+    // After another program has written to the file, only the file itself can answer.
+    if (values.size() != m_rows.size() || m_fast->currentDataVersion(m_db.handle()) != m_fast->dataVersion)
+        return false;
+    const int n = int(m_rows.size());
+    if (dir == Direction::Forward) {
+        int i = fromEnd ? 0 : (hasCurrent() ? m_pos + 1 : (m_pos < 0 ? 0 : n));
+        for (; i < n; ++i) {
+            if (values[size_t(i)] == key->second) {
+                found = m_rows[size_t(i)];
+                break;
+            }
+        }
+    } else {
+        int i = fromEnd ? n - 1 : (hasCurrent() ? m_pos - 1 : (m_pos < 0 ? -1 : n - 1));
+        for (; i >= 0; --i) {
+            if (values[size_t(i)] == key->second) {
+                found = m_rows[size_t(i)];
+                break;
+            }
+        }
+    }
+    return true;
+}
+
+bool RecordSet::findByText(const SqlCondition& condition, qint64 fromRowId, Direction dir, bool fromEnd,
+                           std::optional<qint64>& found)
+{
+    // The criterion and the record source as one condition, as the statement below would join them.
+    SqlCondition both = condition;
+    if (!m_sourceSql.empty()) {
+        both.sql = "(" + condition.sql + ") AND (" + renumber(m_sourceSql, int(condition.params.size())) + ")";
+        both.params.insert(both.params.end(), m_sourceParams.begin(), m_sourceParams.end());
+    }
+    const std::optional<TextCondition> text = TextCondition::parse(both);
+    if (!text)
+        return false;
+    std::string sql = "SELECT rowid FROM tblMain WHERE " + conditionCall(*text);
+    if (!fromEnd)
+        sql += dir == Direction::Forward ? " AND rowid > ?1" : " AND rowid < ?1";
+    sql += dir == Direction::Forward ? " ORDER BY rowid LIMIT 1" : " ORDER BY rowid DESC LIMIT 1";
+
+    Statement st(m_db.handle(), sql);
+    if (!fromEnd)
+        st.bind(1, QVariant(qlonglong(fromRowId)));
+    const ConditionInForce inForce(*text, m_fast->isUtf8File(m_db.handle()));
+    if (st.step())
+        found = st.int64(0);
+    return true;
 }
 
 QVariant RecordSet::Bookmark() const
@@ -381,12 +812,37 @@ void RecordSet::loadCurrent() const
         throw DbError("No current record.");
     if (m_current.rowid == rowid)
         return;
-    Statement st(m_db.handle(), "SELECT \"ID\", \"roman\", \"page\", \"body\", \"note\" FROM tblMain WHERE rowid = ?1");
+    // A walk (a page composition, the headers index) reads many rows one after the other; each
+    // read of its own would take and give back the file's lock. So during a walk the rows ahead
+    // are read together, in one go, and the walk takes them from there.
+    if (globals().RecordWalkActive) {
+        if (m_fast->takeAhead(rowid, m_current.values)) {
+            m_current.rowid = rowid;
+            return;
+        }
+        m_fast->readAhead(m_db.handle(), m_rows, size_t(m_pos));
+        if (m_fast->takeAhead(rowid, m_current.values)) {
+            m_current.rowid = rowid;
+            return;
+        }
+    } else {
+        m_fast->ahead.clear();
+    }
+    // Every move reads a row, so the statement is prepared once.
+    if (!m_fast->row)
+        m_fast->row = std::make_unique<Statement>(
+            m_db.handle(), "SELECT \"ID\", \"roman\", \"page\", \"body\", \"note\" FROM tblMain WHERE rowid = ?1");
+    Statement& st = *m_fast->row;
+    st.reset();
     st.bind(1, QVariant(qlonglong(rowid)));
-    if (!st.step())
+    const bool there = st.step();
+    if (there) {
+        for (int i = 0; i < 5; ++i)
+            m_current.values[i] = st.column(i);
+    }
+    st.reset();
+    if (!there)
         throw DbError("The record has been deleted.");
-    for (int i = 0; i < 5; ++i)
-        m_current.values[i] = st.column(i);
     m_current.rowid = rowid;
 }
 
@@ -409,8 +865,13 @@ void RecordSet::writeNote(qint64 rowid, const QString& note)
     st.step();
     if (sqlite3_changes(m_db.handle()) != 1)
         throw DbError("The record has been deleted.");
+    const QVariant stored = note.isEmpty() ? QVariant() : QVariant(note);
     if (m_current.rowid == rowid)
-        m_current.values[4] = note.isEmpty() ? QVariant() : QVariant(note);
+        m_current.values[4] = stored;
+    for (Fast::AheadRow& row : m_fast->ahead) {
+        if (row.rowid == rowid)
+            row.values[4] = stored;
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -19,6 +19,8 @@ struct sqlite3;
 
 namespace app {
 
+struct SqlCondition;
+
 // A failure of the database engine; what() is its description.
 class DbError : public std::runtime_error {
 public:
@@ -113,6 +115,10 @@ public:
 private:
     enum class Direction { Forward, Backward };
     void find(const QString& criteria, qint64 fromRowId, Direction dir, bool fromEnd);
+    // The quicker ways of find; false when the criterion is not of their kind.
+    bool findByKey(const SqlCondition& condition, Direction dir, bool fromEnd, std::optional<qint64>& found);
+    bool findByText(const SqlCondition& condition, qint64 fromRowId, Direction dir, bool fromEnd,
+                    std::optional<qint64>& found);
     void moveTo(int pos);
     void loadCurrent() const;
     void beforeMove();
@@ -129,6 +135,8 @@ private:
     bool m_open = false;
     Handler m_beforeMove;
     Handler m_reposition;
+    struct Fast;
+    std::unique_ptr<Fast> m_fast;
 
     struct CurrentRow {
         qint64 rowid = -1;

@@ -8,6 +8,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -153,6 +156,12 @@ struct CompiledPattern {
     std::string utf8Source;  // the pattern as SQLite gave it, to recognise it on the next row
     char32_t escape = 0;
     bool hasEscape = false;
+    // "*word*" with a word of ASCII characters (after folding), the shape of every search the
+    // tools make: matched by a plain substring search (see containsAscii).
+    bool containsWord = false;
+    bool wordFoldsFromWide = false;  // the word holds "s" or "k", which two wide characters fold to
+    std::string wordLower;
+    std::string wordUpper;
 
     bool setMatches(const Token& t, char32_t c) const
     {
@@ -257,6 +266,25 @@ void compileInto(CompiledPattern& p, const std::u32string& pat)
             literal(c);
             ++i;
             break;
+        }
+    }
+
+    p.containsWord = false;
+    p.wordLower.clear();
+    p.wordUpper.clear();
+    const size_t m = p.tokens.size();
+    if (m >= 3 && p.tokens.front().kind == Kind::Star && p.tokens.back().kind == Kind::Star) {
+        bool ascii = true;
+        for (size_t k = 1; k + 1 < m && ascii; ++k)
+            ascii = p.tokens[k].kind == Kind::Literal && p.tokens[k].ch < 0x80;
+        if (ascii) {
+            p.containsWord = true;
+            p.wordFoldsFromWide = false;
+            for (size_t k = 1; k + 1 < m; ++k) {
+                p.wordLower.push_back(char(p.tokens[k].ch));
+                p.wordUpper.push_back(char(p.tokens[k].chUpper));
+                p.wordFoldsFromWide = p.wordFoldsFromWide || p.tokens[k].ch == 's' || p.tokens[k].ch == 'k';
+            }
         }
     }
 }
@@ -444,6 +472,175 @@ bool matchCompiled(const CompiledPattern& p, const Text& text)
     return pi == m;
 }
 
+// Whether the bytes hold the word at some position, letter case ignored, for a word of ASCII
+// characters. Candidates are the positions where both the first and the last character of the
+// word stand at the right distance, many positions at a time; only those are compared in full.
+// A letter is compared with its lower case after setting the 0x20 bit of the byte, which lets a
+// few other bytes through as candidates too; the full comparison sorts them out.
+struct WordScan {
+    const unsigned char* lo;
+    const unsigned char* up;
+    size_t k;
+    unsigned char firstKey;  // what the first character's byte becomes with firstBit set
+    unsigned char firstBit;  // 0x20 for a letter, else 0
+    unsigned char lastKey;
+    unsigned char lastBit;
+
+    explicit WordScan(const CompiledPattern& p)
+        : lo(reinterpret_cast<const unsigned char*>(p.wordLower.data())),
+          up(reinterpret_cast<const unsigned char*>(p.wordUpper.data())), k(p.wordLower.size())
+    {
+        firstBit = lo[0] != up[0] ? 0x20 : 0;
+        firstKey = lo[0];
+        lastBit = lo[k - 1] != up[k - 1] ? 0x20 : 0;
+        lastKey = lo[k - 1];
+    }
+    bool wordAt(const unsigned char* s) const
+    {
+        for (size_t j = 0; j < k; ++j) {
+            if (s[j] != lo[j] && s[j] != up[j])
+                return false;
+        }
+        return true;
+    }
+    bool candidate(const unsigned char* s) const
+    {
+        return (s[0] | firstBit) == firstKey && (s[k - 1] | lastBit) == lastKey;
+    }
+};
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define VELATHRA_HAVE_AVX2_SCAN 1
+__attribute__((target("avx2"))) bool containsAsciiAvx2(const WordScan& w, const unsigned char* s, size_t n,
+                                                        size_t& i)
+{
+    const size_t lastStart = n - w.k;
+    const __m256i firstBit = _mm256_set1_epi8(static_cast<char>(w.firstBit));
+    const __m256i firstKey = _mm256_set1_epi8(static_cast<char>(w.firstKey));
+    const __m256i lastBit = _mm256_set1_epi8(static_cast<char>(w.lastBit));
+    const __m256i lastKey = _mm256_set1_epi8(static_cast<char>(w.lastKey));
+    while (i + 32 <= lastStart + 1) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i + w.k - 1));
+        const __m256i hit = _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(a, firstBit), firstKey),
+                                             _mm256_cmpeq_epi8(_mm256_or_si256(b, lastBit), lastKey));
+        unsigned mask = unsigned(_mm256_movemask_epi8(hit));
+        while (mask) {
+            if (w.wordAt(s + i + size_t(__builtin_ctz(mask))))
+                return true;
+            mask &= mask - 1;
+        }
+        i += 32;
+    }
+    // The positions left over, fewer than 32, as one block that ends at the last position; the
+    // positions it shares with the blocks before are masked off.
+    if (i <= lastStart && lastStart + 1 >= 32) {
+        const size_t at = lastStart + 1 - 32;
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + at));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + at + w.k - 1));
+        const __m256i hit = _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(a, firstBit), firstKey),
+                                             _mm256_cmpeq_epi8(_mm256_or_si256(b, lastBit), lastKey));
+        unsigned mask = unsigned(_mm256_movemask_epi8(hit));
+        mask &= ~0u << (i - at);
+        while (mask) {
+            if (w.wordAt(s + at + size_t(__builtin_ctz(mask))))
+                return true;
+            mask &= mask - 1;
+        }
+        i = lastStart + 1;
+    }
+    return false;
+}
+
+bool haveAvx2()
+{
+    static const bool have = __builtin_cpu_supports("avx2");
+    return have;
+}
+#endif
+
+bool containsAscii(const CompiledPattern& p, const unsigned char* s, size_t n)
+{
+    const WordScan w(p);
+    if (w.k > n)
+        return false;
+    size_t i = 0;
+    const size_t lastStart = n - w.k;  // the last position at which the word can begin
+#if defined(VELATHRA_HAVE_AVX2_SCAN)
+    if (haveAvx2() && containsAsciiAvx2(w, s, n, i))
+        return true;
+#endif
+#if defined(__SSE2__)
+    const __m128i firstBit = _mm_set1_epi8(static_cast<char>(w.firstBit));
+    const __m128i firstKey = _mm_set1_epi8(static_cast<char>(w.firstKey));
+    const __m128i lastBit = _mm_set1_epi8(static_cast<char>(w.lastBit));
+    const __m128i lastKey = _mm_set1_epi8(static_cast<char>(w.lastKey));
+    while (i + 16 <= lastStart + 1) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + w.k - 1));
+        const __m128i hit = _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(a, firstBit), firstKey),
+                                          _mm_cmpeq_epi8(_mm_or_si128(b, lastBit), lastKey));
+        unsigned mask = unsigned(_mm_movemask_epi8(hit));
+        while (mask) {
+            if (w.wordAt(s + i + size_t(__builtin_ctz(mask))))
+                return true;
+            mask &= mask - 1;
+        }
+        i += 16;
+    }
+    if (i <= lastStart && lastStart + 1 >= 16) {
+        const size_t at = lastStart + 1 - 16;
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + at));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + at + w.k - 1));
+        const __m128i hit = _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(a, firstBit), firstKey),
+                                          _mm_cmpeq_epi8(_mm_or_si128(b, lastBit), lastKey));
+        unsigned mask = unsigned(_mm_movemask_epi8(hit));
+        mask &= ~0u << (i - at);
+        while (mask) {
+            if (w.wordAt(s + at + size_t(__builtin_ctz(mask))))
+                return true;
+            mask &= mask - 1;
+        }
+        i = lastStart + 1;
+    }
+#endif
+    for (; i <= lastStart; ++i) {
+        if (w.candidate(s + i) && w.wordAt(s + i))
+            return true;
+    }
+    return false;
+}
+
+bool hasWideBytes(const unsigned char* s, size_t n)
+{
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t w;
+        std::memcpy(&w, s + i, 8);
+        if (w & kHighs)
+            return true;
+    }
+    for (; i < n; ++i) {
+        if (s[i] >= 0x80)
+            return true;
+    }
+    return false;
+}
+
+// UTF-8 bytes of wide characters never equal an ASCII byte, so for a word of ASCII characters
+// the substring search decides alone, except when the word holds "s" or "k" and the text holds
+// wide characters (one of them may be U+017F or U+212A): then the full walk decides.
+bool matchUtf8(const CompiledPattern& p, const Utf8Text& text)
+{
+    if (p.containsWord) {
+        if (containsAscii(p, text.s, text.n))
+            return true;
+        if (!p.wordFoldsFromWide || !hasWideBytes(text.s, text.n))
+            return false;
+    }
+    return matchCompiled(p, text);
+}
+
 void appendUtf8Decoded(std::u32string& out, std::string_view s)
 {
     const Utf8Text t{reinterpret_cast<const unsigned char*>(s.data()), s.size()};
@@ -504,7 +701,7 @@ void likeFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 
     auto* cached = static_cast<CompiledPattern*>(sqlite3_get_auxdata(ctx, 0));
     if (cached && sameSource(*cached, pattern, hasEscape, escape)) {
-        sqlite3_result_int(ctx, matchCompiled(*cached, text) ? 1 : 0);
+        sqlite3_result_int(ctx, matchUtf8(*cached, text) ? 1 : 0);
         return;
     }
 
@@ -518,7 +715,7 @@ void likeFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     compiled->utf8Source.assign(pattern);
     appendUtf8Decoded(compiled->source, pattern);
     compileInto(*compiled, compiled->source);
-    sqlite3_result_int(ctx, matchCompiled(*compiled, text) ? 1 : 0);
+    sqlite3_result_int(ctx, matchUtf8(*compiled, text) ? 1 : 0);
     // Last: SQLite may destroy the pattern inside this call.
     sqlite3_set_auxdata(ctx, 0, compiled, &destroyCompiled);
 }
@@ -571,7 +768,27 @@ bool likeMatchUtf8(std::string_view pattern, std::string_view text)
     appendUtf8Decoded(p.source, pattern);
     compileInto(p, p.source);
     const Utf8Text t{reinterpret_cast<const unsigned char*>(text.data()), text.size()};
-    return matchCompiled(p, t);
+    return matchUtf8(p, t);
+}
+
+struct LikeMatcher::Compiled {
+    CompiledPattern pattern;
+};
+
+LikeMatcher::LikeMatcher(std::string_view utf8Pattern) : m_compiled(std::make_unique<Compiled>())
+{
+    appendUtf8Decoded(m_compiled->pattern.source, utf8Pattern);
+    compileInto(m_compiled->pattern, m_compiled->pattern.source);
+}
+
+LikeMatcher::~LikeMatcher() = default;
+LikeMatcher::LikeMatcher(LikeMatcher&&) noexcept = default;
+LikeMatcher& LikeMatcher::operator=(LikeMatcher&&) noexcept = default;
+
+bool LikeMatcher::matches(std::string_view utf8Text) const
+{
+    const Utf8Text t{reinterpret_cast<const unsigned char*>(utf8Text.data()), utf8Text.size()};
+    return matchUtf8(m_compiled->pattern, t);
 }
 
 int registerBookFunctions(sqlite3* db)

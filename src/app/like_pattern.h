@@ -5,6 +5,7 @@
 // pattern length x text length.
 
 #include <QString>
+#include <memory>
 #include <string_view>
 
 struct sqlite3;
@@ -15,6 +16,21 @@ namespace app {
 bool likeMatch(QStringView pattern, QStringView text);
 // The same on UTF-8 bytes, as SQLite hands them over.
 bool likeMatchUtf8(std::string_view pattern, std::string_view text);
+
+// A pattern compiled once and matched against many UTF-8 texts, as like() does row by row.
+class LikeMatcher {
+public:
+    explicit LikeMatcher(std::string_view utf8Pattern);
+    ~LikeMatcher();
+    LikeMatcher(LikeMatcher&&) noexcept;
+    LikeMatcher& operator=(LikeMatcher&&) noexcept;
+
+    bool matches(std::string_view utf8Text) const;
+
+private:
+    struct Compiled;
+    std::unique_ptr<Compiled> m_compiled;
+};
 
 // Registers on a connection: like(pattern, text) with the semantics above (so "x LIKE p" in SQL
 // uses it), and the collation "booknocase" that compares texts ignoring letter case.
