@@ -456,9 +456,6 @@ std::unique_ptr<BookDatabase> BookDatabase::open(const QString& path, QString* e
 
     // A note whose write has returned survives a crash or a power loss.
     sqlite3_exec(db, "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr);
-    // Room for the whole book in the page cache (taken only as pages are read), so that a search
-    // after the first reads the book from memory instead of asking the system for every page.
-    sqlite3_exec(db, "PRAGMA cache_size = -65536", nullptr, nullptr, nullptr);
 
     rc = registerBookFunctions(db);
     if (rc == SQLITE_OK)
