@@ -88,6 +88,8 @@ frmHeaders::frmHeaders(frmMain* main) : QDialog(main), m_main(main)
     lstAll->setAccessibleName(QStringLiteral("Headers"));
     lstAll->setSelectionMode(QAbstractItemView::SingleSelection);
     lstAll->setSortingEnabled(false);
+    // Every line is one line of text in one font, so the list need not measure 500 of them.
+    lstAll->setUniformItemSizes(true);
     lstAll->installEventFilter(this);
     auto* frameLayout = new QVBoxLayout(famHeaders);
     frameLayout->addWidget(lstAll);
