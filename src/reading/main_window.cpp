@@ -48,6 +48,10 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent)
 
 frmMain::~frmMain()
 {
+    // The controls die after this window's own members; a signal they send while they go (the
+    // note pane losing the focus, say) must not reach handlers of a window that is gone.
+    for (QObject* child : findChildren<QObject*>())
+        child->disconnect(this);
     // The record set's handlers reach into this window; silence them before it goes.
     if (m_records) {
         m_records->setBeforeMoveHandler({});
