@@ -435,6 +435,25 @@ std::unique_ptr<BookDatabase> BookDatabase::open(const QString& path, QString* e
             return fail(QStringLiteral("database disk image is malformed (%1)").arg(problems.first()), db);
     }
 
+    // A file cut short within its last page reads as zeros there, which the check cannot tell
+    // from text; the size the file gives itself in its header settles it. (In WAL mode the
+    // newest pages may still be in the log beside it.)
+    if (!QFileInfo::exists(path + QStringLiteral("-wal"))) {
+        qint64 pages = 0;
+        qint64 pageSize = 0;
+        for (auto [pragma, value] :
+             {std::pair{"PRAGMA page_count", &pages}, std::pair{"PRAGMA page_size", &pageSize}}) {
+            sqlite3_stmt* st = nullptr;
+            if (sqlite3_prepare_v2(db, pragma, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+                *value = sqlite3_column_int64(st, 0);
+            sqlite3_finalize(st);
+        }
+        if (QFileInfo(path).size() < pages * pageSize)
+            return fail(QStringLiteral("database disk image is malformed (the file is shorter than its %1 pages)")
+                            .arg(pages),
+                        db);
+    }
+
     // The table and its five fields, names matched without letter case.
     {
         sqlite3_stmt* st = nullptr;

@@ -23,6 +23,7 @@ class QMenu;
 class QPushButton;
 class QRadioButton;
 class QScrollBar;
+class QTimer;
 
 namespace platform {
 class DataControl;
@@ -167,6 +168,8 @@ private:
     void noteBeforeMove();
     void loadNoteFromRecord();
     void applyEmptyNoteRule();
+    bool writeNote(bool tellFailure);
+    void writeNoteWhileTyping();
 
     std::unique_ptr<app::BookDatabase> m_database;
     std::unique_ptr<app::RecordSet> m_records;
@@ -179,6 +182,7 @@ private:
     bool m_noteDirty = false;    // changed since it was loaded
     bool m_loadingNote = false;
     bool m_noteWriteFailed = false;  // the last write was refused; retried at the next movement
+    QTimer* m_noteWriteTimer = nullptr;  // writes a note two seconds after the last keystroke
 
     // splitter
     bool m_barDragging = false;

@@ -1,5 +1,7 @@
 // The note pane: txtNote is bound to the note of the current record. A changed note is written
-// into the record being left before every movement of the record set and when the window closes.
+// into the record being left before every movement of the record set and when the window closes,
+// and also two seconds after the last keystroke, so that a crash or a power cut costs the reader
+// at most the last two seconds of typing.
 //
 // The pane remembers which record its text belongs to (m_noteRowId), so a note is always written
 // into the section it was typed for, whatever row the record set has moved to meanwhile.
@@ -9,11 +11,24 @@
 #include "platform/text_box.h"
 #include "reading/main_window.h"
 
+#include <QTimer>
+
+namespace {
+constexpr int kNoteWriteDelayMs = 2000;
+}  // namespace
+
 void frmMain::setupNotePane()
 {
+    m_noteWriteTimer = new QTimer(this);
+    m_noteWriteTimer->setObjectName(QStringLiteral("tmrNoteWrite"));
+    m_noteWriteTimer->setSingleShot(true);
+    m_noteWriteTimer->setInterval(kNoteWriteDelayMs);
+    connect(m_noteWriteTimer, &QTimer::timeout, this, [this] { writeNoteWhileTyping(); });
     connect(txtNote, &QPlainTextEdit::textChanged, this, [this] {
-        if (!m_loadingNote && m_noteRowId >= 0)
+        if (!m_loadingNote && m_noteRowId >= 0) {
             m_noteDirty = true;
+            m_noteWriteTimer->start();
+        }
     });
     connect(txtNote, &platform::TextBox::focusLost, this, [this] { applyEmptyNoteRule(); });
     connect(txtNote, &platform::TextBox::mouseMoved, this, [this] { applyEmptyNoteRule(); });
@@ -28,6 +43,26 @@ void frmMain::applyEmptyNoteRule()
 
 bool frmMain::writePendingNote()
 {
+    return writeNote(true);
+}
+
+void frmMain::writeNoteWhileTyping()
+{
+    // A page being composed is not interrupted (a message box of a walk runs its own event loop);
+    // the note is written once the walk is over.
+    if (app::globals().RecordWalkActive) {
+        m_noteWriteTimer->start();
+        return;
+    }
+    // The reader typing on while the file keeps refusing is told once, not at every pause; a
+    // movement and the end of the program still tell.
+    writeNote(!m_noteWriteFailed);
+}
+
+bool frmMain::writeNote(bool tellFailure)
+{
+    // Whatever asked for this write, it covers the keystrokes the timer was waiting on.
+    m_noteWriteTimer->stop();
     if (!m_noteDirty || !m_records || m_noteRowId < 0)
         return true;
     try {
@@ -39,6 +74,8 @@ bool frmMain::writePendingNote()
         // The note stays in the pane, still marked as changed and still belonging to its own
         // section, so nothing typed is lost; the reading position moves on regardless.
         m_noteWriteFailed = true;
+        if (!tellFailure)
+            return false;
         platform::showMessage(this,
                               QStringLiteral("Your note could not be saved.") + app::kCrLf + app::kCrLf +
                                   QString::fromUtf8(e.what()) + app::kCrLf + app::kCrLf +
