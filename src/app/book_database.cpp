@@ -387,6 +387,11 @@ std::optional<std::pair<int, qint64>> keyEquality(const SqlCondition& condition)
 
 // ---------------------------------------------------------------------------------------------
 
+void BookDatabase::setBusyTimeout(int milliseconds)
+{
+    sqlite3_busy_timeout(m_db, milliseconds);
+}
+
 BookDatabase::~BookDatabase()
 {
     sqlite3_close_v2(m_db);
@@ -411,7 +416,7 @@ std::unique_ptr<BookDatabase> BookDatabase::open(const QString& path, QString* e
         return fail(sqliteError(db), db);
     sqlite3_extended_result_codes(db, 1);
     // Another program may hold a write lock for a moment; wait for it rather than fail at once.
-    sqlite3_busy_timeout(db, 2000);
+    sqlite3_busy_timeout(db, kBusyTimeout);
 
     // A damaged file is found here, once, rather than halfway through reading.
     {

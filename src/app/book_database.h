@@ -44,6 +44,9 @@ public:
     static std::unique_ptr<BookDatabase> open(const QString& path, QString* error);
 
     sqlite3* handle() const { return m_db; }
+    // How long a write waits for another program's lock before it fails.
+    void setBusyTimeout(int milliseconds);
+    static constexpr int kBusyTimeout = 2000;
     const QString& path() const { return m_path; }
 
 private:

@@ -37,10 +37,9 @@ QByteArray encodeTextFile(const QString& text)
 
 bool writeTextFile(const QString& path, const QString& text, QString* error)
 {
+    // Always through a new file that replaces the old one at the end, never in place: a write
+    // that fails halfway leaves the earlier file as it was and no partial file.
     QSaveFile file(path);
-    // A file the reader may change in a folder where no new file can be made is still written,
-    // in place.
-    file.setDirectWriteFallback(true);
     if (!file.open(QIODevice::WriteOnly)) {
         if (error)
             *error = file.errorString();

@@ -55,8 +55,14 @@ void frmMain::writeNoteWhileTyping()
         return;
     }
     // The reader typing on while the file keeps refusing is told once, not at every pause; a
-    // movement and the end of the program still tell.
+    // movement and the end of the program still tell. A write made while typing waits only a
+    // moment for another program's lock, so that the pane never stalls under the reader's
+    // fingers; the movement and the end wait the whole busy timeout.
+    if (m_database)
+        m_database->setBusyTimeout(100);
     writeNote(!m_noteWriteFailed);
+    if (m_database)
+        m_database->setBusyTimeout(app::BookDatabase::kBusyTimeout);
 }
 
 bool frmMain::writeNote(bool tellFailure)
