@@ -27,7 +27,7 @@ enum Button { Next = 0, Previous = 1, First = 2, Last = 3 };
 
 QString bookPath()
 {
-    return testing::TestEnvironment::instance().workDir() + QStringLiteral("/korvin.mdb");
+    return testing::workBookPath();
 }
 
 QList<FixtureRow> bookOf(const QStringList& bodies)
@@ -61,15 +61,9 @@ class FindTest : public QObject {
     bool open(const QStringList& bodies, int perPage)
     {
         testing::makeFixtureBook(bookPath(), bookOf(bodies));
-        app::resetGlobals();
-        app::InitGlobals();
-        app::LoadSettings();
-        app::globals().CurrentSettings.ParagraphsPerPage = qint16(perPage);
-        w = std::make_unique<frmMain>();
-        if (!w->Form_Load())
-            return false;
-        w->show();
-        return w->openRecordSet();
+        w = testing::startMainWindow(
+            [perPage] { app::globals().CurrentSettings.ParagraphsPerPage = qint16(perPage); });
+        return w != nullptr;
     }
     int currentId() const { return w->records().field(QStringLiteral("ID")).toInt(); }
     void goToId(int id)

@@ -25,7 +25,7 @@ namespace {
 
 QString bookPath()
 {
-    return testing::TestEnvironment::instance().workDir() + QStringLiteral("/korvin.mdb");
+    return testing::workBookPath();
 }
 
 }  // namespace
@@ -39,15 +39,9 @@ class HeadersTest : public QObject {
     bool open(const QList<FixtureRow>& rows, int perPage = 4)
     {
         testing::makeFixtureBook(bookPath(), rows);
-        app::resetGlobals();
-        app::InitGlobals();
-        app::LoadSettings();
-        app::globals().CurrentSettings.ParagraphsPerPage = qint16(perPage);
-        w = std::make_unique<frmMain>();
-        if (!w->Form_Load())
-            return false;
-        w->show();
-        return w->openRecordSet();
+        w = testing::startMainWindow(
+            [perPage] { app::globals().CurrentSettings.ParagraphsPerPage = qint16(perPage); });
+        return w != nullptr;
     }
     int currentId() const { return w->records().field(QStringLiteral("ID")).toInt(); }
     void goToId(int id)

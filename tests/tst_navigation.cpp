@@ -48,19 +48,8 @@ using MainPtr = std::unique_ptr<frmMain, MainDeleter>;
 
 MainPtr openMainWindow()
 {
-    testing::makeFixtureBook(testing::TestEnvironment::instance().workDir() + QStringLiteral("/korvin.mdb"),
-                             bookRows());
-    app::resetGlobals();
-    app::InitGlobals();
-    app::LoadSettings();
-    frmMain::setEndProgramHook([] {});
-    MainPtr w(new frmMain);
-    if (!w->Form_Load())
-        return nullptr;
-    w->show();
-    if (!w->openRecordSet())
-        return nullptr;
-    return w;
+    testing::makeFixtureBook(testing::workBookPath(), bookRows());
+    return MainPtr(testing::startMainWindow().release());
 }
 
 int currentId(frmMain* w)

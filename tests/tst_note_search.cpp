@@ -60,17 +60,7 @@ using MainPtr = std::unique_ptr<frmMain, MainDeleter>;
 MainPtr openMainWindow()
 {
     testing::makeFixtureBook(bookPath(), bookRows());
-    app::resetGlobals();
-    app::InitGlobals();
-    app::LoadSettings();
-    frmMain::setEndProgramHook([] {});
-    MainPtr w(new frmMain);
-    if (!w->Form_Load())
-        return nullptr;
-    w->show();
-    if (!w->openRecordSet())
-        return nullptr;
-    return w;
+    return MainPtr(testing::startMainWindow().release());
 }
 
 int currentId(frmMain* w)

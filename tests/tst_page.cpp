@@ -50,19 +50,11 @@ class TestPage : public QObject {
     std::unique_ptr<ScriptedServices> m_ui;
     frmMain* m_window = nullptr;
 
-    QString bookPath() const { return TestEnvironment::instance().workDir() + QStringLiteral("/korvin.mdb"); }
+    QString bookPath() const { return workBookPath(); }
 
     frmMain* openWindow()
     {
-        app::resetGlobals();
-        app::InitGlobals();
-        app::LoadSettings();
-        m_window = new frmMain;
-        if (!m_window->Form_Load())
-            return nullptr;
-        m_window->show();
-        if (!m_window->openRecordSet())
-            return nullptr;
+        m_window = startMainWindow().release();
         return m_window;
     }
     void goToId(int id) { m_window->records().FindFirst(QStringLiteral("ID = %1").arg(id)); }

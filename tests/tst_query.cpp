@@ -27,7 +27,7 @@ namespace {
 
 QString bookPath()
 {
-    return testing::TestEnvironment::instance().workDir() + QStringLiteral("/korvin.mdb");
+    return testing::workBookPath();
 }
 
 QList<FixtureRow> bookOf(const QStringList& bodies)
@@ -72,15 +72,9 @@ class QueryTest : public QObject {
     bool open(const QList<FixtureRow>& rows, int perPage = 4)
     {
         testing::makeFixtureBook(bookPath(), rows);
-        app::resetGlobals();
-        app::InitGlobals();
-        app::LoadSettings();
-        app::globals().CurrentSettings.ParagraphsPerPage = qint16(perPage);
-        w = std::make_unique<frmMain>();
-        if (!w->Form_Load())
-            return false;
-        w->show();
-        return w->openRecordSet();
+        w = testing::startMainWindow(
+            [perPage] { app::globals().CurrentSettings.ParagraphsPerPage = qint16(perPage); });
+        return w != nullptr;
     }
     int currentId() const { return w->records().field(QStringLiteral("ID")).toInt(); }
     frmQuery* dialog() const { return qobject_cast<frmQuery*>(w->openWindow(QStringLiteral("frmQuery"))); }

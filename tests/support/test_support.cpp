@@ -1,5 +1,9 @@
 #include "test_support.h"
 
+#include "app/globals.h"
+#include "app/settings.h"
+#include "reading/main_window.h"
+
 #include <QDir>
 #include <QFile>
 #include <sqlite3.h>
@@ -103,6 +107,28 @@ void copySampleBook(const QString& path)
     if (sample.isEmpty() || !QFile::copy(sample, path))
         qFatal("cannot copy the sample book from '%s'", qPrintable(sample));
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+}
+
+QString workBookPath()
+{
+    return TestEnvironment::instance().workDir() + QStringLiteral("/korvin.mdb");
+}
+
+std::unique_ptr<frmMain> startMainWindow(const std::function<void()>& adjust)
+{
+    frmMain::setEndProgramHook([] {});
+    app::resetGlobals();
+    app::InitGlobals();
+    app::LoadSettings();
+    if (adjust)
+        adjust();
+    auto w = std::make_unique<frmMain>();
+    if (!w->Form_Load())
+        return nullptr;
+    w->show();
+    if (!w->openRecordSet())
+        return nullptr;
+    return w;
 }
 
 QVariant readField(const QString& path, int id, const QString& field)

@@ -6,6 +6,10 @@
 #include <QTemporaryDir>
 #include <QVariant>
 #include <QtTest>
+#include <functional>
+#include <memory>
+
+class frmMain;
 
 namespace testing {
 
@@ -47,6 +51,15 @@ QList<FixtureRow> simpleRows(int n);
 
 // Copies the bundled sample book (built by the build into build/korvin.mdb) to path.
 void copySampleBook(const QString& path);
+
+// The book in the working folder, where the search list finds it.
+QString workBookPath();
+
+// The reading window started as the program starts it: the program-wide variables put back,
+// InitGlobals and LoadSettings, then adjust (to change a setting before the window loads), the
+// window's load, shown, and its record set opened on the book in the working folder. Null when
+// a step fails. Closing it does not end the test run.
+std::unique_ptr<frmMain> startMainWindow(const std::function<void()>& adjust = {});
 
 // Reads one value of tblMain straight from the file: SELECT <field> FROM tblMain WHERE ID = id.
 QVariant readField(const QString& path, int id, const QString& field);
