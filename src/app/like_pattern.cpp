@@ -8,9 +8,6 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>
-#endif
 
 #include <algorithm>
 #include <array>
@@ -509,56 +506,6 @@ struct WordScan {
     }
 };
 
-#if defined(__x86_64__) && defined(__GNUC__)
-#define VELATHRA_HAVE_AVX2_SCAN 1
-__attribute__((target("avx2"))) bool containsAsciiAvx2(const WordScan& w, const unsigned char* s, size_t n,
-                                                        size_t& i)
-{
-    const size_t lastStart = n - w.k;
-    const __m256i firstBit = _mm256_set1_epi8(static_cast<char>(w.firstBit));
-    const __m256i firstKey = _mm256_set1_epi8(static_cast<char>(w.firstKey));
-    const __m256i lastBit = _mm256_set1_epi8(static_cast<char>(w.lastBit));
-    const __m256i lastKey = _mm256_set1_epi8(static_cast<char>(w.lastKey));
-    while (i + 32 <= lastStart + 1) {
-        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
-        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i + w.k - 1));
-        const __m256i hit = _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(a, firstBit), firstKey),
-                                             _mm256_cmpeq_epi8(_mm256_or_si256(b, lastBit), lastKey));
-        unsigned mask = unsigned(_mm256_movemask_epi8(hit));
-        while (mask) {
-            if (w.wordAt(s + i + size_t(__builtin_ctz(mask))))
-                return true;
-            mask &= mask - 1;
-        }
-        i += 32;
-    }
-    // The positions left over, fewer than 32, as one block that ends at the last position; the
-    // positions it shares with the blocks before are masked off.
-    if (i <= lastStart && lastStart + 1 >= 32) {
-        const size_t at = lastStart + 1 - 32;
-        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + at));
-        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + at + w.k - 1));
-        const __m256i hit = _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(a, firstBit), firstKey),
-                                             _mm256_cmpeq_epi8(_mm256_or_si256(b, lastBit), lastKey));
-        unsigned mask = unsigned(_mm256_movemask_epi8(hit));
-        mask &= ~0u << (i - at);
-        while (mask) {
-            if (w.wordAt(s + at + size_t(__builtin_ctz(mask))))
-                return true;
-            mask &= mask - 1;
-        }
-        i = lastStart + 1;
-    }
-    return false;
-}
-
-bool haveAvx2()
-{
-    static const bool have = __builtin_cpu_supports("avx2");
-    return have;
-}
-#endif
-
 bool containsAscii(const CompiledPattern& p, const unsigned char* s, size_t n)
 {
     const WordScan w(p);
@@ -566,10 +513,6 @@ bool containsAscii(const CompiledPattern& p, const unsigned char* s, size_t n)
         return false;
     size_t i = 0;
     const size_t lastStart = n - w.k;  // the last position at which the word can begin
-#if defined(VELATHRA_HAVE_AVX2_SCAN)
-    if (haveAvx2() && containsAsciiAvx2(w, s, n, i))
-        return true;
-#endif
 #if defined(__SSE2__)
     const __m128i firstBit = _mm_set1_epi8(static_cast<char>(w.firstBit));
     const __m128i firstKey = _mm_set1_epi8(static_cast<char>(w.firstKey));
