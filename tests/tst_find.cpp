@@ -41,15 +41,6 @@ QList<FixtureRow> bookOf(const QStringList& bodies)
     return rows;
 }
 
-void renameTable(const char* from, const char* to)
-{
-    sqlite3* db = nullptr;
-    QCOMPARE(sqlite3_open(bookPath().toUtf8().constData(), &db), SQLITE_OK);
-    const QByteArray sql = QByteArray("ALTER TABLE ") + from + " RENAME TO " + to;
-    QCOMPARE(sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
-    sqlite3_close(db);
-}
-
 }  // namespace
 
 class FindTest : public QObject {
@@ -326,9 +317,9 @@ private slots:
     {
         QVERIFY(open({QStringLiteral("alpha"), QStringLiteral("beta")}, 1));
         setFind(QStringLiteral("beta"));
-        renameTable("tblMain", "tblAway");
+        testing::renameTable("tblMain", "tblAway");
         click(First);
-        renameTable("tblAway", "tblMain");
+        testing::renameTable("tblAway", "tblMain");
         QCOMPARE(services->messages.size(), 1);
         QVERIFY2(services->messages.first().text.contains(QStringLiteral("no such table")),
                  qPrintable(services->messages.first().text));

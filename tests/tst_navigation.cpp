@@ -100,6 +100,7 @@ class tst_Navigation : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase() { frmMain::setEndProgramHook([] {}); }
     void leadingNumber_data();
     void leadingNumber();
 

@@ -95,6 +95,7 @@ class tst_NoteSearch : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase() { frmMain::setEndProgramHook([] {}); }
     void windowAsItOpens();
     void singleSpaceFindsEveryNoteWithABlank();
     void selectionIsCaseExact_data();

@@ -54,14 +54,8 @@ class TestPrint : public QObject {
 
     frmMain* openWindow()
     {
-        app::resetGlobals();
-        app::InitGlobals();
-        app::LoadSettings();
-        m_window = new frmMain;
-        if (!m_window->Form_Load())
-            return nullptr;
-        m_window->show();
-        if (!m_window->openRecordSet())
+        m_window = startMainWindow().release();
+        if (!m_window)
             return nullptr;
         m_window->activateWindow();
         if (!QTest::qWaitFor([this] { return QApplication::activeWindow() == m_window; }))

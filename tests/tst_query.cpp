@@ -52,15 +52,6 @@ QList<FixtureRow> mercyBook()
     return rows;
 }
 
-void renameTable(const char* from, const char* to)
-{
-    sqlite3* db = nullptr;
-    QCOMPARE(sqlite3_open(bookPath().toUtf8().constData(), &db), SQLITE_OK);
-    const QByteArray sql = QByteArray("ALTER TABLE ") + from + " RENAME TO " + to;
-    QCOMPARE(sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
-    sqlite3_close(db);
-}
-
 }  // namespace
 
 class QueryTest : public QObject {
@@ -278,9 +269,9 @@ private slots:
         QVERIFY(open(mercyBook()));
         frmQuery* d = openDialog();
         d->txtQuery[0]->setText(QStringLiteral("mercy"));
-        renameTable("tblMain", "tblAway");
+        testing::renameTable("tblMain", "tblAway");
         press(d, 0);
-        renameTable("tblAway", "tblMain");
+        testing::renameTable("tblAway", "tblMain");
 
         QCOMPARE(services->messages.size(), 1);
         const QString text = services->messages.first().text;

@@ -116,7 +116,6 @@ QString workBookPath()
 
 std::unique_ptr<frmMain> startMainWindow(const std::function<void()>& adjust)
 {
-    frmMain::setEndProgramHook([] {});
     app::resetGlobals();
     app::InitGlobals();
     app::LoadSettings();
@@ -129,6 +128,15 @@ std::unique_ptr<frmMain> startMainWindow(const std::function<void()>& adjust)
     if (!w->openRecordSet())
         return nullptr;
     return w;
+}
+
+void renameTable(const char* from, const char* to)
+{
+    sqlite3* db = nullptr;
+    QCOMPARE(sqlite3_open(workBookPath().toUtf8().constData(), &db), SQLITE_OK);
+    const QByteArray sql = QByteArray("ALTER TABLE ") + from + " RENAME TO " + to;
+    QCOMPARE(sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
 }
 
 QVariant readField(const QString& path, int id, const QString& field)

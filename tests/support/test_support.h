@@ -58,8 +58,11 @@ QString workBookPath();
 // The reading window started as the program starts it: the program-wide variables put back,
 // InitGlobals and LoadSettings, then adjust (to change a setting before the window loads), the
 // window's load, shown, and its record set opened on the book in the working folder. Null when
-// a step fails. Closing it does not end the test run.
+// a step fails. Tests set frmMain::setEndProgramHook so that closing it does not end the run.
 std::unique_ptr<frmMain> startMainWindow(const std::function<void()>& adjust = {});
+
+// Renames a table of the book in the working folder (to make the book fail under a tool).
+void renameTable(const char* from, const char* to);
 
 // Reads one value of tblMain straight from the file: SELECT <field> FROM tblMain WHERE ID = id.
 QVariant readField(const QString& path, int id, const QString& field);
