@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds a release build with the benchmarks, writes the book a hundred times larger, measures
 # the reader's operations on the sample book and on the large one against floors measured in the
-# same run, times the whole start-up against a process that only shows an empty window, and
-# prints one table. Not part of ./test.sh: these are measurements, not tests.
+# same run, times the whole start-up against a process that only shows an empty window (and
+# against one that shows nothing but a title and a page of text), and prints one table. Not part of ./test.sh: these are measurements, not tests.
 #
 #   ./bench.sh                 # everything
 #   BENCH_RUNS=40 ./bench.sh   # more start-up runs (default 20 of each)
@@ -18,7 +18,7 @@ REPS=${BENCH_REPETITIONS:-5}
 cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DVELATHRA_TESTS=OFF -DVELATHRA_BENCH=ON \
     ${VELATHRA_CMAKE_ARGS:-} >/dev/null
 cmake --build "$BUILD" -j"$(velathra_jobs)" --target bench_operations bench_startup bench_empty_window \
-    sample_book large_book >/dev/null
+    bench_text_floor sample_book large_book >/dev/null
 
 SMALL="$PWD/$BUILD/korvin.mdb"
 LARGE="$PWD/$BUILD/korvin-x100.mdb"
@@ -58,14 +58,16 @@ for book in small large; do
     mkdir -p "$dir/config" "$dir/data" "$dir/home"
     cp "$file" "$dir/korvin.mdb"
     echo "Timing the start-up on $(basename "$file"), $RUNS runs of each ..." >&2
-    # One of each first, unmeasured, so that both start from warm file caches.
-    run_once "$PWD/$BUILD/bench/bench_startup" "$dir" >/dev/null
-    run_once "$PWD/$BUILD/bench/bench_empty_window" "$dir" >/dev/null
+    # One of each first, unmeasured, so that all start from warm file caches.
+    for exe in bench_startup bench_empty_window bench_text_floor; do
+        run_once "$PWD/$BUILD/bench/$exe" "$dir" >/dev/null
+    done
     : >"$WORK/start-$book.txt"
     for ((i = 0; i < RUNS; i++)); do
         read -r tp mp ap < <(run_once "$PWD/$BUILD/bench/bench_startup" "$dir")
         read -r te me ae < <(run_once "$PWD/$BUILD/bench/bench_empty_window" "$dir")
-        echo "$tp $mp $te $me $ap $ae" >>"$WORK/start-$book.txt"
+        read -r tt mt at < <(run_once "$PWD/$BUILD/bench/bench_text_floor" "$dir")
+        echo "$tp $mp $te $me $ap $ae $tt $mt $at" >>"$WORK/start-$book.txt"
     done
     sqlite3 "$file" "SELECT ifnull(sum(length(CAST(body AS BLOB))), 0) + ifnull(sum(length(CAST(note AS BLOB))), 0) FROM tblMain" \
         >"$WORK/text-$book.txt"
@@ -153,11 +155,20 @@ for book in small large; do
     awk '{print $4}' "$WORK/start-$book.txt" | median >"$WORK/me-$book"
     awk '{print $5}' "$WORK/start-$book.txt" | median >"$WORK/ap-$book"
     awk '{print $6}' "$WORK/start-$book.txt" | median >"$WORK/ae-$book"
+    awk '{print $7 / 1000}' "$WORK/start-$book.txt" | median >"$WORK/tt-$book"
+    awk '{print $7 / $3}' "$WORK/start-$book.txt" | median >"$WORK/tratio-$book"
+    awk '{print $1 / $7}' "$WORK/start-$book.txt" | median >"$WORK/ptratio-$book"
+    awk '{print $8}' "$WORK/start-$book.txt" | median >"$WORK/mt-$book"
+    awk '{print $9}' "$WORK/start-$book.txt" | median >"$WORK/at-$book"
 done
 f() { printf "%.${2:-1}f" "$(cat "$1")"; }
 printf "$row_format" "Start-up to the first page, median ms" "$(f "$WORK/tp-small")" "$(f "$WORK/tp-large")" "empty window process" \
     "$(f "$WORK/ratio-small" 2)" "$(f "$WORK/ratio-large" 2)" "ratio <= 1.5 / <= 2"
 printf "$row_format" "Empty window process, median ms" "$(f "$WORK/te-small")" "$(f "$WORK/te-large")" "" "" "" ""
+printf "$row_format" "Text floor process (a title, one page of text), median ms" "$(f "$WORK/tt-small")" "$(f "$WORK/tt-large")" \
+    "empty window process" "$(f "$WORK/tratio-small" 2)" "$(f "$WORK/tratio-large" 2)" ""
+printf "$row_format" "Start-up to the first page against the text floor" "" "" "text floor process" \
+    "$(f "$WORK/ptratio-small" 2)" "$(f "$WORK/ptratio-large" 2)" ""
 mem_limit() { awk -v e="$(cat "$WORK/me-$1")" -v t="$(cat "$WORK/text-$1.txt")" 'BEGIN { printf "%.0f", e + 2 * t / 1024 }'; }
 ms=$(mem_limit small)
 ml=$(mem_limit large)
@@ -166,6 +177,10 @@ printf "$row_format" "Peak memory of the start-up, KiB" "$(f "$WORK/mp-small" 0)
     "$(awk -v a="$(cat "$WORK/mp-large")" -v b="$ml" 'BEGIN { printf "%.2f", a / b }')" "ratio <= 1"
 printf "$row_format" "Peak memory of the empty window process, KiB" "$(f "$WORK/me-small" 0)" "$(f "$WORK/me-large" 0)" \
     "limit: $ms / $ml KiB" "" "" ""
+printf "$row_format" "Peak memory of the text floor process, KiB" "$(f "$WORK/mt-small" 0)" "$(f "$WORK/mt-large" 0)" \
+    "empty window + 2 x text" \
+    "$(awk -v a="$(cat "$WORK/mt-small")" -v b="$ms" 'BEGIN { printf "%.2f", a / b }')" \
+    "$(awk -v a="$(cat "$WORK/mt-large")" -v b="$ml" 'BEGIN { printf "%.2f", a / b }')" ""
 pmem_limit() { awk -v e="$(cat "$WORK/ae-$1")" -v t="$(cat "$WORK/text-$1.txt")" 'BEGIN { printf "%.0f", e + 2 * t / 1024 }'; }
 ps=$(pmem_limit small)
 pl=$(pmem_limit large)
@@ -175,3 +190,5 @@ printf "$row_format" "Private memory at the first page, KiB" "$(f "$WORK/ap-smal
     "$(awk -v a="$(cat "$WORK/ap-large")" -v b="$pl" 'BEGIN { printf "%.2f", a / b }')" "ratio <= 1"
 printf "$row_format" "Private memory of the empty window process, KiB" "$(f "$WORK/ae-small" 0)" "$(f "$WORK/ae-large" 0)" \
     "limit: $ps / $pl KiB" "" "" ""
+printf "$row_format" "Private memory of the text floor process, KiB" "$(f "$WORK/at-small" 0)" "$(f "$WORK/at-large" 0)" \
+    "" "" "" ""

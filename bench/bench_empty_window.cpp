@@ -1,27 +1,11 @@
-// The floor of the start-up: a process that shows an empty window, lets its events run once and
-// quits.
+// The floor of the start-up: a process that shows an empty window, lets its pending events run
+// once, so that the window is painted, and returns, as the start-up benchmark does.
+
+#include "process_memory.h"
 
 #include <QApplication>
 #include <QFont>
-#include <QTimer>
 #include <QWidget>
-
-#include <fstream>
-#include <string>
-
-// With a file name as argument, writes there the process's private (anonymous) resident memory
-// in KiB, which unlike the peak resident size leaves out the shared library and font files.
-static void writePrivateMemory(int argc, char** argv)
-{
-    if (argc < 2)
-        return;
-    std::ifstream status("/proc/self/status");
-    std::ofstream out(argv[1]);
-    for (std::string line; std::getline(status, line);) {
-        if (line.rfind("RssAnon:", 0) == 0)
-            out << std::stol(line.substr(8)) << "\n";
-    }
-}
 
 int main(int argc, char** argv)
 {
@@ -32,8 +16,7 @@ int main(int argc, char** argv)
     QWidget window;
     window.resize(640, 480);
     window.show();
-    QTimer::singleShot(0, &application, &QCoreApplication::quit);
-    const int code = application.exec();
+    QCoreApplication::processEvents();
     writePrivateMemory(argc, argv);
-    return code;
+    return 0;
 }

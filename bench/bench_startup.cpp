@@ -1,29 +1,14 @@
 // The program's real start-up, from the process start to the first page on the screen, on the
-// book the search list finds (bench.sh puts it in the working folder). Quits as soon as the
-// first event-loop turn after the start-up has run, so that the window has been shown.
+// book the search list finds (bench.sh puts it in the working folder). Once the first page is
+// composed, the pending window events run once, so that the window is painted, and the process
+// ends. The reader's closing of the window (notes, settings) is not part of the start-up and is
+// left out, as the empty window's process leaves it out.
 
 #include "app/startup.h"
+#include "process_memory.h"
 
 #include <QApplication>
 #include <QFont>
-#include <QTimer>
-
-#include <fstream>
-#include <string>
-
-// With a file name as argument, writes there the process's private (anonymous) resident memory
-// in KiB, which unlike the peak resident size leaves out the shared library and font files.
-static void writePrivateMemory(int argc, char** argv)
-{
-    if (argc < 2)
-        return;
-    std::ifstream status("/proc/self/status");
-    std::ofstream out(argv[1]);
-    for (std::string line; std::getline(status, line);) {
-        if (line.rfind("RssAnon:", 0) == 0)
-            out << std::stol(line.substr(8)) << "\n";
-    }
-}
 
 int main(int argc, char** argv)
 {
@@ -36,8 +21,8 @@ int main(int argc, char** argv)
     application.setFont(font);
     if (!app::startProgram())
         return 1;
-    QTimer::singleShot(0, &application, &QCoreApplication::quit);
-    const int code = application.exec();
+    QCoreApplication::processEvents();
     writePrivateMemory(argc, argv);
-    return code;
+    // Returns without closing the windows: their close would save the settings.
+    return 0;
 }

@@ -21,11 +21,20 @@ SettingsStore::~SettingsStore() = default;
 
 // The spelling under which the key is stored, or an empty text. An exact match wins over other
 // spellings, so a file edited by hand with two spellings still reads predictably.
+QStringList& SettingsStore::sectionKeys(const QString& section) const
+{
+    auto it = m_keys.find(section);
+    if (it == m_keys.end()) {
+        m_settings->beginGroup(section);
+        it = m_keys.insert(section, m_settings->childKeys());
+        m_settings->endGroup();
+    }
+    return *it;
+}
+
 QString SettingsStore::storedKey(const QString& section, const QString& key) const
 {
-    m_settings->beginGroup(section);
-    const QStringList keys = m_settings->childKeys();
-    m_settings->endGroup();
+    const QStringList& keys = sectionKeys(section);
     if (keys.contains(key))
         return key;
     for (const QString& k : keys) {
@@ -52,14 +61,20 @@ QString SettingsStore::value(const QString& section, const QString& key,
 
 void SettingsStore::setValue(const QString& section, const QString& key, const QString& value)
 {
+    QStringList& keys = sectionKeys(section);
     m_settings->beginGroup(section);
-    const QStringList keys = m_settings->childKeys();
-    for (const QString& k : keys) {
-        if (k != key && k.compare(key, Qt::CaseInsensitive) == 0)
-            m_settings->remove(k);
+    for (auto k = keys.begin(); k != keys.end();) {
+        if (*k != key && k->compare(key, Qt::CaseInsensitive) == 0) {
+            m_settings->remove(*k);
+            k = keys.erase(k);
+        } else {
+            ++k;
+        }
     }
     m_settings->setValue(key, value);
     m_settings->endGroup();
+    if (!keys.contains(key))
+        keys.append(key);
 }
 
 bool SettingsStore::sync()

@@ -3,7 +3,9 @@
 // values. Keys are matched without regard to letter case, because the program reads some
 // settings under one spelling and writes them under another.
 
+#include <QHash>
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 class QSettings;
@@ -32,8 +34,11 @@ public:
 
 private:
     QString storedKey(const QString& section, const QString& key) const;
+    // The keys of the section as they are spelled in the store, read once per section.
+    QStringList& sectionKeys(const QString& section) const;
 
     std::unique_ptr<QSettings> m_settings;
+    mutable QHash<QString, QStringList> m_keys;
 };
 
 }  // namespace platform
