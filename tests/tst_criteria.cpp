@@ -287,6 +287,13 @@ void TestCriteria::recordSource_data()
     QTest::newRow("query with parenthesis after WHERE")
         << "SELECT * FROM tblMain WHERE(ID = 1 OR ID = 2)" << IdList{1, 2};
     QTest::newRow("query with semicolon") << "SELECT * FROM tblMain WHERE ID = 3;" << IdList{3};
+    QTest::newRow("bracketed table, blanks before the semicolon")
+        << "select * from [TBLMAIN] where ID = 3 \t;" << IdList{3};
+    QTest::newRow("no condition, semicolon") << "SELECT * FROM tblMain ;" << allIds();
+    QTest::newRow("keyword with a dotless i") << QStringLiteral("SELECT * FROM tblMain WHERE body l\u0131ke '*mercy*'")
+                                              << IdList{1, 2, 3, 6};
+    QTest::newRow("long s for s, as letter case is ignored")
+        << QStringLiteral("\u017FELECT * FROM tblMain WHERE ID = 3") << IdList{3};
     QTest::newRow("query joined as the dialog does")
         << "SELECT * FROM tblMain WHERE body LIKE '*mercy*' AND body LIKE '*justice*' OR body "
            "LIKE '*light*'"
@@ -355,6 +362,12 @@ void TestCriteria::badRecordSourceIsRefused_data()
     QTest::newRow("bad condition") << "SELECT * FROM tblMain WHERE nothing = 1";
     QTest::newRow("empty condition") << "SELECT * FROM tblMain WHERE";
     QTest::newRow("table name inside a word") << "tblMainX";
+    QTest::newRow("WHERE glued to the condition") << "SELECT * FROM tblMain WHEREID = 1";
+    QTest::newRow("two semicolons") << "SELECT * FROM tblMain;;";
+    QTest::newRow("no blank before FROM") << "SELECT *FROM tblMain";
+    QTest::newRow("unclosed bracket") << "SELECT * FROM [tblMain WHERE ID = 1";
+    QTest::newRow("only a semicolon after WHERE") << "SELECT * FROM tblMain WHERE ;";
+    QTest::newRow("wide blank inside") << QStringLiteral("SELECT\u00A0* FROM tblMain");
     QTest::newRow("empty") << "";
 }
 

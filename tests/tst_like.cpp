@@ -70,6 +70,7 @@ private slots:
     void matches_data();
     void matches();
     void agreesWithPlainRecursionOnRandomPatterns();
+    void patternSetAgreesWithEachPattern();
     void pathologicalPatternsFinishFast_data();
     void pathologicalPatternsFinishFast();
     void sqlLikeUsesBookSemantics_data();
@@ -260,6 +261,74 @@ void TestLike::agreesWithPlainRecursionOnRandomPatterns()
     }
     // Both outcomes must be well represented, or the comparison proves little.
     QVERIFY2(matched > 1000 && matched < 19000, qPrintable(QString::number(matched)));
+}
+
+// A set of patterns answers for each of them what the pattern alone answers. The words are looked
+// for together when there are several of three characters or more, so the sets mix those with
+// short words, wildcards and words with "s" and "k" (which U+017F and U+212A fold to), over texts
+// long and short enough to end inside and between the blocks the scan reads.
+void TestLike::patternSetAgreesWithEachPattern()
+{
+    const QStringList words = {QStringLiteral("mercy"), QStringLiteral("justice"), QStringLiteral("Kin"),
+                               QStringLiteral("sun"),   QStringLiteral("ab"),      QStringLiteral("a"),
+                               QStringLiteral("café"),  QStringLiteral("n\tl"),    QStringLiteral("1 2"),
+                               QStringLiteral("ess"),   QStringLiteral("g?rden"),  QStringLiteral("[mt]ruth"),
+                               QStringLiteral("night"), QStringLiteral("abab")};
+    // What texts are made of: the words themselves in other letter cases and with the wide
+    // letters, words that differ late, and filler.
+    const QStringList pieces = {QStringLiteral("MERCY"),       QStringLiteral("mer cy"),  QStringLiteral("JuStIcE"),
+                                QStringLiteral("ju\u017Ftice"), QStringLiteral("\u212Ain"), QStringLiteral("\u017FUN"),
+                                QStringLiteral("CAFÉ"),        QStringLiteral("n\tL"),    QStringLiteral("1 2"),
+                                QStringLiteral("e\u017F\u017F"),  QStringLiteral("garden"),  QStringLiteral("truth"),
+                                QStringLiteral("nigh"),        QStringLiteral("ababa"),   QStringLiteral(" "),
+                                QStringLiteral("the "),        QStringLiteral("\u2019"),  QStringLiteral("x"),
+                                // near misses after the first three characters
+                                QStringLiteral("merxy"),       QStringLiteral("JUSTIxE"), QStringLiteral("nigxt"),
+                                QStringLiteral("abax")};
+    quint32 seed = 77;
+    auto next = [&seed](int bound) {
+        seed = seed * 1664525u + 1013904223u;
+        return int((seed >> 8) % quint32(bound));
+    };
+    int matched = 0;
+    int checked = 0;
+    int together = 0;
+    for (int round = 0; round < 3000; ++round) {
+        std::vector<std::string> patterns;
+        const int count = 1 + next(12);
+        for (int i = 0; i < count; ++i) {
+            const QString& w = words.at(next(int(words.size())));
+            patterns.push_back((next(8) == 0 ? w + QLatin1Char('*') : QLatin1Char('*') + w + QLatin1Char('*')).toStdString());
+        }
+        const std::vector<std::string_view> views(patterns.begin(), patterns.end());
+        const app::LikePatternSet set(views);
+        QCOMPARE(set.size(), patterns.size());
+        together += set.scannedTogether() != 0 ? 1 : 0;
+        for (int t = 0; t < 8; ++t) {
+            QString text;
+            const int length = next(30);
+            for (int i = 0; i < length; ++i)
+                text += pieces.at(next(int(pieces.size())));
+            const std::string utf8 = text.toStdString();
+            const std::uint64_t wanted = next(3) == 0 ? std::uint64_t(next(1 << count)) : ~std::uint64_t(0);
+            const std::uint64_t got = set.matches(utf8, wanted);
+            for (int i = 0; i < count; ++i) {
+                const std::uint64_t bit = std::uint64_t(1) << i;
+                const bool expected = (wanted & bit) && app::likeMatchUtf8(patterns[size_t(i)], utf8);
+                QVERIFY2(((got & bit) != 0) == expected,
+                         qPrintable(QString::fromStdString(patterns[size_t(i)]) + QStringLiteral(" / ") + text));
+                matched += expected ? 1 : 0;
+                ++checked;
+            }
+        }
+    }
+    QVERIFY2(matched > checked / 10 && matched < checked * 9 / 10, qPrintable(QString::number(matched)));
+#if defined(__GNUC__) && defined(__x86_64__)
+    // Where the processor offers the byte shuffle, most sets are scanned together.
+    if (__builtin_cpu_supports("avx2"))
+        QVERIFY2(together > 1000, qPrintable(QString::number(together)));
+#endif
+    Q_UNUSED(together);
 }
 
 void TestLike::pathologicalPatternsFinishFast_data()

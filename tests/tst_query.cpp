@@ -231,6 +231,35 @@ private slots:
         QCOMPARE(w->txtFind->text(), QStringLiteral("Section"));
     }
 
+    // The count is told with the last section of the result current (the move that completes
+    // the count composes its page, with the first text already in the find box); then the
+    // result is read from its first section.
+    void theCountIsToldOverTheLastPageOfTheResult()
+    {
+        QVERIFY(open(mercyBook()));
+        w->records().FindFirst(QStringLiteral("ID = 20"));
+        frmQuery* d = openDialog();
+        QVERIFY(d);
+        d->txtQuery[0]->setText(QStringLiteral("mercy"));
+        QString pageBehind;
+        QString selectedBehind;
+        int idBehind = 0;
+        services->onMessage = [this, &pageBehind, &selectedBehind, &idBehind](const testing::ShownMessage&) {
+            pageBehind = w->txtMain->text();
+            selectedBehind = w->txtMain->selText();
+            idBehind = currentId();
+        };
+        press(d, 0);
+        QCOMPARE(services->messages.size(), 1);
+        QCOMPARE(idBehind, 38);
+        QVERIFY2(pageBehind.startsWith(QStringLiteral("Section 38 speaks of Mercy.")), qPrintable(pageBehind));
+        QCOMPARE(selectedBehind, QStringLiteral("Mercy"));
+        QCOMPARE(currentId(), 5);
+        QVERIFY2(w->txtMain->text().startsWith(QStringLiteral("Section 5 speaks of Mercy.\r\n\r\nSection 7 speaks")),
+                 qPrintable(w->txtMain->text()));
+        QCOMPARE(w->txtMain->selText(), QStringLiteral("Mercy"));
+    }
+
     void emptyResultReturnsToTheWholeBook()
     {
         QVERIFY(open(mercyBook()));
@@ -281,6 +310,7 @@ private slots:
         QCOMPARE(dialog(), d);
         QVERIFY(d->isVisible());
         QVERIFY(app::globals().QueryActive);
+        QCOMPARE(w->txtFind->text(), QString());  // the find box keeps what it held
         QVERIFY(QApplication::overrideCursor() == nullptr);
 
         // The rows read before the failure are still there to read.

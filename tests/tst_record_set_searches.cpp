@@ -121,6 +121,21 @@ private slots:
         QTest::newRow("a word across the end") << "body LIKE '*zephyrine*' AND body LIKE '*ine*'" << 1;
         QTest::newRow("note and body together") << "note LIKE '*mercy*' AND body LIKE '*zeph*'" << 1;
         QTest::newRow("other fields go to the engine") << "body LIKE '*the*' AND page = 5" << 2;
+        // Several words of one field are looked for together, in one pass over each text.
+        QTest::newRow("long s and Kelvin sign among other words")
+            << "body LIKE '*sun*' AND body LIKE '*garden*' OR body LIKE '*kindness*' AND body LIKE '*truth*'" << 2;
+        QTest::newRow("nine words, more than one pass holds")
+            << "body LIKE '*lamp*' OR body LIKE '*mercy*' OR body LIKE '*justice*' OR body LIKE '*meet*' OR "
+               "body LIKE '*over*' OR body LIKE '*truth*' OR body LIKE '*night*' OR body LIKE '*zephyr*' OR "
+               "body LIKE '*nowhere*'"
+            << 6;
+        QTest::newRow("short words and wildcards among the words")
+            << "(body LIKE '*at*' OR body LIKE '*a*' OR body LIKE '*g?rden*') AND body LIKE '*night*'" << 2;
+        QTest::newRow("a word at the very end and at the start")
+            << "body LIKE '*night.*' AND body LIKE '*a ga*' OR body LIKE '*zep*' AND body LIKE '*ine*'" << 2;
+        QTest::newRow("NOT over words looked for together")
+            << "NOT (body LIKE '*mercy*' OR body LIKE '*garden*' OR body LIKE '*zephyrine*')" << 1;
+        QTest::newRow("notes looked for together") << "note LIKE '*justice*' OR note LIKE '*mercy*'" << 2;
     }
     void queriesSelectWhatTheEngineSelects()
     {
@@ -210,6 +225,57 @@ private slots:
         QCOMPARE(rs.field(QStringLiteral("ID")).toInt(), 4);
         rs.FindFirst(QStringLiteral("page = 'five'"));
         QCOMPARE(rs.field(QStringLiteral("ID")).toInt(), 1);
+    }
+
+    // A walk over a query result reads exactly the result's rows: close together as one stretch
+    // of the table (the rows between passed over), far apart by their rowids.
+    void aWalkOverAQueryReadsItsOwnRows_data()
+    {
+        QTest::addColumn<QString>("condition");
+        QTest::newRow("rows close together") << "body LIKE '*the*' OR body LIKE '*mercy*'";
+        QTest::newRow("rows far apart") << "body LIKE '*lamp*' OR body LIKE '*zephyrine*'";
+        QTest::newRow("one row") << "body LIKE '*zephyrine*'";
+    }
+    void aWalkOverAQueryReadsItsOwnRows()
+    {
+        QFETCH(QString, condition);
+        const QList<qint64> reference = engineRows(condition);
+        QVERIFY(!reference.isEmpty());
+        app::RecordSet rs(*m_db);
+        rs.setRecordSource(QStringLiteral("SELECT * FROM tblMain WHERE ") + condition);
+        rs.Refresh();
+        app::globals().RecordWalkActive = true;
+        QList<qint64> rows;
+        QStringList bodies;
+        for (rs.MoveFirst(); !rs.isEOF(); rs.MoveNext()) {
+            rows << rs.currentRowId();
+            bodies << rs.field(QStringLiteral("body")).toString();
+        }
+        app::globals().RecordWalkActive = false;
+        QCOMPARE(rows, reference);
+        QStringList expected;
+        for (const qint64 row : reference)
+            expected << readField(m_path, int(row), QStringLiteral("body")).toString();
+        QCOMPARE(bodies, expected);
+    }
+
+    void searchesSeeWhatAnotherProgramWrote()
+    {
+        const QString query = QStringLiteral("SELECT * FROM tblMain WHERE body LIKE '*lamp*' OR body LIKE '*garden*'");
+        app::RecordSet rs(*m_db);
+        rs.setRecordSource(query);
+        rs.Refresh();
+        QCOMPARE(setRows(rs), (QList<qint64>{1, 3, 4}));
+        rs.FindFirst(QStringLiteral("body LIKE '*garden*' AND body LIKE '*night*'"));
+        QCOMPARE(rs.currentRowId(), 3);
+
+        // The same searches again, after another program has changed the texts.
+        writeFromOutside("UPDATE tblMain SET body = 'A lamp at night.' WHERE ID = 3; "
+                         "UPDATE tblMain SET body = 'A garden at night.' WHERE ID = 7");
+        rs.Refresh();
+        QCOMPARE(setRows(rs), (QList<qint64>{1, 3, 4, 7}));
+        rs.FindFirst(QStringLiteral("body LIKE '*garden*' AND body LIKE '*night*'"));
+        QCOMPARE(rs.currentRowId(), 7);
     }
 
     void aWalkReadsTheRowsItPassesAndTheNotesWrittenOnTheWay()

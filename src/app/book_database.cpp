@@ -138,39 +138,74 @@ enum class Truth { False, True, Null };
 // shape of every search the tools make. It is evaluated here on each row's texts, with SQL's
 // three-valued logic, so that a row's text is read once however many tests the condition holds
 // (SQLite would fetch and copy it afresh for every test, which makes a query of seven texts cost
-// seven scans). It is read from the translator's SQL, whose form is fixed; any other form is
-// left to SQLite.
+// seven scans), and the words of the tests on one field are looked for together, in one pass over
+// the text (see LikePatternSet). It is read from the translator's SQL, whose form is fixed; any
+// other form is left to SQLite.
 class TextCondition {
 public:
-    static constexpr int kBody = 3;
-    static constexpr int kNote = 4;
+    static constexpr int kBody = 0;
+    static constexpr int kNote = 1;
 
     static std::optional<TextCondition> parse(const SqlCondition& condition)
     {
         if (condition.sql.empty())
             return std::nullopt;
         TextCondition c;
-        Parser parser{condition.sql, 0, condition.params, c};
+        c.m_nodes.reserve(2 * condition.params.size());
+        std::vector<std::string> patterns[2];
+        Parser parser{condition.sql, 0, condition.params, c, patterns};
         const int root = parser.orExpr();
         if (root < 0 || parser.pos != condition.sql.size())
             return std::nullopt;
+        for (int f = 0; f < 2; ++f) {
+            if (patterns[f].size() > LikePatternSet::kMaxPatterns)
+                return std::nullopt;
+            const std::vector<std::string_view> views(patterns[f].begin(), patterns[f].end());
+            c.m_sets[f].emplace(views);
+            c.m_together[f] = c.m_sets[f]->scannedTogether();
+        }
         c.m_root = root;
+        // When every test is on the body and all are answered by one pass, the outcome of the
+        // whole condition depends only on which words a row holds: each combination is
+        // evaluated once, the first time a row has it.
+        const std::uint64_t all = (std::uint64_t(1) << patterns[0].size()) - 1;
+        if (patterns[1].empty() && patterns[0].size() <= kMemoTests && c.m_together[0] == all)
+            c.m_memo.assign(size_t(1) << patterns[0].size(), kUnknown);
         return c;
     }
 
-    bool usesBody() const { return m_usesBody; }
-    bool usesNote() const { return m_usesNote; }
+    bool usesBody() const { return m_sets[0]->size() > 0; }
+    bool usesNote() const { return m_sets[1]->size() > 0; }
 
-    // texts[f] is the text of field f; null when the field is null.
-    Truth eval(const std::optional<std::string_view>* texts) const { return eval(m_root, texts); }
+    // texts[kBody] and texts[kNote] are the texts of the fields; null when the field is null.
+    Truth eval(const std::optional<std::string_view>* texts) const
+    {
+        Row row{texts, {0, 0}, {0, 0}};
+        if (m_memo.empty() || !texts[kBody])
+            return eval(m_root, row);
+        const std::uint64_t all = m_memo.size() - 1;
+        row.matched[0] = m_sets[0]->matches(*texts[kBody], all);
+        row.asked[0] = all;
+        unsigned char& known = m_memo[size_t(row.matched[0])];
+        if (known == kUnknown)
+            known = static_cast<unsigned char>(eval(m_root, row));
+        return static_cast<Truth>(known);
+    }
 
 private:
     struct Node {
         enum Kind { Like, NotLike, Not, And, Or } kind;
-        int field = 0;    // Like, NotLike
-        int matcher = 0;  // Like, NotLike
+        int field = 0;    // Like, NotLike: 0 body, 1 note
+        int pattern = 0;  // Like, NotLike: its place in the field's set
         int left = -1;
         int right = -1;
+    };
+
+    // What is known of one row: the patterns of each field already matched, and their outcome.
+    struct Row {
+        const std::optional<std::string_view>* texts;
+        std::uint64_t asked[2];
+        std::uint64_t matched[2];
     };
 
     struct Parser {
@@ -178,6 +213,7 @@ private:
         size_t pos;
         const std::vector<QVariant>& params;
         TextCondition& out;
+        std::vector<std::string>* patterns;
 
         bool take(std::string_view word)
         {
@@ -225,9 +261,9 @@ private:
         {
             int field;
             if (take("\"body\""))
-                field = kBody;
+                field = 0;
             else if (take("\"note\""))
-                field = kNote;
+                field = 1;
             else
                 return -1;
             Node::Kind kind;
@@ -251,42 +287,49 @@ private:
             const QVariant& pattern = params[index - 1];
             if (pattern.typeId() != QMetaType::QString)
                 return -1;
-            out.m_matchers.emplace_back(pattern.toString().toUtf8().toStdString());
-            (field == kBody ? out.m_usesBody : out.m_usesNote) = true;
-            return add({kind, field, int(out.m_matchers.size()) - 1, -1, -1});
+            patterns[field].push_back(pattern.toString().toStdString());
+            return add({kind, field, int(patterns[field].size()) - 1, -1, -1});
         }
     };
 
-    Truth eval(int n, const std::optional<std::string_view>* texts) const
+    Truth eval(int n, Row& row) const
     {
         const Node& node = m_nodes[size_t(n)];
         switch (node.kind) {
         case Node::Like:
         case Node::NotLike: {
-            const std::optional<std::string_view>& text = texts[node.field];
+            const std::optional<std::string_view>& text = row.texts[node.field];
             if (!text)
                 return Truth::Null;
-            const bool match = m_matchers[size_t(node.matcher)].matches(*text);
+            const std::uint64_t bit = std::uint64_t(1) << node.pattern;
+            const int f = node.field;
+            if (!(row.asked[f] & bit)) {
+                // The words looked for together are all answered by the pass that answers one.
+                const std::uint64_t ask = (m_together[f] & bit) ? m_together[f] & ~row.asked[f] : bit;
+                row.matched[f] |= m_sets[f]->matches(*text, ask);
+                row.asked[f] |= ask;
+            }
+            const bool match = (row.matched[f] & bit) != 0;
             return match == (node.kind == Node::Like) ? Truth::True : Truth::False;
         }
         case Node::Not: {
-            const Truth t = eval(node.left, texts);
+            const Truth t = eval(node.left, row);
             return t == Truth::Null ? t : (t == Truth::True ? Truth::False : Truth::True);
         }
         case Node::And: {
-            const Truth a = eval(node.left, texts);
+            const Truth a = eval(node.left, row);
             if (a == Truth::False)
                 return a;
-            const Truth b = eval(node.right, texts);
+            const Truth b = eval(node.right, row);
             if (b == Truth::False)
                 return b;
             return a == Truth::Null || b == Truth::Null ? Truth::Null : Truth::True;
         }
         case Node::Or: {
-            const Truth a = eval(node.left, texts);
+            const Truth a = eval(node.left, row);
             if (a == Truth::True)
                 return a;
-            const Truth b = eval(node.right, texts);
+            const Truth b = eval(node.right, row);
             if (b == Truth::True)
                 return b;
             return a == Truth::Null || b == Truth::Null ? Truth::Null : Truth::False;
@@ -295,11 +338,14 @@ private:
         return Truth::Null;
     }
 
+    static constexpr size_t kMemoTests = 10;
+    static constexpr unsigned char kUnknown = 0xFF;
+
     std::vector<Node> m_nodes;
-    std::vector<LikeMatcher> m_matchers;
+    mutable std::vector<unsigned char> m_memo;  // Truth by the words a row holds, or kUnknown
+    std::optional<LikePatternSet> m_sets[2];  // the patterns of the tests on body and on note
+    std::uint64_t m_together[2] = {0, 0};
     int m_root = -1;
-    bool m_usesBody = false;
-    bool m_usesNote = false;
 };
 
 // The condition the function book_condition(body, note) evaluates while a search runs, and
@@ -329,15 +375,15 @@ std::optional<std::string_view> valueText(sqlite3_value* v)
     }
 }
 
-void conditionFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
+void conditionFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
     if (!t_condition) {
         sqlite3_result_error(ctx, "book_condition() is only for the record set's own searches", -1);
         return;
     }
-    std::optional<std::string_view> texts[5];
-    texts[TextCondition::kBody] = valueText(argv[0]);
-    texts[TextCondition::kNote] = valueText(argv[1]);
+    // book_condition(body) when the condition reads the body only.
+    const std::optional<std::string_view> texts[2] = {valueText(argv[0]),
+                                                       argc > 1 ? valueText(argv[1]) : std::nullopt};
     sqlite3_result_int(ctx, t_condition->eval(texts) == Truth::True ? 1 : 0);
 }
 
@@ -363,8 +409,9 @@ private:
 // The call of book_condition with the fields the condition reads.
 std::string conditionCall(const TextCondition& c)
 {
-    return std::string("book_condition(") + (c.usesBody() ? "\"body\"" : "NULL") + ", "
-           + (c.usesNote() ? "\"note\"" : "NULL") + ")";
+    if (!c.usesNote())
+        return "book_condition(\"body\")";
+    return std::string("book_condition(") + (c.usesBody() ? "\"body\"" : "NULL") + ", \"note\")";
 }
 
 // A criterion that is one field compared with = to a whole number, as the page jumps, the
@@ -485,6 +532,9 @@ std::unique_ptr<BookDatabase> BookDatabase::open(const QString& path, QString* e
     if (rc == SQLITE_OK)
         rc = sqlite3_create_function_v2(db, "book_condition", 2, SQLITE_UTF8, nullptr, &conditionFunction, nullptr,
                                         nullptr, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_create_function_v2(db, "book_condition", 1, SQLITE_UTF8, nullptr, &conditionFunction, nullptr,
+                                        nullptr, nullptr);
     if (rc != SQLITE_OK)
         return fail(sqliteError(db), db);
 
@@ -511,7 +561,7 @@ struct RecordSet::Fast {
         QVariant values[5];
     };
     std::vector<AheadRow> ahead;
-    static constexpr size_t kAhead = 32;
+    static constexpr size_t kAhead = 48;
 
     bool takeAhead(qint64 rowid, QVariant* values) const
     {
@@ -524,26 +574,38 @@ struct RecordSet::Fast {
         }
         return false;
     }
-    void readAhead(sqlite3* db, const std::vector<qint64>& rows, size_t from)
+    // Reads the rows from position from on. The first read of a walk takes what a page of
+    // four sections reads (its rows and the one after them); each later one of the same walk
+    // twice as many as the one before, up to kAhead.
+    void readAhead(sqlite3* db, const std::vector<qint64>& rows, size_t from);
+    static constexpr size_t kFirstAhead = 6;
+    size_t aheadSize = 0;
+    size_t walkReads = 0;  // read-aheads since the last row read outside a walk
+
+    // The statements of the searches whose text depends only on the kind of search (the
+    // conditions of LIKE tests go to book_condition, not into the SQL), kept prepared. They are
+    // reset after every use, so that none holds the file.
+    std::vector<std::pair<std::string, std::unique_ptr<Statement>>> kept;
+    static constexpr size_t kKept = 16;
+
+    Statement& keptStatement(sqlite3* db, const std::string& sql)
     {
-        ahead.clear();
-        const size_t count = std::min(kAhead, rows.size() - std::min(from, rows.size()));
-        if (count == 0)
-            return;
-        std::string sql = "SELECT rowid, \"ID\", \"roman\", \"page\", \"body\", \"note\" FROM tblMain WHERE rowid IN (";
-        for (size_t i = 0; i < count; ++i)
-            sql += i == 0 ? "?" : ", ?";
-        sql += ") ORDER BY rowid";
-        Statement st(db, sql);
-        for (size_t i = 0; i < count; ++i)
-            st.bind(int(i) + 1, QVariant(qlonglong(rows[from + i])));
-        while (st.step()) {
-            AheadRow row;
-            row.rowid = st.int64(0);
-            for (int i = 0; i < 5; ++i)
-                row.values[i] = st.column(i + 1);
-            ahead.push_back(std::move(row));
+        for (auto& [text, statement] : kept) {
+            if (text == sql)
+                return *statement;
         }
+        if (kept.size() >= kKept)
+            kept.erase(kept.begin());
+        kept.emplace_back(sql, std::make_unique<Statement>(db, sql));
+        return *kept.back().second;
+    }
+    // After a failure the statement is prepared afresh the next time (the file may have changed
+    // under it, a table renamed, say).
+    void forget(const Statement& statement)
+    {
+        kept.erase(std::remove_if(kept.begin(), kept.end(),
+                                  [&](const auto& entry) { return entry.second.get() == &statement; }),
+                   kept.end());
     }
 
     bool isUtf8File(sqlite3* db)
@@ -565,6 +627,82 @@ struct RecordSet::Fast {
         return v;
     }
 };
+
+// One use of a kept statement: reset when it ends, and forgotten when it ends in a failure.
+class RecordSet::KeptUse {
+public:
+    KeptUse(Statement& statement, Fast* keeper) : m_statement(statement), m_keeper(keeper) {}
+    ~KeptUse()
+    {
+        m_statement.reset();
+        if (m_keeper && !m_done)
+            m_keeper->forget(m_statement);
+    }
+    KeptUse(const KeptUse&) = delete;
+    KeptUse& operator=(const KeptUse&) = delete;
+    void done() const { m_done = true; }
+
+private:
+    Statement& m_statement;
+    Fast* m_keeper;
+    mutable bool m_done = false;
+};
+
+void RecordSet::Fast::readAhead(sqlite3* db, const std::vector<qint64>& rows, size_t from)
+{
+    const size_t size = walkReads == 0 ? kFirstAhead : std::min(kAhead, 2 * aheadSize);
+    aheadSize = size;
+    ++walkReads;
+    // The rows taken so far stay, the oldest given up beyond kAhead: a page composition returns
+    // to its first row when it is done.
+    if (ahead.size() > kAhead)
+        ahead.erase(ahead.begin(), ahead.end() - std::ptrdiff_t(kAhead));
+    const size_t count = std::min(size, rows.size() - std::min(from, rows.size()));
+    if (count == 0)
+        return;
+    const qint64 first = rows[from];
+    const qint64 last = rows[from + count - 1];
+    constexpr const char* kColumns = "SELECT rowid, \"ID\", \"roman\", \"page\", \"body\", \"note\" FROM tblMain WHERE ";
+    // Rows close together (the whole book, a dense result) are read as one stretch of the table,
+    // the rows between that are not in the set passed over; others by their rowids. Either
+    // statement is kept prepared; a short list repeats its last rowid.
+    const bool stretch = quint64(last - first) < 2 * count;
+    std::string sql = kColumns;
+    if (stretch) {
+        sql += "rowid >= ?1 AND rowid <= ?2";
+    } else {
+        sql += "rowid IN (";
+        for (size_t i = 0; i < size; ++i)
+            sql += i == 0 ? "?" : ", ?";
+        sql += ")";
+    }
+    sql += " ORDER BY rowid";
+    Statement& st = keptStatement(db, sql);
+    const KeptUse use(st, this);
+    if (stretch) {
+        sqlite3_bind_int64(st.get(), 1, first);
+        sqlite3_bind_int64(st.get(), 2, last);
+    } else {
+        for (size_t i = 0; i < size; ++i)
+            sqlite3_bind_int64(st.get(), int(i) + 1, rows[from + std::min(i, count - 1)]);
+    }
+    size_t next = from;  // the first row of the set not yet passed
+    const size_t end = from + count;
+    while (next < end && st.step()) {
+        const qint64 rowid = st.int64(0);
+        while (next < end && rows[next] < rowid)
+            ++next;
+        if (next == end || rows[next] != rowid)
+            continue;
+        ++next;
+        AheadRow row;
+        row.rowid = rowid;
+        for (int i = 0; i < 5; ++i)
+            row.values[i] = st.column(i + 1);
+        ahead.push_back(std::move(row));
+    }
+    use.done();
+}
 
 RecordSet::RecordSet(BookDatabase& db) : m_db(db), m_fast(std::make_unique<Fast>()) {}
 
@@ -610,7 +748,11 @@ void RecordSet::Refresh()
     std::vector<qint64> keys[2];
     bool keysUsable[2];
     {
-        Statement st(m_db.handle(), sql);
+        // The whole table and the conditions of LIKE tests make statements of a few fixed texts.
+        std::optional<Statement> own;
+        Statement& st = text || condition.sql.empty() ? m_fast->keptStatement(m_db.handle(), sql)
+                                                      : own.emplace(m_db.handle(), sql);
+        const KeptUse use(st, own ? nullptr : m_fast.get());
         if (!text)
             st.bindAll(condition.params);
         // Looked up in memory only where the engine would compare whole numbers too: a field of
@@ -631,6 +773,7 @@ void RecordSet::Refresh()
                     keysUsable[k] = false;
             }
         }
+        use.done();
     }
     for (int k = 0; k < 2; ++k) {
         m_fast->keysUsable[k] = keysUsable[k];
@@ -639,8 +782,8 @@ void RecordSet::Refresh()
     m_fast->dataVersion = m_fast->currentDataVersion(m_db.handle());
     beforeMove();
     m_rows = std::move(rows);
-    m_sourceSql = condition.sql;
-    m_sourceParams = condition.params;
+    m_sourceSql = std::move(condition.sql);
+    m_sourceParams = std::move(condition.params);
     m_pos = 0;
     m_followsSearch = false;
     m_open = true;
@@ -795,12 +938,14 @@ bool RecordSet::findByText(const SqlCondition& condition, qint64 fromRowId, Dire
         sql += dir == Direction::Forward ? " AND rowid > ?1" : " AND rowid < ?1";
     sql += dir == Direction::Forward ? " ORDER BY rowid LIMIT 1" : " ORDER BY rowid DESC LIMIT 1";
 
-    Statement st(m_db.handle(), sql);
+    Statement& st = m_fast->keptStatement(m_db.handle(), sql);
+    const KeptUse use(st, m_fast.get());
     if (!fromEnd)
         st.bind(1, QVariant(qlonglong(fromRowId)));
     const ConditionInForce inForce(*text, m_fast->isUtf8File(m_db.handle()));
     if (st.step())
         found = st.int64(0);
+    use.done();
     return true;
 }
 
@@ -848,6 +993,7 @@ void RecordSet::loadCurrent() const
         }
     } else {
         m_fast->ahead.clear();
+        m_fast->walkReads = 0;
     }
     // Every move reads a row, so the statement is prepared once.
     if (!m_fast->row)
@@ -865,6 +1011,15 @@ void RecordSet::loadCurrent() const
     if (!there)
         throw DbError("The record has been deleted.");
     m_current.rowid = rowid;
+    // The row read outside a walk is where the next walk (a page composition after a move)
+    // begins and returns to.
+    if (!globals().RecordWalkActive) {
+        Fast::AheadRow row;
+        row.rowid = rowid;
+        for (int i = 0; i < 5; ++i)
+            row.values[i] = m_current.values[i];
+        m_fast->ahead.push_back(std::move(row));
+    }
 }
 
 QVariant RecordSet::field(const QString& name) const

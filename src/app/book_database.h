@@ -139,6 +139,7 @@ private:
     Handler m_beforeMove;
     Handler m_reposition;
     struct Fast;
+    class KeptUse;
     std::unique_ptr<Fast> m_fast;
 
     struct CurrentRow {

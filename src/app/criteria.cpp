@@ -1,6 +1,6 @@
 #include "app/criteria.h"
 
-#include <QRegularExpression>
+#include <string_view>
 #include <QStringList>
 
 namespace app {
@@ -54,6 +54,7 @@ std::vector<Token> tokenize(const QString& s)
 {
     std::vector<Token> out;
     const qsizetype n = s.size();
+    out.reserve(size_t(n / 4) + 2);
     qsizetype i = 0;
     while (true) {
         while (i < n && s.at(i).isSpace())
@@ -70,18 +71,21 @@ std::vector<Token> tokenize(const QString& s)
             QString value;
             ++i;
             bool closed = false;
+            qsizetype run = i;  // the start of the characters not yet taken into value
             while (i < n) {
                 if (s.at(i) == c) {
                     if (i + 1 < n && s.at(i + 1) == c) {
-                        value += c;
+                        value += QStringView(s).mid(run, i + 1 - run);
                         i += 2;
+                        run = i;
                         continue;
                     }
+                    value += QStringView(s).mid(run, i - run);
                     ++i;
                     closed = true;
                     break;
                 }
-                value += s.at(i++);
+                ++i;
             }
             if (!closed)
                 fail(QStringLiteral("Missing closing quote (%1) for the text that starts at "
@@ -135,19 +139,43 @@ std::vector<Token> tokenize(const QString& s)
             } else {
                 while (i < n && isIdentPart(s.at(i)))
                     ++i;
-                word = s.mid(start, i - start);
-                const QString upper = word.toUpper();
-                if (upper == QLatin1String("LIKE"))
+                const QStringView written = QStringView(s).mid(start, i - start);
+                // As written.toUpper() compared with the keywords, without making the upper-case
+                // copy: besides ASCII letters only the dotless i (U+0131) upper-cases to a letter
+                // of a keyword, and the characters that upper-case to two are none of theirs.
+                auto is = [&written](QLatin1StringView keyword) {
+                    if (written.size() != keyword.size())
+                        return false;
+                    for (qsizetype k = 0; k < written.size(); ++k) {
+                        const char16_t u = written.at(k).unicode();
+                        const char16_t upper = (u >= u'a' && u <= u'z') ? char16_t(u - 32)
+                                               : u == u'\u0131'         ? u'I'
+                                                                        : u;
+                        if (upper != char16_t(keyword.at(k).unicode()))
+                            return false;
+                    }
+                    return true;
+                };
+                static const QString kLike = QStringLiteral("LIKE");
+                static const QString kNot = QStringLiteral("NOT");
+                static const QString kAnd = QStringLiteral("AND");
+                static const QString kOr = QStringLiteral("OR");
+                if (is(QLatin1StringView("LIKE"))) {
                     t.kind = Tok::Like;
-                else if (upper == QLatin1String("NOT"))
+                    t.text = kLike;
+                } else if (is(QLatin1StringView("NOT"))) {
                     t.kind = Tok::Not;
-                else if (upper == QLatin1String("AND"))
+                    t.text = kNot;
+                } else if (is(QLatin1StringView("AND"))) {
                     t.kind = Tok::And;
-                else if (upper == QLatin1String("OR"))
+                    t.text = kAnd;
+                } else if (is(QLatin1StringView("OR"))) {
                     t.kind = Tok::Or;
-                else
+                    t.text = kOr;
+                } else {
                     t.kind = Tok::Field;
-                t.text = t.kind == Tok::Field ? word : upper;
+                    t.text = written.toString();
+                }
             }
         } else if (c == QLatin1Char('(') || c == QLatin1Char(')')) {
             t.kind = c == QLatin1Char('(') ? Tok::Open : Tok::Close;
@@ -170,7 +198,7 @@ std::vector<Token> tokenize(const QString& s)
         } else {
             fail(QStringLiteral("Unexpected character '%1' at position %2").arg(c).arg(start + 1));
         }
-        out.push_back(t);
+        out.push_back(std::move(t));
     }
     Token end;
     end.pos = n;
@@ -188,11 +216,14 @@ public:
     {
         if (peek().kind == Tok::End)
             fail(QStringLiteral("The criterion is empty"));
-        QString sql = orExpr();
+        m_sql.reserve(64 * m_tokens.size());
+        m_sql += '(';
+        orExpr();
         if (peek().kind != Tok::End)
             fail(QStringLiteral("Unexpected %1 after the end of the condition").arg(shown(peek())));
+        m_sql += ')';
         SqlCondition result;
-        result.sql = (QLatin1Char('(') + sql + QLatin1Char(')')).toStdString();
+        result.sql = std::move(m_sql);
         result.params = std::move(m_params);
         return result;
     }
@@ -201,54 +232,69 @@ private:
     const Token& peek() const { return m_tokens[m_pos]; }
     const Token& take() { return m_tokens[m_pos++]; }
 
-    QString orExpr()
+    // Each part appends its SQL to m_sql, which is UTF-8 and holds only ASCII field names,
+    // operators and parameter markers. A join puts the part before it in parentheses.
+    void join(size_t start, const char* op)
     {
-        QString sql = andExpr();
+        m_sql.insert(start, 1, '(');
+        m_sql += ") ";
+        m_sql += op;
+        m_sql += " (";
+    }
+
+    void orExpr()
+    {
+        const size_t start = m_sql.size();
+        andExpr();
         while (peek().kind == Tok::Or) {
             take();
-            sql = QLatin1Char('(') + sql + QStringLiteral(") OR (") + andExpr() + QLatin1Char(')');
+            join(start, "OR");
+            andExpr();
+            m_sql += ')';
         }
-        return sql;
     }
 
-    QString andExpr()
+    void andExpr()
     {
-        QString sql = notExpr();
+        const size_t start = m_sql.size();
+        notExpr();
         while (peek().kind == Tok::And) {
             take();
-            sql = QLatin1Char('(') + sql + QStringLiteral(") AND (") + notExpr() + QLatin1Char(')');
+            join(start, "AND");
+            notExpr();
+            m_sql += ')';
         }
-        return sql;
     }
 
-    QString notExpr()
+    void notExpr()
     {
         if (peek().kind == Tok::Not) {
             take();
-            return QStringLiteral("NOT (") + notExpr() + QLatin1Char(')');
+            m_sql += "NOT (";
+            notExpr();
+            m_sql += ')';
+            return;
         }
-        return primary();
+        primary();
     }
 
-    QString primary()
+    void primary()
     {
         if (peek().kind == Tok::Open) {
             take();
-            QString inner = orExpr();
+            m_sql += '(';
+            orExpr();
             if (peek().kind != Tok::Close)
                 fail(QStringLiteral("Missing ')': found %1").arg(shown(peek())));
             take();
-            return QLatin1Char('(') + inner + QLatin1Char(')');
+            m_sql += ')';
+            return;
         }
-        return comparison();
+        comparison();
     }
 
-    struct Operand {
-        QString sql;
-        bool isText = false;
-    };
-
-    Operand operand(const char* where)
+    // An operand appended to m_sql; true for a text.
+    bool operand(const char* where)
     {
         const Token& t = peek();
         switch (t.kind) {
@@ -256,32 +302,40 @@ private:
             // Resolved here rather than when read, so that a stray word after a complete
             // condition is reported as such.
             take();
-            return {QLatin1Char('"') + storedFieldName(t.text) + QLatin1Char('"'), false};
+            m_sql += '"';
+            m_sql += storedFieldName(t.text).toStdString();
+            m_sql += '"';
+            return false;
         case Tok::Number:
             take();
-            return {bind(t.number), false};
+            bind(t.number);
+            return false;
         case Tok::Text:
             take();
-            return {bind(t.text), true};
+            bind(t.text);
+            return true;
         default:
             fail(QStringLiteral("Expected a field name, a number or a quoted text %1, found %2")
                      .arg(QLatin1String(where), shown(t)));
         }
     }
 
-    QString comparison()
+    void comparison()
     {
-        const Operand left = operand("to compare");
+        const bool leftIsText = operand("to compare");
         const Token& op = peek();
         if (op.kind == Tok::Compare) {
             take();
-            const Operand right = operand("after the operator");
+            const size_t leftEnd = m_sql.size();
+            m_sql += ' ';
+            m_sql += op.op.toStdString();
+            m_sql += ' ';
+            const bool rightIsText = operand("after the operator");
             // Text comparisons ignore letter case; numbers compare as numbers whatever the
             // collation says.
-            const QString collate = (left.isText || right.isText)
-                                        ? QStringLiteral(" COLLATE booknocase")
-                                        : QString();
-            return left.sql + collate + QLatin1Char(' ') + op.op + QLatin1Char(' ') + right.sql;
+            if (leftIsText || rightIsText)
+                m_sql.insert(leftEnd, " COLLATE booknocase");
+            return;
         }
         bool negated = false;
         if (op.kind == Tok::Not && m_tokens[m_pos + 1].kind == Tok::Like) {
@@ -290,20 +344,22 @@ private:
         }
         if (peek().kind == Tok::Like) {
             take();
-            const Operand right = operand("after LIKE");
-            return left.sql + (negated ? QStringLiteral(" NOT LIKE ") : QStringLiteral(" LIKE "))
-                   + right.sql;
+            m_sql += negated ? " NOT LIKE " : " LIKE ";
+            operand("after LIKE");
+            return;
         }
         fail(QStringLiteral("Expected =, <>, <, >, <=, >= or LIKE after %1, found %2")
                  .arg(m_tokens[m_pos - 1].text, shown(peek())));
     }
 
-    QString bind(const QVariant& value)
+    void bind(const QVariant& value)
     {
         m_params.push_back(value);
-        return QStringLiteral("?%1").arg(m_params.size());
+        m_sql += '?';
+        m_sql += std::to_string(m_params.size());
     }
 
+    std::string m_sql;
     std::vector<Token> m_tokens;
     size_t m_pos = 0;
     std::vector<QVariant> m_params;
@@ -324,23 +380,105 @@ SqlCondition translateCriterion(const QString& criterion)
     return Translator(tokenize(criterion)).run();
 }
 
+namespace {
+
+// What \s stands for in the record source's form: the ASCII blanks.
+bool isAsciiBlank(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u == u' ' || (u >= u'\t' && u <= u'\r');
+}
+
+// The record source's form, read by hand because every query and Feast search passes here:
+//   ^SELECT\s+\*\s+FROM\s+(?:tblMain|\[tblMain\])(?:\s+WHERE(?=[\s(])(.*?))?\s*;?$
+// with letter case ignored as a caseless regular expression ignores it: "s" also takes U+017F
+// and "k" U+212A, which fold to them. True when the text has the form; condition is then the text
+// after WHERE, without the blanks and the ";" at its end, or null when there is no WHERE.
+class SourceReader {
+public:
+    explicit SourceReader(const QString& s) : m_s(s) {}
+
+    bool read(QStringView& condition, bool& hasCondition)
+    {
+        hasCondition = false;
+        if (!word(u"select") || !blanks() || !take(u'*') || !blanks() || !word(u"from") || !blanks())
+            return false;
+        if (!word(u"tblmain") && !(take(u'[') && word(u"tblmain") && take(u']')))
+            return false;
+        const qsizetype afterTable = m_pos;
+        if (blanks() && word(u"where") && m_pos < m_s.size()
+            && (isAsciiBlank(m_s.at(m_pos)) || m_s.at(m_pos) == u'(')) {
+            // The shortest text after which only blanks and one ";" remain.
+            qsizetype end = m_s.size();
+            if (end > m_pos && m_s.at(end - 1) == u';')
+                --end;
+            while (end > m_pos && isAsciiBlank(m_s.at(end - 1)))
+                --end;
+            condition = QStringView(m_s).mid(m_pos, end - m_pos);
+            hasCondition = true;
+            return true;
+        }
+        m_pos = afterTable;
+        while (m_pos < m_s.size() && isAsciiBlank(m_s.at(m_pos)))
+            ++m_pos;
+        if (m_pos < m_s.size() && m_s.at(m_pos) == u';')
+            ++m_pos;
+        return m_pos == m_s.size();
+    }
+
+private:
+    bool take(char16_t c)
+    {
+        if (m_pos < m_s.size() && m_s.at(m_pos) == c) {
+            ++m_pos;
+            return true;
+        }
+        return false;
+    }
+    bool blanks()
+    {
+        const qsizetype start = m_pos;
+        while (m_pos < m_s.size() && isAsciiBlank(m_s.at(m_pos)))
+            ++m_pos;
+        return m_pos > start;
+    }
+    // A word of lower-case ASCII letters, in any letter case.
+    bool word(std::u16string_view lower)
+    {
+        if (m_s.size() - m_pos < qsizetype(lower.size()))
+            return false;
+        for (size_t k = 0; k < lower.size(); ++k) {
+            const char16_t c = m_s.at(m_pos + qsizetype(k)).unicode();
+            const char16_t folded = (c >= u'A' && c <= u'Z') ? char16_t(c + 32)
+                                    : c == u'\u017F'        ? u's'
+                                    : c == u'\u212A'        ? u'k'
+                                                            : c;
+            if (folded != lower[k])
+                return false;
+        }
+        m_pos += qsizetype(lower.size());
+        return true;
+    }
+
+    const QString& m_s;
+    qsizetype m_pos = 0;
+};
+
+}  // namespace
+
 SqlCondition translateRecordSource(const QString& recordSource)
 {
     const QString source = recordSource.trimmed();
     if (source.compare(QStringLiteral("tblMain"), Qt::CaseInsensitive) == 0)
         return {};
     // A query over the whole table; the optional trailing ";" is how such texts are often saved.
-    static const QRegularExpression query(
-        QStringLiteral("^SELECT\\s+\\*\\s+FROM\\s+(?:tblMain|\\[tblMain\\])"
-                       "(?:\\s+WHERE(?=[\\s(])(.*?))?\\s*;?$"),
-        QRegularExpression::CaseInsensitiveOption
-            | QRegularExpression::DotMatchesEverythingOption);
-    const QRegularExpressionMatch m = query.match(source);
-    if (!m.hasMatch())
+    QStringView condition;
+    bool hasCondition = false;
+    if (!SourceReader(source).read(condition, hasCondition))
         fail(QStringLiteral("Not a query over tblMain: '%1'").arg(source));
-    if (!m.hasCaptured(1))
+    if (!hasCondition)
         return {};
-    return translateCriterion(m.captured(1));
+    return translateCriterion(condition.toString());
 }
 
 QString quoteLiteral(const QString& text)

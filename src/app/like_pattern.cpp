@@ -8,6 +8,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -157,6 +160,8 @@ struct CompiledPattern {
     // tools make: matched by a plain substring search (see containsAscii).
     bool containsWord = false;
     bool wordFoldsFromWide = false;  // the word holds "s" or "k", which two wide characters fold to
+    bool wordHasS = false;
+    bool wordHasK = false;
     std::string wordLower;
     std::string wordUpper;
 
@@ -191,6 +196,7 @@ void compileInto(CompiledPattern& p, const std::u32string& pat)
     p.tokens.clear();
     p.ranges.clear();
     const size_t n = pat.size();
+    p.tokens.reserve(n);
     size_t i = 0;
     auto literal = [&p](char32_t c) {
         Token t{Kind::Literal};
@@ -276,12 +282,17 @@ void compileInto(CompiledPattern& p, const std::u32string& pat)
             ascii = p.tokens[k].kind == Kind::Literal && p.tokens[k].ch < 0x80;
         if (ascii) {
             p.containsWord = true;
-            p.wordFoldsFromWide = false;
+            p.wordHasS = false;
+            p.wordHasK = false;
+            p.wordLower.reserve(m - 2);
+            p.wordUpper.reserve(m - 2);
             for (size_t k = 1; k + 1 < m; ++k) {
                 p.wordLower.push_back(char(p.tokens[k].ch));
                 p.wordUpper.push_back(char(p.tokens[k].chUpper));
-                p.wordFoldsFromWide = p.wordFoldsFromWide || p.tokens[k].ch == 's' || p.tokens[k].ch == 'k';
+                p.wordHasS = p.wordHasS || p.tokens[k].ch == 's';
+                p.wordHasK = p.wordHasK || p.tokens[k].ch == 'k';
             }
+            p.wordFoldsFromWide = p.wordHasS || p.wordHasK;
         }
     }
 }
@@ -554,35 +565,224 @@ bool containsAscii(const CompiledPattern& p, const unsigned char* s, size_t n)
     return false;
 }
 
-bool hasWideBytes(const unsigned char* s, size_t n)
+// The two wide characters that fold to ASCII letters: U+017F (UTF-8 C5 BF) folds to "s", U+212A
+// (E2 84 AA) to "k". Malformed bytes decode to U+FFFD, so nothing else in a text can stand for an
+// ASCII letter. They are looked for by their last bytes, which are rare in text (the lead byte E2
+// begins every typographic quote and dash).
+bool hasLongS(const unsigned char* s, size_t n)
 {
-    size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        std::uint64_t w;
-        std::memcpy(&w, s + i, 8);
-        if (w & kHighs)
-            return true;
-    }
-    for (; i < n; ++i) {
-        if (s[i] >= 0x80)
+    const unsigned char* end = s + n;
+    for (const auto* p = static_cast<const unsigned char*>(std::memchr(s, 0xBF, n)); p;
+         p = static_cast<const unsigned char*>(std::memchr(p + 1, 0xBF, size_t(end - p - 1)))) {
+        if (p - s >= 1 && p[-1] == 0xC5)
             return true;
     }
     return false;
 }
 
+bool hasKelvinSign(const unsigned char* s, size_t n)
+{
+    const unsigned char* end = s + n;
+    for (const auto* p = static_cast<const unsigned char*>(std::memchr(s, 0xAA, n)); p;
+         p = static_cast<const unsigned char*>(std::memchr(p + 1, 0xAA, size_t(end - p - 1)))) {
+        if (p - s >= 2 && p[-1] == 0x84 && p[-2] == 0xE2)
+            return true;
+    }
+    return false;
+}
+
+// Whether a wide character of the text may stand for a letter of the word.
+bool hasWideFoldingInto(const CompiledPattern& p, const unsigned char* s, size_t n)
+{
+    return (p.wordHasS && hasLongS(s, n)) || (p.wordHasK && hasKelvinSign(s, n));
+}
+
 // UTF-8 bytes of wide characters never equal an ASCII byte, so for a word of ASCII characters
 // the substring search decides alone, except when the word holds "s" or "k" and the text holds
-// wide characters (one of them may be U+017F or U+212A): then the full walk decides.
+// U+017F or U+212A: then the full walk decides.
 bool matchUtf8(const CompiledPattern& p, const Utf8Text& text)
 {
     if (p.containsWord) {
         if (containsAscii(p, text.s, text.n))
             return true;
-        if (!p.wordFoldsFromWide || !hasWideBytes(text.s, text.n))
+        if (!p.wordFoldsFromWide || !hasWideFoldingInto(p, text.s, text.n))
             return false;
     }
     return matchCompiled(p, text);
 }
+
+// ---- several words in one pass ------------------------------------------------------------
+//
+// A condition of several "*word*" tests (the query of seven texts) would otherwise scan a text
+// once per word. Up to eight words of three or more characters are looked for together: every
+// byte of the text is classified by its two halves (four bits each) through small tables, one
+// table pair for each of the first three characters of the words, giving for each position the
+// set of words (one bit each) whose first three characters stand there. A letter and its other
+// case differ only in the upper half, so the classification is exact; only the rest of a word is
+// compared at the positions it gives. This needs a byte shuffle (AVX2), chosen at run time; without
+// it each word is scanned on its own.
+
+struct WordGroup {
+    static constexpr size_t kWidth = 8;
+    static constexpr size_t kPrefix = 3;
+    alignas(16) unsigned char low[kPrefix][16] = {};
+    alignas(16) unsigned char high[kPrefix][16] = {};
+    size_t count = 0;
+    const CompiledPattern* words[kWidth] = {};
+    int index[kWidth] = {};  // the pattern's place in its set
+
+    void add(const CompiledPattern& p, int at)
+    {
+        const unsigned bit = 1u << count;
+        for (size_t j = 0; j < kPrefix; ++j) {
+            for (const unsigned char c : {static_cast<unsigned char>(p.wordLower[j]),
+                                          static_cast<unsigned char>(p.wordUpper[j])}) {
+                low[j][c & 15] |= static_cast<unsigned char>(bit);
+                high[j][c >> 4] |= static_cast<unsigned char>(bit);
+            }
+        }
+        words[count] = &p;
+        index[count] = at;
+        ++count;
+    }
+    // Word b at position at of the text, its first three characters already known to match.
+    bool wordAt(unsigned b, const unsigned char* s, size_t n, size_t at) const
+    {
+        const CompiledPattern& p = *words[b];
+        const size_t k = p.wordLower.size();
+        if (at + k > n)
+            return false;
+        for (size_t j = kPrefix; j < k; ++j) {
+            if (s[at + j] != static_cast<unsigned char>(p.wordLower[j])
+                && s[at + j] != static_cast<unsigned char>(p.wordUpper[j]))
+                return false;
+        }
+        return true;
+    }
+};
+
+#if defined(__GNUC__) && defined(__x86_64__)
+#define VELATHRA_WORD_GROUPS 1
+
+// The candidates of the block at at; bytes gathers every byte the block reads (by OR), so that
+// the scan also tells whether the text holds any wide character.
+__attribute__((target("avx2"))) inline __m256i groupBlock(const __m256i* low, const __m256i* high,
+                                                           const unsigned char* at, __m256i wanted, __m256i& bytes)
+{
+    const __m256i nibble = _mm256_set1_epi8(0x0f);
+    __m256i m = wanted;
+    for (size_t j = 0; j < WordGroup::kPrefix; ++j) {
+        const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + j));
+        if (j != 1)
+            bytes = _mm256_or_si256(bytes, x);
+        const __m256i l = _mm256_shuffle_epi8(low[j], _mm256_and_si256(x, nibble));
+        const __m256i h = _mm256_shuffle_epi8(high[j], _mm256_and_si256(_mm256_srli_epi16(x, 4), nibble));
+        m = _mm256_and_si256(m, _mm256_and_si256(l, h));
+    }
+    return m;
+}
+
+__attribute__((target("avx2"))) inline unsigned candidateLanes(__m256i m)
+{
+    return ~unsigned(_mm256_movemask_epi8(_mm256_cmpeq_epi8(m, _mm256_setzero_si256())));
+}
+
+// The words of m's lanes (those in lanes) compared in full; found gathers the words seen.
+__attribute__((target("avx2"))) void groupVerify(const WordGroup& g, __m256i m, unsigned lanes,
+                                                 const unsigned char* s, size_t n, size_t base, unsigned& found)
+{
+    alignas(32) unsigned char bytes[32];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(bytes), m);
+    while (lanes) {
+        const unsigned t = unsigned(__builtin_ctz(lanes));
+        lanes &= lanes - 1;
+        unsigned bits = bytes[t] & ~found;
+        while (bits) {
+            const unsigned b = unsigned(__builtin_ctz(bits));
+            bits &= bits - 1;
+            if (g.wordAt(b, s, n, base + t))
+                found |= 1u << b;
+        }
+    }
+}
+
+// The words among wanted that the text holds (bit b for word b of the group). wide tells whether
+// the text holds a byte of a wide character; it is only known when not every wanted word was
+// found.
+__attribute__((target("avx2"))) unsigned scanGroupAvx2(const WordGroup& g, const unsigned char* s, size_t n,
+                                                       unsigned wanted, bool& wide)
+{
+    constexpr size_t kBlock = 32;
+    constexpr size_t kReach = kBlock + WordGroup::kPrefix - 1;  // bytes one block reads
+    __m256i bytes = _mm256_setzero_si256();
+    wide = true;
+    if (n < WordGroup::kPrefix)
+        return 0;
+    __m256i low[WordGroup::kPrefix];
+    __m256i high[WordGroup::kPrefix];
+    for (size_t j = 0; j < WordGroup::kPrefix; ++j) {
+        low[j] = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(g.low[j])));
+        high[j] = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(g.high[j])));
+    }
+    unsigned found = 0;
+    __m256i left = _mm256_set1_epi8(static_cast<char>(wanted));  // the words not yet found
+    size_t i = 0;
+    // Two blocks at a time, tested together: most pairs hold no candidate at all.
+    for (; i + kBlock + kReach <= n; i += 2 * kBlock) {
+        const __m256i a = groupBlock(low, high, s + i, left, bytes);
+        const __m256i b = groupBlock(low, high, s + i + kBlock, left, bytes);
+        if (!candidateLanes(_mm256_or_si256(a, b)))
+            continue;
+        const unsigned before = found;
+        if (const unsigned lanes = candidateLanes(a))
+            groupVerify(g, a, lanes, s, n, i, found);
+        if (const unsigned lanes = candidateLanes(b))
+            groupVerify(g, b, lanes, s, n, i + kBlock, found);
+        if (found != before) {
+            if (found == wanted)
+                return found;
+            left = _mm256_set1_epi8(static_cast<char>(wanted & ~found));
+        }
+    }
+    if (i + kReach <= n) {
+        const __m256i a = groupBlock(low, high, s + i, left, bytes);
+        if (const unsigned lanes = candidateLanes(a))
+            groupVerify(g, a, lanes, s, n, i, found);
+        if (found == wanted)
+            return found;
+        left = _mm256_set1_epi8(static_cast<char>(wanted & ~found));
+        i += kBlock;
+    }
+    // Positions i to n - 3 are left: a last block that ends at the end of the text, its lanes
+    // before i already seen; or, for a short text, the text copied into a block of zeros (the
+    // comparison in full never looks past the real end).
+    if (i + WordGroup::kPrefix <= n) {
+        if (n >= kReach) {
+            const size_t at = n - kReach;
+            const __m256i a = groupBlock(low, high, s + at, left, bytes);
+            if (const unsigned lanes = candidateLanes(a) & (~0u << (i - at)))
+                groupVerify(g, a, lanes, s, n, at, found);
+        } else {
+            alignas(32) unsigned char padded[2 * kBlock] = {};
+            std::memcpy(padded, s, n);
+            const __m256i a = groupBlock(low, high, padded, left, bytes);
+            if (const unsigned lanes = candidateLanes(a))
+                groupVerify(g, a, lanes, s, n, 0, found);
+        }
+    }
+    // Every byte was read by some block (a block reads its 32 positions and the two after).
+    wide = _mm256_movemask_epi8(bytes) != 0;
+    return found;
+}
+
+bool haveAvx2()
+{
+    static const bool have = __builtin_cpu_supports("avx2");
+    return have;
+}
+#else
+#define VELATHRA_WORD_GROUPS 0
+#endif
 
 void appendUtf8Decoded(std::u32string& out, std::string_view s)
 {
@@ -732,6 +932,135 @@ bool LikeMatcher::matches(std::string_view utf8Text) const
 {
     const Utf8Text t{reinterpret_cast<const unsigned char*>(utf8Text.data()), utf8Text.size()};
     return matchUtf8(m_compiled->pattern, t);
+}
+
+struct LikePatternSet::Compiled {
+    std::vector<CompiledPattern> patterns;
+    std::vector<WordGroup> groups;
+    std::vector<std::uint64_t> groupMembers;  // the set's bits of each group
+    std::uint64_t all = 0;                     // a bit for every pattern
+    std::uint64_t grouped = 0;                 // the patterns some group looks for
+    std::uint64_t withS = 0;                   // grouped words holding "s", which U+017F folds to
+    std::uint64_t withK = 0;                   // grouped words holding "k", which U+212A folds to
+};
+
+LikePatternSet::LikePatternSet(const std::vector<std::string_view>& utf8Patterns)
+    : m_compiled(std::make_unique<Compiled>())
+{
+    Compiled& c = *m_compiled;
+    c.patterns.resize(std::min(utf8Patterns.size(), kMaxPatterns));
+    c.all = c.patterns.size() >= 64 ? ~std::uint64_t(0) : (std::uint64_t(1) << c.patterns.size()) - 1;
+    std::vector<int> words;
+    for (size_t i = 0; i < c.patterns.size(); ++i) {
+        CompiledPattern& p = c.patterns[i];
+        appendUtf8Decoded(p.source, utf8Patterns[i]);
+        compileInto(p, p.source);
+        if (p.containsWord && p.wordLower.size() >= WordGroup::kPrefix)
+            words.push_back(int(i));
+    }
+#if VELATHRA_WORD_GROUPS
+    // A single word is scanned quicker on its own.
+    if (haveAvx2() && words.size() >= 2) {
+        for (size_t first = 0; first < words.size(); first += WordGroup::kWidth) {
+            WordGroup g;
+            std::uint64_t members = 0;
+            for (size_t k = first; k < std::min(words.size(), first + WordGroup::kWidth); ++k) {
+                const int i = words[k];
+                g.add(c.patterns[size_t(i)], i);
+                members |= std::uint64_t(1) << i;
+            }
+            if (g.count < 2 && !c.groups.empty())
+                continue;  // the last one alone: scanned on its own as well
+            for (size_t b = 0; b < g.count; ++b) {
+                if (g.words[b]->wordHasS)
+                    c.withS |= std::uint64_t(1) << g.index[b];
+                if (g.words[b]->wordHasK)
+                    c.withK |= std::uint64_t(1) << g.index[b];
+            }
+            c.groups.push_back(g);
+            c.groupMembers.push_back(members);
+            c.grouped |= members;
+        }
+    }
+#else
+    (void)words;
+#endif
+}
+
+LikePatternSet::~LikePatternSet() = default;
+LikePatternSet::LikePatternSet(LikePatternSet&&) noexcept = default;
+LikePatternSet& LikePatternSet::operator=(LikePatternSet&&) noexcept = default;
+
+size_t LikePatternSet::size() const
+{
+    return m_compiled->patterns.size();
+}
+
+std::uint64_t LikePatternSet::scannedTogether() const
+{
+    return m_compiled->grouped;
+}
+
+std::uint64_t LikePatternSet::matches(std::string_view utf8Text, std::uint64_t wanted) const
+{
+    const Compiled& c = *m_compiled;
+    const Utf8Text t{reinterpret_cast<const unsigned char*>(utf8Text.data()), utf8Text.size()};
+    wanted &= c.all;
+    std::uint64_t result = 0;
+#if VELATHRA_WORD_GROUPS
+    bool sawWide = true;  // false once a scan has read the whole text and found no wide byte
+    for (size_t g = 0; g < c.groups.size(); ++g) {
+        if (!(c.groupMembers[g] & wanted))
+            continue;
+        const WordGroup& group = c.groups[g];
+        const int first = group.index[0];
+        const bool consecutive = group.index[group.count - 1] - first == int(group.count) - 1;
+        unsigned lanes = 0;
+        if (consecutive) {
+            lanes = unsigned(wanted >> first) & ((1u << group.count) - 1);
+        } else {
+            for (size_t b = 0; b < group.count; ++b) {
+                if (wanted & (std::uint64_t(1) << group.index[b]))
+                    lanes |= 1u << b;
+            }
+        }
+        bool groupSawWide = true;
+        const unsigned found = scanGroupAvx2(group, t.s, t.n, lanes, groupSawWide);
+        sawWide = sawWide && groupSawWide;
+        if (consecutive) {
+            result |= std::uint64_t(found) << first;
+        } else {
+            for (size_t b = 0; b < group.count; ++b) {
+                if (found & (1u << b))
+                    result |= std::uint64_t(1) << group.index[b];
+            }
+        }
+    }
+    // As matchUtf8 does for one word: a word with "s" or "k" not found in ASCII may still be
+    // there through a wide character that folds to it.
+    const std::uint64_t missing = wanted & c.grouped & ~result;
+    std::uint64_t wide = 0;
+    if (sawWide && (missing & c.withS) && hasLongS(t.s, t.n))
+        wide |= missing & c.withS;
+    if (sawWide && (missing & c.withK) && hasKelvinSign(t.s, t.n))
+        wide |= missing & c.withK;
+    if (wide) {
+        while (wide) {
+            const int i = __builtin_ctzll(wide);
+            wide &= wide - 1;
+            if (matchCompiled(c.patterns[size_t(i)], t))
+                result |= std::uint64_t(1) << i;
+        }
+    }
+#endif
+    std::uint64_t alone = wanted & ~c.grouped;
+    while (alone) {
+        const int i = __builtin_ctzll(alone);
+        alone &= alone - 1;
+        if (matchUtf8(c.patterns[size_t(i)], t))
+            result |= std::uint64_t(1) << i;
+    }
+    return result;
 }
 
 int registerBookFunctions(sqlite3* db)

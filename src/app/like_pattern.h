@@ -5,8 +5,10 @@
 // pattern length x text length.
 
 #include <QString>
+#include <cstdint>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 struct sqlite3;
 
@@ -26,6 +28,31 @@ public:
     LikeMatcher& operator=(LikeMatcher&&) noexcept;
 
     bool matches(std::string_view utf8Text) const;
+
+private:
+    struct Compiled;
+    std::unique_ptr<Compiled> m_compiled;
+};
+
+// Several patterns matched against the same texts, as a condition of several LIKE tests on one
+// field needs them. The patterns of the form "*word*" (a word of ASCII characters, three or more)
+// are looked for together, in one pass over a text; the others one by one.
+class LikePatternSet {
+public:
+    static constexpr size_t kMaxPatterns = 64;
+
+    // At most kMaxPatterns; any further ones are left out.
+    explicit LikePatternSet(const std::vector<std::string_view>& utf8Patterns);
+    ~LikePatternSet();
+    LikePatternSet(LikePatternSet&&) noexcept;
+    LikePatternSet& operator=(LikePatternSet&&) noexcept;
+
+    size_t size() const;
+    // Bit i is set when pattern i is among wanted (bit i) and matches the whole text.
+    std::uint64_t matches(std::string_view utf8Text, std::uint64_t wanted) const;
+    // The patterns that one pass looks for together: asking for one of them costs no less than
+    // asking for all of them.
+    std::uint64_t scannedTogether() const;
 
 private:
     struct Compiled;
