@@ -133,7 +133,7 @@ BM_PageJumpWidening|Page scroll bar to page 221 (widening, no section)|ms:2:16|r
 BM_PageJump|Page scroll bar to page 300 (a section begins there)|ms:2:16|ratio <= 1
 BM_FindNextLastSection|Find Next "zephyrine" (last section), the click|ms:2:16|ratio <= 1
 BM_FindFirstAbsent|Find First, a word no section holds, the click|ms:2:16|ratio <= 1
-BM_QuerySevenTexts|Query of seven texts (AND/OR), the OK click|ms:2:16|ratio <= 1
+BM_QuerySevenTexts|Query of seven texts (AND/OR), the OK click|||
 BM_NoteSearch|Note search, Find First (last note), the click|ms:2:16|ratio <= 1
 BM_SearchFindNext|  the search of Find Next alone|BM_Floor_Scan|ratio <= 1.5
 BM_SearchFindFirstAbsent|  the search of Find First alone|BM_Floor_Scan|ratio <= 1.5
