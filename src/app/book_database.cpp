@@ -168,8 +168,8 @@ public:
         // When every test is on the body and all are answered by one pass, the outcome of the
         // whole condition depends only on which words a row holds: each combination is
         // evaluated once, the first time a row has it.
-        const std::uint64_t all = (std::uint64_t(1) << patterns[0].size()) - 1;
-        if (patterns[1].empty() && patterns[0].size() <= kMemoTests && c.m_together[0] == all)
+        if (patterns[1].empty() && patterns[0].size() <= kMemoTests
+            && c.m_together[0] == (std::uint64_t(1) << patterns[0].size()) - 1)
             c.m_memo.assign(size_t(1) << patterns[0].size(), kUnknown);
         return c;
     }
