@@ -571,6 +571,8 @@ bool containsAscii(const CompiledPattern& p, const unsigned char* s, size_t n)
 // begins every typographic quote and dash).
 bool hasLongS(const unsigned char* s, size_t n)
 {
+    if (n == 0)
+        return false;  // an empty text may come without any bytes at all
     const unsigned char* end = s + n;
     for (const auto* p = static_cast<const unsigned char*>(std::memchr(s, 0xBF, n)); p;
          p = static_cast<const unsigned char*>(std::memchr(p + 1, 0xBF, size_t(end - p - 1)))) {
@@ -582,6 +584,8 @@ bool hasLongS(const unsigned char* s, size_t n)
 
 bool hasKelvinSign(const unsigned char* s, size_t n)
 {
+    if (n == 0)
+        return false;  // an empty text may come without any bytes at all
     const unsigned char* end = s + n;
     for (const auto* p = static_cast<const unsigned char*>(std::memchr(s, 0xAA, n)); p;
          p = static_cast<const unsigned char*>(std::memchr(p + 1, 0xAA, size_t(end - p - 1)))) {
