@@ -565,34 +565,33 @@ bool containsAscii(const CompiledPattern& p, const unsigned char* s, size_t n)
     return false;
 }
 
-// The two wide characters that fold to ASCII letters: U+017F (UTF-8 C5 BF) folds to "s", U+212A
-// (E2 84 AA) to "k". Malformed bytes decode to U+FFFD, so nothing else in a text can stand for an
-// ASCII letter. They are looked for by their last bytes, which are rare in text (the lead byte E2
-// begins every typographic quote and dash).
-bool hasLongS(const unsigned char* s, size_t n)
+// Whether the text holds the bytes of sequence, looked for by its last byte: the last bytes of
+// the characters below are rare in text (the lead byte E2 begins every typographic quote and dash).
+bool holdsSequence(const unsigned char* s, size_t n, std::string_view sequence)
 {
     if (n == 0)
         return false;  // an empty text may come without any bytes at all
+    const auto last = static_cast<unsigned char>(sequence.back());
+    const size_t before = sequence.size() - 1;
     const unsigned char* end = s + n;
-    for (const auto* p = static_cast<const unsigned char*>(std::memchr(s, 0xBF, n)); p;
-         p = static_cast<const unsigned char*>(std::memchr(p + 1, 0xBF, size_t(end - p - 1)))) {
-        if (p - s >= 1 && p[-1] == 0xC5)
+    for (const auto* p = static_cast<const unsigned char*>(std::memchr(s, last, n)); p;
+         p = static_cast<const unsigned char*>(std::memchr(p + 1, last, size_t(end - p - 1)))) {
+        if (size_t(p - s) >= before && std::memcmp(p - before, sequence.data(), before) == 0)
             return true;
     }
     return false;
 }
 
+// The two wide characters that fold to ASCII letters: U+017F folds to "s", U+212A to "k".
+// Malformed bytes decode to U+FFFD, so nothing else in a text can stand for an ASCII letter.
+bool hasLongS(const unsigned char* s, size_t n)
+{
+    return holdsSequence(s, n, "\xC5\xBF");
+}
+
 bool hasKelvinSign(const unsigned char* s, size_t n)
 {
-    if (n == 0)
-        return false;  // an empty text may come without any bytes at all
-    const unsigned char* end = s + n;
-    for (const auto* p = static_cast<const unsigned char*>(std::memchr(s, 0xAA, n)); p;
-         p = static_cast<const unsigned char*>(std::memchr(p + 1, 0xAA, size_t(end - p - 1)))) {
-        if (p - s >= 2 && p[-1] == 0x84 && p[-2] == 0xE2)
-            return true;
-    }
-    return false;
+    return holdsSequence(s, n, "\xE2\x84\xAA");
 }
 
 // Whether a wide character of the text may stand for a letter of the word.
