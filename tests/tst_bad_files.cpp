@@ -27,19 +27,6 @@ QString bookPath()
     return TestEnvironment::instance().workDir() + QStringLiteral("/korvin.mdb");
 }
 
-QByteArray fileBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
-
 QByteArray sampleBytes()
 {
     return fileBytes(qEnvironmentVariable("VELATHRA_SAMPLE_BOOK"));
@@ -127,11 +114,11 @@ private slots:
         QCOMPARE(sample.size(), 32 * kPageSize);
 
         if (kind == QLatin1String("text")) {
-            writeBytes(bookPath(), "Velathra, the book\r\nThis file holds the text only, not the database.\r\n");
+            writeFile(bookPath(), "Velathra, the book\r\nThis file holds the text only, not the database.\r\n");
         } else if (kind == QLatin1String("empty")) {
-            writeBytes(bookPath(), QByteArray());
+            writeFile(bookPath(), QByteArray());
         } else if (kind.startsWith(QLatin1String("cut:"))) {
-            writeBytes(bookPath(), sample.left(kind.mid(4).toInt()));
+            writeFile(bookPath(), sample.left(kind.mid(4).toInt()));
         } else if (kind == QLatin1String("other table")) {
             makeBookWith("CREATE TABLE tblBook (ID INTEGER, roman TEXT, page INTEGER, body TEXT, note TEXT)",
                          "INSERT INTO tblBook VALUES (1, 'i', 1, 'Body.', NULL)");
@@ -152,11 +139,11 @@ private slots:
             const qsizetype at = qsizetype(leaf - 1) * kPageSize + part[1].toInt();
             damaged.replace(at, part[2].toInt(), QByteArray(part[2].toInt(), char(0xA5)));
             QCOMPARE(damaged.size(), sample.size());
-            writeBytes(bookPath(), damaged);
+            writeFile(bookPath(), damaged);
         } else if (kind == QLatin1String("damage-header")) {
             QByteArray damaged = sample;
             damaged.replace(0, 16, QByteArray("Velathra book 1\0", 16));
-            writeBytes(bookPath(), damaged);
+            writeFile(bookPath(), damaged);
         }
         const QByteArray before = fileBytes(bookPath());
         const QStringList filesBefore = QDir(TestEnvironment::instance().workDir()).entryList(QDir::Files);

@@ -30,13 +30,6 @@ QByteArray readAll(const QString& path)
     return file.readAll();
 }
 
-void writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
-}
-
 // Six sections, two a page; section 1 carries the note given.
 QList<FixtureRow> rowsWithNote(const QVariant& note)
 {
@@ -185,7 +178,7 @@ private slots:
         const QString path = outPath(QStringLiteral("existing.txt"));
         // Longer than the export, so that a replacement that only overwrote the start shows.
         const QByteArray old = QByteArray(4000, 'o');
-        writeBytes(path, old);
+        writeFile(path, old);
         m_ui->answers.enqueue(answer);
         exportTo(path);
         QCOMPARE(m_ui->messages.size(), 1);
@@ -215,7 +208,7 @@ private slots:
         QVERIFY(openWindow());
         // A folder under a regular file cannot exist, whoever runs the test.
         const QString blocker = outPath(QStringLiteral("plain-file"));
-        writeBytes(blocker, "x");
+        writeFile(blocker, "x");
         const QString path = blocker + QStringLiteral("/sub/page.txt");
         exportTo(path);
         QVERIFY(!QFile::exists(path));

@@ -67,18 +67,6 @@ int pdfPageCount(const QString& path)
     return n;
 }
 
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 }  // namespace
 
 class TestFeastWizard : public QObject {
@@ -231,7 +219,7 @@ private slots:
         QCOMPARE(wizard->currentStep(), 2);
         QCOMPARE(wizard->lblStepNumber->text(), QStringLiteral("2 of 5"));
         QCOMPARE(app::globals().CommunityName, QStringLiteral("Line one\r\nLine two"));
-        QVERIFY(readFile(TestEnvironment::instance().settingsFile()).contains("Communityname"));
+        QVERIFY(fileBytes(TestEnvironment::instance().settingsFile()).contains("Communityname"));
         app::globals().CommunityName.clear();
         app::LoadSettings();
         QCOMPARE(app::globals().CommunityName, QStringLiteral("Line one\r\nLine two"));
@@ -394,7 +382,7 @@ private slots:
         m_ui->saveNames.enqueue(file);
         QPointer<frmFeast> alive(wizard);
         click(wizard->cmdOutput[1]);
-        const QByteArray bytes = readFile(file);
+        const QByteArray bytes = fileBytes(file);
         QCOMPARE(bytes, commands::encodeTextFile(expected.at(0) + crlf + crlf + marker + crlf + crlf +
                                                  expected.at(1) + crlf + crlf + marker + crlf + crlf));
         QTRY_VERIFY(!alive);
@@ -450,7 +438,7 @@ private slots:
                                     "\r\n"
                                     "---------INSERT PAGE BEARK HERE (HIGHLIGHT THIS LINE AND PRESS CTRL+ENTER)---------\r\n"
                                     "\r\n";
-        QCOMPARE(readFile(file), expected);
+        QCOMPARE(fileBytes(file), expected);
         QCOMPARE(m_ui->messages.size(), 1);
         QCOMPARE(m_ui->messages.at(0).text,
                  "Done. Now exit this program and go to your copy of Microsoft Word, or Lotus Word Pro, or "
@@ -487,7 +475,7 @@ private slots:
         QCOMPARE(m_ui->messages.at(0).buttons, platform::Buttons::YesNo);
         QCOMPARE(m_ui->messages.at(0).title, QStringLiteral("Velathra"));
         QCOMPARE(m_ui->messages.size(), replaced ? 2 : 1);
-        const QByteArray bytes = readFile(file);
+        const QByteArray bytes = fileBytes(file);
         if (replaced)
             QVERIFY(bytes.startsWith(wizard->txtCommunityName->text().toLatin1()) && bytes.contains("Radiance at the end."));
         else

@@ -20,12 +20,6 @@ using namespace testing;
 
 namespace {
 
-QByteArray fileBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 // In the child: no file may grow past 4 KB; the kernel's signal for the attempt is ignored, so
 // the write fails as on a full disk.
 void fileSizeLimit()

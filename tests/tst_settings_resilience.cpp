@@ -27,19 +27,6 @@ QString bookPath()
     return TestEnvironment::instance().workDir() + QStringLiteral("/korvin.mdb");
 }
 
-QByteArray fileBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
-
 // In the child: root without its power to write into what is not writable.
 void withoutPermissionOverride()
 {

@@ -41,25 +41,11 @@ protected:
     }
 };
 
-QByteArray fileBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 // The name under which the search list finds the book of the working folder.
 QString foundBook()
 {
     const std::optional<QString> found = app::findDatabase();
     return found ? *found : QString();
-}
-
-void writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile::remove(path);
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    QCOMPARE(f.write(bytes), bytes.size());
 }
 
 }  // namespace
@@ -139,7 +125,7 @@ private slots:
     void badBookIsRefusedAsTheLoadRefusesIt()
     {
         QFETCH(QByteArray, bytes);
-        writeBytes(workBookPath(), bytes);
+        writeFile(workBookPath(), bytes);
 
         QString direct;
         QVERIFY(!app::BookDatabase::open(workBookPath(), &direct));

@@ -33,12 +33,6 @@ QString smallDiskPath()
     return TestEnvironment::instance().root() + QStringLiteral("/small-disk");
 }
 
-QByteArray fileBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 // In the child: no file of the program may grow past 2 KB. (The book is larger already; its
 // journal is the first file that cannot be written.) The signal the kernel sends on the attempt
 // is ignored, so the program sees the write fail.

@@ -139,6 +139,19 @@ void renameTable(const char* from, const char* to)
     sqlite3_close(db);
 }
 
+QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
 QVariant readField(const QString& path, int id, const QString& field)
 {
     sqlite3* db = nullptr;

@@ -64,6 +64,12 @@ std::unique_ptr<frmMain> startMainWindow(const std::function<void()>& adjust = {
 // Renames a table of the book in the working folder (to make the book fail under a tool).
 void renameTable(const char* from, const char* to);
 
+// The bytes of a file; empty when it cannot be read.
+QByteArray fileBytes(const QString& path);
+
+// Replaces the file's content with the bytes (the test fails when they cannot be written).
+void writeFile(const QString& path, const QByteArray& bytes);
+
 // Reads one value of tblMain straight from the file: SELECT <field> FROM tblMain WHERE ID = id.
 QVariant readField(const QString& path, int id, const QString& field);
 
