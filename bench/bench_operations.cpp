@@ -6,9 +6,9 @@
 
 #include "bench_support.h"
 
-#include "app/criteria.h"
-#include "app/globals.h"
-#include "app/settings.h"
+#include "core/criteria.h"
+#include "core/globals.h"
+#include "core/settings.h"
 #include "feast/frmFeast.h"
 #include "platform/data_control.h"
 #include "platform/text_box.h"

@@ -1,8 +1,8 @@
 // Book files that are not books, or not whole ones, found in the working folder at start-up: the
 // program refuses each with a message naming the file, and leaves it exactly as it was.
 
-#include "app/globals.h"
-#include "app/settings.h"
+#include "core/globals.h"
+#include "core/settings.h"
 #include "reading/main_window.h"
 #include "scripted_services.h"
 #include "test_support.h"

@@ -1,8 +1,8 @@
 // Bookmarks: the slot rules, the Bookmark menu, the add and edit dialogs, the jump and the
 // slots' way through the settings file.
 
-#include "app/globals.h"
-#include "app/settings.h"
+#include "core/globals.h"
+#include "core/settings.h"
 #include "bookmarks/bookmark_slots.h"
 #include "bookmarks/frmAddBookMark.h"
 #include "bookmarks/frmBookMark.h"

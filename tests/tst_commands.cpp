@@ -2,8 +2,8 @@
 // per page, font size, Find Your Note, the temporary window, the about box, and the shortcuts
 // that belong to the menu even while a text box has the focus.
 
-#include "app/globals.h"
-#include "app/settings.h"
+#include "core/globals.h"
+#include "core/settings.h"
 #include "commands/frmAbout.h"
 #include "commands/frmTempWindow.h"
 #include "platform/text_box.h"

@@ -1,7 +1,7 @@
 // The criteria and query dialect, translated and run against a small book in memory.
 
-#include "app/criteria.h"
-#include "app/like_pattern.h"
+#include "core/criteria.h"
+#include "core/like_pattern.h"
 #include "test_support.h"
 
 #include <QApplication>

@@ -2,8 +2,8 @@
 // settings, overwriting, names without extension, a file that cannot be made, and characters
 // outside the Western code page.
 
-#include "app/globals.h"
-#include "app/settings.h"
+#include "core/globals.h"
+#include "core/settings.h"
 #include "commands/page_export.h"
 #include "commands/text_file.h"
 #include "platform/common_dialog.h"

@@ -2,8 +2,8 @@
 // the coming Feast, the selection list entries, the composed writings, the saved file, the
 // question about fewer writings, and the search that carries the theme as a bound value.
 
-#include "app/book_database.h"
-#include "app/globals.h"
+#include "core/book_database.h"
+#include "core/globals.h"
 #include "commands/text_file.h"
 #include "feast/feast_logic.h"
 #include "test_support.h"

@@ -2,8 +2,8 @@
 // when step 1 is left, the search on a theme, the modal selection dialog, and the output to a
 // file or to the printer. The main window's page stays where it was throughout.
 
-#include "app/globals.h"
-#include "app/settings.h"
+#include "core/globals.h"
+#include "core/settings.h"
 #include "commands/text_file.h"
 #include "feast/feast_logic.h"
 #include "feast/frmFeast.h"

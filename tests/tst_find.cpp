@@ -2,8 +2,8 @@
 // through the occurrences of one page before the book moves, the ends of the book, the reader's
 // quotes and pattern characters, the Enter key, and a failing book.
 
-#include "app/globals.h"
-#include "app/settings.h"
+#include "core/globals.h"
+#include "core/settings.h"
 #include "platform/text_box.h"
 #include "reading/main_window.h"
 #include "scripted_services.h"

@@ -2,8 +2,8 @@
 // limit, going to a section by each of its three ways exactly once, keeping itself in front, a
 // second request, and a walk that fails.
 
-#include "app/globals.h"
-#include "app/settings.h"
+#include "core/globals.h"
+#include "core/settings.h"
 #include "platform/text_box.h"
 #include "reading/main_window.h"
 #include "scripted_services.h"

@@ -1,8 +1,8 @@
 // The reading window's shell: its controls, the layout that follows the window's size, the
 // splitter between page text and note pane, and the window caption.
 
-#include "app/globals.h"
-#include "app/settings.h"
+#include "core/globals.h"
+#include "core/settings.h"
 #include "platform/data_control.h"
 #include "platform/text_box.h"
 #include "platform/units.h"

@@ -1,6 +1,6 @@
 // The book's LIKE patterns: the matcher itself, and the like() and booknocase that SQL sees.
 
-#include "app/like_pattern.h"
+#include "core/like_pattern.h"
 #include "test_support.h"
 
 #include <QApplication>

@@ -5,8 +5,8 @@
 #include "test_support.h"
 #include "scripted_services.h"
 
-#include "app/globals.h"
-#include "app/settings.h"
+#include "core/globals.h"
+#include "core/settings.h"
 #include "commands/frmGoto.h"
 #include "platform/text_box.h"
 #include "platform/units.h"

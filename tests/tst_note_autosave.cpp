@@ -2,8 +2,8 @@
 // without the reader seeing anything happen: no box, no change of the page, the pane or its
 // caret.
 
-#include "app/globals.h"
-#include "app/settings.h"
+#include "core/globals.h"
+#include "core/settings.h"
 #include "reading/main_window.h"
 #include "platform/text_box.h"
 #include "scripted_services.h"

@@ -4,8 +4,8 @@
 #include "test_support.h"
 #include "scripted_services.h"
 
-#include "app/globals.h"
-#include "app/settings.h"
+#include "core/globals.h"
+#include "core/settings.h"
 #include "platform/text_box.h"
 #include "reading/main_window.h"
 #include "search/frmNoteSearch.h"

@@ -2,8 +2,8 @@
 // book file when the reading position moves and when the program closes, the empty-note rule,
 // and a write the file refuses.
 
-#include "app/globals.h"
-#include "app/settings.h"
+#include "core/globals.h"
+#include "core/settings.h"
 #include "platform/data_control.h"
 #include "platform/text_box.h"
 #include "reading/main_window.h"

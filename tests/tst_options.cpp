@@ -1,8 +1,8 @@
 // The options dialog: it edits a copy of the settings, shows the copy on its sample, and puts it
 // into effect only through "&Ok"; Cancel, Esc and choosing another window discard it.
 
-#include "app/globals.h"
-#include "app/settings.h"
+#include "core/globals.h"
+#include "core/settings.h"
 #include "commands/frmoptions.h"
 #include "platform/text_box.h"
 #include "platform/units.h"

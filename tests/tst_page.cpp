@@ -2,8 +2,8 @@
 // composition of consecutive sections, the cut at 31500 characters, the caption, and the page
 // scroll bar with its widening and its refusal during a query.
 
-#include "app/globals.h"
-#include "app/settings.h"
+#include "core/globals.h"
+#include "core/settings.h"
 #include "platform/data_control.h"
 #include "platform/text_box.h"
 #include "platform/units.h"

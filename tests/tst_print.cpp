@@ -1,8 +1,8 @@
 // Printing the page: the print text and its last line, the print box that keeps only what fits,
 // one page per copy, and the print command of the File menu with its dialog.
 
-#include "app/globals.h"
-#include "app/settings.h"
+#include "core/globals.h"
+#include "core/settings.h"
 #include "commands/page_export.h"
 #include "commands/printing.h"
 #include "platform/common_dialog.h"

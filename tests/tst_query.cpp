@@ -3,9 +3,9 @@
 // first box, a failing book, the texts kept between openings and the dialog keeping itself in
 // front.
 
-#include "app/book_database.h"
-#include "app/globals.h"
-#include "app/settings.h"
+#include "core/book_database.h"
+#include "core/globals.h"
+#include "core/settings.h"
 #include "platform/text_box.h"
 #include "reading/main_window.h"
 #include "scripted_services.h"

@@ -1,8 +1,8 @@
 // The record set over the book file: moves, finds, bookmarks, empty sets, query sources, the
 // record-movement handler's messages and flags, and the search list that finds the book.
 
-#include "app/book_database.h"
-#include "app/globals.h"
+#include "core/book_database.h"
+#include "core/globals.h"
 #include "scripted_services.h"
 #include "test_support.h"
 

@@ -4,10 +4,10 @@
 // engine itself selects for the same condition, NULL texts included, and see the file as it is
 // when another program has written to it.
 
-#include "app/book_database.h"
-#include "app/criteria.h"
-#include "app/globals.h"
-#include "app/like_pattern.h"
+#include "core/book_database.h"
+#include "core/criteria.h"
+#include "core/globals.h"
+#include "core/like_pattern.h"
 #include "test_support.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 // The settings store and the loading and saving of the reader's settings.
 
-#include "app/globals.h"
-#include "app/settings.h"
+#include "core/globals.h"
+#include "core/settings.h"
 #include "platform/settings_store.h"
 #include "test_support.h"
 

@@ -2,8 +2,8 @@
 // defaults, and a settings folder it cannot write costs nothing else (the note typed still
 // reaches the book) and lets the program end cleanly.
 
-#include "app/globals.h"
-#include "app/settings.h"
+#include "core/globals.h"
+#include "core/settings.h"
 #include "crash/driver_client.h"
 #include "platform/text_box.h"
 #include "reading/main_window.h"

@@ -2,8 +2,8 @@
 // the first page composed, the splash gone; a book that cannot be opened ends the start with
 // its message and leaves the file as it was.
 
-#include "app/book_database.h"
-#include "app/globals.h"
+#include "core/book_database.h"
+#include "core/globals.h"
 #include "app/startup.h"
 #include "platform/text_box.h"
 #include "reading/main_window.h"

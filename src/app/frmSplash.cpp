@@ -1,6 +1,6 @@
 #include "app/frmSplash.h"
 
-#include "app/globals.h"
+#include "core/globals.h"
 #include "app/startup.h"
 
 #include <QLabel>

@@ -1,8 +1,8 @@
 #include "app/startup.h"
 
 #include "app/frmSplash.h"
-#include "app/globals.h"
-#include "app/settings.h"
+#include "core/globals.h"
+#include "core/settings.h"
 #include "reading/main_window.h"
 
 #include <QApplication>

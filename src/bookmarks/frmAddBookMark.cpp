@@ -1,6 +1,6 @@
 #include "bookmarks/frmAddBookMark.h"
 
-#include "app/globals.h"
+#include "core/globals.h"
 #include "app/startup.h"
 #include "bookmarks/bookmark_slots.h"
 #include "platform/services.h"

@@ -1,6 +1,6 @@
 #include "bookmarks/frmBookMark.h"
 
-#include "app/globals.h"
+#include "core/globals.h"
 #include "app/startup.h"
 #include "platform/services.h"
 #include "platform/units.h"

@@ -1,6 +1,6 @@
 #include "commands/frmTempWindow.h"
 
-#include "app/globals.h"
+#include "core/globals.h"
 #include "app/startup.h"
 #include "platform/services.h"
 #include "platform/text_box.h"

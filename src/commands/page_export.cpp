@@ -1,6 +1,6 @@
 #include "commands/page_export.h"
 
-#include "app/globals.h"
+#include "core/globals.h"
 
 namespace commands {
 

@@ -1,6 +1,6 @@
 #include "commands/printing.h"
 
-#include "app/globals.h"
+#include "core/globals.h"
 #include "commands/frmPrint.h"
 #include "platform/common_dialog.h"
 #include "platform/text_box.h"

@@ -1,7 +1,7 @@
 #include "feast/feast_logic.h"
 
-#include "app/criteria.h"
-#include "app/globals.h"
+#include "core/criteria.h"
+#include "core/globals.h"
 
 #include <QDir>
 #include <QFileInfo>

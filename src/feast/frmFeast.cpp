@@ -1,7 +1,7 @@
 #include "feast/frmFeast.h"
 
-#include "app/globals.h"
-#include "app/settings.h"
+#include "core/globals.h"
+#include "core/settings.h"
 #include "app/startup.h"
 #include "commands/printing.h"
 #include "commands/text_file.h"

@@ -3,7 +3,7 @@
 // output) over the wizard's own record set of the book, so that the reader's page in the main
 // window stays where it is.
 
-#include "app/book_database.h"
+#include "core/book_database.h"
 
 #include <QPointer>
 #include <QWidget>

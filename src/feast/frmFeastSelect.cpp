@@ -1,7 +1,7 @@
 #include "feast/frmFeastSelect.h"
 
-#include "app/criteria.h"
-#include "app/globals.h"
+#include "core/criteria.h"
+#include "core/globals.h"
 #include "app/startup.h"
 #include "feast/feast_logic.h"
 #include "feast/frmFeast.h"

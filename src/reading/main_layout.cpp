@@ -6,7 +6,7 @@
 // not applied: that step is skipped and the control keeps what it had, and the following steps
 // still run, so a very small window keeps as much of its layout as it can.
 
-#include "app/globals.h"
+#include "core/globals.h"
 #include "platform/text_box.h"
 #include "platform/units.h"
 #include "reading/main_window.h"

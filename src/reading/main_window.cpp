@@ -1,7 +1,7 @@
 #include "reading/main_window.h"
 
-#include "app/globals.h"
-#include "app/settings.h"
+#include "core/globals.h"
+#include "core/settings.h"
 #include "platform/busy_pointer.h"
 #include "platform/common_dialog.h"
 #include "platform/data_control.h"

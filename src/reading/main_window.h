@@ -2,12 +2,12 @@
 // frmMain, the reading window: the page text, the note pane, the find, move, query and go-to
 // frames, and the menu bar. Its closing ends the program.
 //
-// The window's procedures are defined beside the subsystem they belong to: layout and splitter
-// in main_layout.cpp, the note pane in note_pane.cpp, find in search/find_tool.cpp, query in
-// search/query_tool.cpp, section and page jumps in commands/navigation.cpp, the menu commands in
-// commands/menu_commands.cpp, the Bookmark menu in bookmarks/bookmark_menu.cpp.
+// The window's procedures are defined in this folder, one file for each part of the window: layout
+// and splitter in main_layout.cpp, the note pane in note_pane.cpp, find in find_tool.cpp, query in
+// query_tool.cpp, section and page jumps in navigation.cpp, the menu commands in
+// menu_commands.cpp, the Bookmark menu in bookmark_menu.cpp.
 
-#include "app/book_database.h"
+#include "core/book_database.h"
 
 #include <QGroupBox>
 #include <QHash>
@@ -77,19 +77,19 @@ public:
 
     // --- windows and commands of the other subsystems --------------------------------------
     // Each is defined beside its subsystem; a window that is open is only brought to the front.
-    bool SearchCurrentTxtBox(const QString& t);  // search/find_tool.cpp
-    void showQueryDialog();                      // search/query_tool.cpp
+    bool SearchCurrentTxtBox(const QString& t);  // find_tool.cpp
+    void showQueryDialog();                      // query_tool.cpp
     void showHeadersIndex();                     // search/frmHeaders.cpp
     void showNoteSearch();                       // search/frmNoteSearch.cpp
     void showGotoPage();                         // commands/frmGoto.cpp
-    void showAddBookmark();                      // bookmarks/bookmark_menu.cpp
-    void showEditBookmarks();                    // bookmarks/bookmark_menu.cpp
+    void showAddBookmark();                      // bookmark_menu.cpp
+    void showEditBookmarks();                    // bookmark_menu.cpp
     void showFeastWizard();                      // feast/frmFeast.cpp
     void showOptions();                          // commands/frmoptions.cpp
     void showAbout();                            // commands/frmAbout.cpp
     void showTempWindow();                       // commands/frmTempWindow.cpp
-    void printPage();                            // commands/menu_commands.cpp
-    void ExportText();                           // commands/menu_commands.cpp
+    void printPage();                            // menu_commands.cpp
+    void ExportText();                           // menu_commands.cpp
     void ApplyFontSettings();
     // Applies the display settings to the page and note boxes without recomposing.
     void applyFontToTextBoxes();

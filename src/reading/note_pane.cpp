@@ -6,7 +6,7 @@
 // The pane remembers which record its text belongs to (m_noteRowId), so a note is always written
 // into the section it was typed for, whatever row the record set has moved to meanwhile.
 
-#include "app/globals.h"
+#include "core/globals.h"
 #include "platform/services.h"
 #include "platform/text_box.h"
 #include "reading/main_window.h"

@@ -1,7 +1,7 @@
 #include "reading/page_view.h"
 
-#include "app/book_database.h"
-#include "app/globals.h"
+#include "core/book_database.h"
+#include "core/globals.h"
 
 namespace reading {
 

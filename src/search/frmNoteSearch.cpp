@@ -1,7 +1,7 @@
 #include "search/frmNoteSearch.h"
 
-#include "app/criteria.h"
-#include "app/globals.h"
+#include "core/criteria.h"
+#include "core/globals.h"
 #include "platform/services.h"
 #include "platform/text_box.h"
 #include "platform/units.h"

@@ -1,6 +1,6 @@
 #include "search/query_text.h"
 
-#include "app/criteria.h"
+#include "core/criteria.h"
 
 namespace search {
 

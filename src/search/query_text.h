@@ -2,7 +2,7 @@
 // The texts of a query that need no window: the SQL text made of the query dialog's seven texts
 // and six joins, and the message that tells how many sections a query found.
 
-#include "app/globals.h"
+#include "core/globals.h"
 
 #include <QString>
 #include <array>

@@ -16,8 +16,8 @@
 //
 // Message boxes are answered by the scripted services, so nothing ever waits for a person.
 
-#include "app/globals.h"
-#include "app/settings.h"
+#include "core/globals.h"
+#include "core/settings.h"
 #include "commands/text_file.h"
 #include "feast/feast_logic.h"
 #include "platform/text_box.h"

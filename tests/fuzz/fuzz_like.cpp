@@ -9,7 +9,7 @@
 #include "fuzz_check.h"
 #include "reference_like.h"
 
-#include "app/like_pattern.h"
+#include "core/like_pattern.h"
 
 #include <QString>
 

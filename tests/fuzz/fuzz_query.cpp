@@ -15,9 +15,9 @@
 #include "fuzz_check.h"
 #include "reference_like.h"
 
-#include "app/book_database.h"
-#include "app/criteria.h"
-#include "app/like_pattern.h"
+#include "core/book_database.h"
+#include "core/criteria.h"
+#include "core/like_pattern.h"
 #include "search/query_text.h"
 
 #include <QDir>

@@ -9,7 +9,7 @@
 #include "fuzz_check.h"
 #include "reference_like.h"
 
-#include "app/settings.h"
+#include "core/settings.h"
 
 #include <QString>
 

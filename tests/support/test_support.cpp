@@ -1,7 +1,7 @@
 #include "test_support.h"
 
-#include "app/globals.h"
-#include "app/settings.h"
+#include "core/globals.h"
+#include "core/settings.h"
 #include "reading/main_window.h"
 
 #include <QDir>

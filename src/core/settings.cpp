@@ -1,6 +1,6 @@
-#include "app/settings.h"
+#include "core/settings.h"
 
-#include "app/globals.h"
+#include "core/globals.h"
 #include "platform/settings_store.h"
 
 #include <QCoreApplication>

@@ -4,8 +4,8 @@
 
 #include "reading/main_window.h"
 
-#include "app/criteria.h"
-#include "app/globals.h"
+#include "core/criteria.h"
+#include "core/globals.h"
 #include "platform/services.h"
 #include "platform/text_box.h"
 

@@ -2,7 +2,7 @@
 
 #include "reading/main_window.h"
 
-#include "app/globals.h"
+#include "core/globals.h"
 #include "search/frmQuery.h"
 
 #include <QPushButton>

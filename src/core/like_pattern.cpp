@@ -1,4 +1,4 @@
-#include "app/like_pattern.h"
+#include "core/like_pattern.h"
 
 #include <QChar>
 #include <QList>

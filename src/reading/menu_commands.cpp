@@ -2,8 +2,8 @@
 // index, and the commands that have no window of their own (copy, the note pane switch, sections
 // per page, font size), export and print.
 
-#include "app/book_database.h"
-#include "app/globals.h"
+#include "core/book_database.h"
+#include "core/globals.h"
 #include "commands/page_export.h"
 #include "commands/printing.h"
 #include "commands/text_file.h"

@@ -1,6 +1,6 @@
 #include "reading/main_window.h"
 
-#include "app/globals.h"
+#include "core/globals.h"
 #include "bookmarks/bookmark_slots.h"
 #include "bookmarks/frmAddBookMark.h"
 #include "bookmarks/frmBookMark.h"

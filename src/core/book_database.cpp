@@ -1,8 +1,8 @@
-#include "app/book_database.h"
+#include "core/book_database.h"
 
-#include "app/criteria.h"
-#include "app/globals.h"
-#include "app/like_pattern.h"
+#include "core/criteria.h"
+#include "core/globals.h"
+#include "core/like_pattern.h"
 #include "platform/services.h"
 
 #include <QCoreApplication>

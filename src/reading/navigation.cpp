@@ -1,7 +1,7 @@
 // The section list and the headers button of the frame "To Section...".
 
-#include "app/criteria.h"
-#include "app/globals.h"
+#include "core/criteria.h"
+#include "core/globals.h"
 #include "platform/services.h"
 #include "reading/main_window.h"
 

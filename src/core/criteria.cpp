@@ -1,4 +1,4 @@
-#include "app/criteria.h"
+#include "core/criteria.h"
 
 #include <string_view>
 #include <QStringList>
