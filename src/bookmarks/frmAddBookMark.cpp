@@ -22,7 +22,7 @@ void place(QWidget* w, const QString& name, double left, double top, double widt
 
 void tell(QWidget* parent, const QString& text)
 {
-    platform::showMessage(parent, text, platform::kBookTitle, platform::Icon::Information);
+    platform::showMessage(parent, text, app::kBookTitle, platform::Icon::Information);
 }
 
 // The fields of the section at which the page in view begins.

@@ -126,7 +126,7 @@ void frmBookMark::SetupScreen()
         // The dialog is not on the screen yet; the box stands over the main window.
         platform::showMessage(m_main,
                               QStringLiteral(" There are no Bookmarks to edit/remove. Please add at least one."),
-                              platform::kAppTitle, platform::Icon::Information);
+                              app::kAppTitle, platform::Icon::Information);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "commands/frmAbout.h"
 
 #include "app/startup.h"
+#include "core/globals.h"
 #include "platform/services.h"
 #include "platform/units.h"
 #include "reading/main_window.h"
@@ -44,7 +45,7 @@ frmAbout::frmAbout(QWidget* parent) : QDialog(parent)
 
     // Load
     app::CenterForm(this);
-    lblTitle->setText(platform::kBookTitle + QStringLiteral(": ") + QStringLiteral("Study Tool"));
+    lblTitle->setText(app::kBookTitle + QStringLiteral(": ") + QStringLiteral("Study Tool"));
 }
 
 bool frmAbout::event(QEvent* event)

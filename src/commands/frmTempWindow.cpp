@@ -82,7 +82,7 @@ void frmTempWindow::cmdTemp_Click(int index)
             clipboard->clear();
             clipboard->setText(selected);
         } else {
-            platform::showMessage(this, QStringLiteral("Please highlight some test first"), platform::kAppTitle,
+            platform::showMessage(this, QStringLiteral("Please highlight some test first"), app::kAppTitle,
                                   platform::Icon::Information);
         }
         break;

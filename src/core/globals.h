@@ -36,7 +36,9 @@ inline constexpr int kBookmarkSlotCount = 10;  // slots 0..9; 0..8 are the reade
 inline constexpr int kFeastCount = 19;
 inline constexpr int kQueryTextCount = 7;
 
+// The titles message boxes carry: the book's, and the application's for a box given no title.
 inline const QString kBookTitle = QStringLiteral("Velathra");
+inline const QString kAppTitle = QStringLiteral("Pellucan");
 inline const QString kDatabaseName = QStringLiteral("korvin.mdb");
 inline const QString kWholeBook = QStringLiteral("tblMain");
 inline const QString kCrLf = QStringLiteral("\r\n");

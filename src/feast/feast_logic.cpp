@@ -9,7 +9,7 @@
 namespace feast {
 
 namespace {
-const QString crlf = QStringLiteral("\r\n");
+const QString& crlf = app::kCrLf;
 
 // The table's dates are English; they are read with a fixed list rather than the locale's.
 int monthNumber(const QString& name)

@@ -63,8 +63,4 @@ inline void showMessage(QWidget* parent, const QString& text, const QString& tit
     services().message(parent, text, title, icon, Buttons::Ok);
 }
 
-// The titles message boxes carry.
-inline const QString kBookTitle = QStringLiteral("Velathra");
-inline const QString kAppTitle = QStringLiteral("Pellucan");
-
 }  // namespace platform

@@ -39,7 +39,7 @@ void cmdFind_Click(frmMain* w, int index)
         w->txtFind->setText(find);
     }
     if (trimBlanks(find).isEmpty()) {
-        platform::showMessage(w, QStringLiteral("Please enter some text to first look for."), platform::kBookTitle,
+        platform::showMessage(w, QStringLiteral("Please enter some text to first look for."), app::kBookTitle,
                               platform::Icon::Information);
         return;
     }
@@ -84,7 +84,7 @@ void cmdFind_Click(frmMain* w, int index)
         if (saved.isValid())
             w->runRecordOperation([&] { records.setBookmark(saved); });
         platform::showMessage(w, QStringLiteral("There were no more paragraphs found containing your search text."),
-                              platform::kAppTitle, platform::Icon::Information);
+                              app::kAppTitle, platform::Icon::Information);
         return;
     }
     const int p = int(w->txtMain->text().indexOf(find, 0, Qt::CaseInsensitive));

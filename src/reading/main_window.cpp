@@ -354,7 +354,7 @@ bool frmMain::runRecordOperation(const std::function<void()>& operation)
         operation();
         return true;
     } catch (const std::exception& e) {
-        platform::showMessage(this, QString::fromUtf8(e.what()), platform::kAppTitle, platform::Icon::Exclamation);
+        platform::showMessage(this, QString::fromUtf8(e.what()), app::kAppTitle, platform::Icon::Exclamation);
         return false;
     }
 }

@@ -107,7 +107,7 @@ QString frmQuery::MakeSQLString()
         joins[size_t(k)] = cboAndOr[k]->currentText();
     if (texts[0].isEmpty()) {
         platform::showMessage(this, QStringLiteral("Please enter some text to look for in at least the first text box."),
-                              platform::kAppTitle, platform::Icon::Information);
+                              app::kAppTitle, platform::Icon::Information);
         txtQuery[0]->setFocus();
         return QString();
     }
@@ -121,7 +121,7 @@ void frmQuery::ShowNumberFound(const QString& action)
         return;
     if (action == QLatin1String("Clear"))
         return;
-    platform::showMessage(this, search::numberFoundMessage(records.RecordCount()), platform::kBookTitle,
+    platform::showMessage(this, search::numberFoundMessage(records.RecordCount()), app::kBookTitle,
                           platform::Icon::Information);
 }
 
@@ -168,7 +168,7 @@ void frmQuery::DisplaySQLResults()
             platform::showMessage(this,
                                   QStringLiteral("Error in Displaying Query: ") + QStringLiteral("\n\n")
                                       + QString::fromUtf8(e.what()),
-                                  platform::kAppTitle, platform::Icon::None);
+                                  app::kAppTitle, platform::Icon::None);
             return;
         }
     }
