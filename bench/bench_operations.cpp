@@ -267,7 +267,7 @@ void BM_QuerySevenTexts(benchmark::State& state)
         dialog->cmdQuery[0]->click();
         state.PauseTiming();
         found = w->records().RecordCount();
-        if (!app::globals().QueryActive) {
+        if (!w->session().flags().QueryActive) {
             state.SkipWithError("the query found nothing");
             delete dialog;
             break;
@@ -369,8 +369,9 @@ BENCHMARK(BM_FeastSearch)->Unit(benchmark::kMillisecond);
 // holds it: what is held against the scan floor. The clicks above add one page composition.
 
 struct CompositionHeld {
-    CompositionHeld() { app::globals().RecordWalkActive = true; }
-    ~CompositionHeld() { app::globals().RecordWalkActive = false; }
+    explicit CompositionHeld(frmMain& w) : flags(w.session().flags()) { flags.RecordWalkActive = true; }
+    ~CompositionHeld() { flags.RecordWalkActive = false; }
+    app::SessionFlags& flags;
 };
 
 void BM_SearchFindNext(benchmark::State& state)
@@ -381,7 +382,7 @@ void BM_SearchFindNext(benchmark::State& state)
     app::RecordSet& records = w->records();
     const QString criterion = app::containsCriterion(QStringLiteral("body"), kRareWord);
     const int last = records.RecordCount() - 1;
-    const CompositionHeld held;
+    const CompositionHeld held(*w);
     for (auto _ : state) {
         state.PauseTiming();
         records.MoveFirst();
@@ -400,7 +401,7 @@ void BM_SearchFindFirstAbsent(benchmark::State& state)
         return;
     app::RecordSet& records = w->records();
     const QString criterion = app::containsCriterion(QStringLiteral("body"), kAbsentWord);
-    const CompositionHeld held;
+    const CompositionHeld held(*w);
     for (auto _ : state)
         records.FindFirst(criterion);
     if (!records.NoMatch())
@@ -422,7 +423,7 @@ void BM_SearchQuerySevenTexts(benchmark::State& state)
         joins[k] = k % 2 == 0 ? QStringLiteral("AND") : QStringLiteral("OR");
     const QString sql = search::MakeSQLString(texts, joins);
     int found = 0;
-    const CompositionHeld held;
+    const CompositionHeld held(*w);
     for (auto _ : state) {
         records.setRecordSource(sql);
         records.Refresh();
@@ -447,7 +448,7 @@ void BM_SearchNote(benchmark::State& state)
     records.writeNote(lastRow, QStringLiteral("Read this again with the ") + kRareWord + QStringLiteral(" passage."));
     const QString criterion = app::containsCriterion(QStringLiteral("note"), kRareWord);
     {
-        const CompositionHeld held;
+        const CompositionHeld held(*w);
         for (auto _ : state) {
             state.PauseTiming();
             records.MoveFirst();

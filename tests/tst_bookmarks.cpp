@@ -310,7 +310,7 @@ private slots:
             m_main->records().setRecordSource(QStringLiteral("SELECT * FROM tblMain WHERE ID > 20"));
             m_main->records().Refresh();
         }));
-        globals().QueryActive = true;
+        m_main->session().flags().QueryActive = true;
         moveTo(25);
         const QString before = m_main->pageText();
         QVERIFY(before.startsWith(QStringLiteral("Section 25 body text.")));
@@ -328,7 +328,7 @@ private slots:
             m_main->records().setRecordSource(QStringLiteral("tblMain"));
             m_main->records().Refresh();
         }));
-        globals().QueryActive = false;
+        m_main->session().flags().QueryActive = false;
         m_services->clear();
         m_main->mnuBookMark[3]->trigger();
         QCOMPARE(m_services->messageTexts(), QStringList());

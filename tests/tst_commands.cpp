@@ -327,7 +327,7 @@ private slots:
         QCOMPARE(checkedPara(), QList<int>{7});
         QCOMPARE(app::globals().CurrentSettings.ParagraphsPerPage, qint16(7));
         QCOMPARE(sectionsOnPage(m_window->txtMain->text()), 7);
-        QVERIFY(!app::globals().ListsUpdating);
+        QVERIFY(!m_window->session().flags().ListsUpdating);
 
         QVERIFY(restart());
         QCOMPARE(checkedPara(), QList<int>{7});

@@ -57,8 +57,8 @@ class HeadersTest : public QObject {
     }
     void checkFlagsCleared()
     {
-        QVERIFY(!app::globals().RecordWalkActive);
-        QVERIFY(!app::globals().ListsUpdating);
+        QVERIFY(!w->session().flags().RecordWalkActive);
+        QVERIFY(!w->session().flags().ListsUpdating);
     }
 
 private slots:
@@ -170,7 +170,7 @@ private slots:
         QCOMPARE(ids, mercy);
         QCOMPARE(h->lstAll->item(0)->text(), QStringLiteral(" Page: 20  Mercy in section 40...."));
         QCOMPARE(currentId(), 40);
-        QVERIFY(app::globals().QueryActive);
+        QVERIFY(w->session().flags().QueryActive);
         checkFlagsCleared();
 
         // The dialog is gone for good and the list is the window in front.
@@ -198,7 +198,7 @@ private slots:
         QCOMPARE(h->lstAll->count(), 30);
         QCOMPARE(h->HeaderIDs().first(), qint16(1));
         QCOMPARE(h->windowTitle(), QStringLiteral("All headers from current page onward (30 displayed)"));
-        QVERIFY(!app::globals().QueryActive);
+        QVERIFY(!w->session().flags().QueryActive);
     }
 
     void goingToASectionHappensOnce_data()
@@ -304,7 +304,7 @@ private slots:
         rows[0].body = QStringLiteral("First words.");
         rows[7].id = 40000;  // too large for the list's IDs
         QVERIFY(open(rows));
-        app::globals().QueryActive = true;
+        w->session().flags().QueryActive = true;
         w->records().setRecordSource(QStringLiteral("SELECT * FROM tblMain WHERE body LIKE '*Section*'"));
         w->records().Refresh();
         QCOMPARE(currentId(), 2);
@@ -316,7 +316,7 @@ private slots:
         QCOMPARE(h->lstAll->count(), 7);
         QCOMPARE(h->HeaderIDs().size(), 6);
         QCOMPARE(h->windowTitle(), QStringLiteral("All Headers"));
-        QVERIFY(!app::globals().QueryActive);
+        QVERIFY(!w->session().flags().QueryActive);
         checkFlagsCleared();
         QVERIFY(w->records().isWholeBook());
         QCOMPARE(w->records().RecordCount(), 10);

@@ -493,7 +493,7 @@ private slots:
         app::RecordSet& records = m_window->records();
         QCOMPARE(app::globals().CurrentSettings.ParagraphsPerPage, qint16(4));
         if (!source.isEmpty()) {
-            app::globals().QueryActive = true;
+            m_window->session().flags().QueryActive = true;
             records.setRecordSource(source);
             records.Refresh();
         }

@@ -196,7 +196,7 @@ void tst_Navigation::pageJumpWidensToTheNextPageWithASection()
     QVERIFY(w->txtMain->text().startsWith(QStringLiteral("Section %1 on page 59.").arg(currentId(w.get()))));
     // The empty pages tried on the way report nothing.
     QVERIFY2(services.messages.isEmpty(), qPrintable(services.messageTexts().join(QLatin1Char('|'))));
-    QVERIFY(!app::globals().PageJumpActive);
+    QVERIFY(!w->session().flags().PageJumpActive);
     QTRY_VERIFY(dialog.isNull());
 }
 
@@ -218,7 +218,7 @@ void tst_Navigation::pageJumpThroughElevenEmptyPagesChangesNothing()
     QCOMPARE(currentId(w.get()), before);
     QCOMPARE(w->txtMain->text(), page);
     QVERIFY(services.messages.isEmpty());
-    QVERIFY(!app::globals().PageJumpActive);
+    QVERIFY(!w->session().flags().PageJumpActive);
     QTRY_VERIFY(dialog.isNull());
 }
 
@@ -253,7 +253,7 @@ void tst_Navigation::rangeMessage()
     QCOMPARE(services.messages[0].title, QStringLiteral("Velathra"));
     QCOMPARE(services.messages[0].icon, platform::Icon::Information);
     QCOMPARE(currentId(w.get()), before);
-    QVERIFY(!app::globals().PageJumpActive);
+    QVERIFY(!w->session().flags().PageJumpActive);
     // The dialog stays open for another try, with the typed text still there.
     QTest::qWait(20);
     QVERIFY(!dialog.isNull());
@@ -333,7 +333,7 @@ void tst_Navigation::cancelAndEscapeCloseWithoutMoving()
     QTRY_VERIFY(dialog.isNull());
     QCOMPARE(currentId(w.get()), before);
     QVERIFY(services.messages.isEmpty());
-    QVERIFY(!app::globals().PageJumpActive);
+    QVERIFY(!w->session().flags().PageJumpActive);
 }
 
 void tst_Navigation::pageDialogDuringQuerySearchesTheQueryResult()
@@ -344,7 +344,7 @@ void tst_Navigation::pageDialogDuringQuerySearchesTheQueryResult()
     // Only the sections on pages 50 to 59 are in the result.
     w->records().setRecordSource(QStringLiteral("SELECT * FROM tblMain WHERE body LIKE '*on page 5#.'"));
     QVERIFY(w->runRecordOperation([&] { w->records().Refresh(); }));
-    app::globals().QueryActive = true;
+    w->session().flags().QueryActive = true;
     QCOMPARE(currentPage(w.get()), 50);
 
     // Page 57 is empty in the book; 59 is in the result and within reach.
@@ -421,19 +421,19 @@ void tst_Navigation::sectionListSilentWhileListsUpdating()
     testing::ScriptedServices services;
     MainPtr w = openMainWindow();
     QVERIFY(w);
-    app::globals().ListsUpdating = true;
+    w->session().flags().ListsUpdating = true;
     w->cmbGoto->setCurrentIndex(99);
-    app::globals().ListsUpdating = false;
+    w->session().flags().ListsUpdating = false;
     QCOMPARE(currentId(w.get()), 1);
     QVERIFY(services.messages.isEmpty());
 
     // The same flag during a query: no refusal either.
     w->records().setRecordSource(QStringLiteral("SELECT * FROM tblMain WHERE body LIKE '*page 5*'"));
     QVERIFY(w->runRecordOperation([&] { w->records().Refresh(); }));
-    app::globals().QueryActive = true;
-    app::globals().ListsUpdating = true;
+    w->session().flags().QueryActive = true;
+    w->session().flags().ListsUpdating = true;
     w->cmbGoto->setCurrentIndex(3);
-    app::globals().ListsUpdating = false;
+    w->session().flags().ListsUpdating = false;
     QVERIFY(services.messages.isEmpty());
 }
 
@@ -444,7 +444,7 @@ void tst_Navigation::sectionListRefusesDuringQuery()
     QVERIFY(w);
     w->records().setRecordSource(QStringLiteral("SELECT * FROM tblMain WHERE body LIKE '*page 5*'"));
     QVERIFY(w->runRecordOperation([&] { w->records().Refresh(); }));
-    app::globals().QueryActive = true;
+    w->session().flags().QueryActive = true;
     const int before = currentId(w.get());
     const QString page = w->txtMain->text();
 

@@ -315,7 +315,7 @@ void tst_NoteSearch::onlyTheQueryResultIsSearched()
     QVERIFY(w);
     w->records().setRecordSource(QStringLiteral("SELECT * FROM tblMain WHERE ID >= 5"));
     QVERIFY(w->runRecordOperation([&] { w->records().Refresh(); }));
-    app::globals().QueryActive = true;
+    w->session().flags().QueryActive = true;
     frmNoteSearch* window = openNoteSearch(w.get());
     QVERIFY(window);
 

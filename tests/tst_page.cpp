@@ -153,7 +153,7 @@ private slots:
         QCOMPARE(m_window->records().field(QStringLiteral("ID")).toInt(), 10);
         // From the page of section 10 to the page of section 14, the next page's first section.
         QCOMPARE(m_window->windowTitle(), QStringLiteral("Velathra - Section: 10  pp.20-28"));
-        QVERIFY(!app::globals().RecordWalkActive);
+        QVERIFY(!m_window->session().flags().RecordWalkActive);
     }
 
     void dataControlNextMovesByOneSection()
@@ -220,7 +220,7 @@ private slots:
         m_window->hsbMain->setValue(57);
         QCOMPARE(m_window->records().field(QStringLiteral("ID")).toInt(), 28);
         QVERIFY(m_window->txtMain->text().startsWith(body(28)));
-        QVERIFY(!app::globals().PageJumpActive);
+        QVERIFY(!m_window->session().flags().PageJumpActive);
         QVERIFY(m_ui->messages.isEmpty());
 
         m_window->hsbMain->setValue(12);
@@ -230,13 +230,13 @@ private slots:
         m_window->hsbMain->setValue(61);
         QCOMPARE(m_window->records().field(QStringLiteral("ID")).toInt(), 6);
         QVERIFY(m_ui->messages.isEmpty());
-        QVERIFY(!app::globals().PageJumpActive);
+        QVERIFY(!m_window->session().flags().PageJumpActive);
     }
 
     void scrollBarRefusesDuringAQuery()
     {
         QVERIFY(openWindow());
-        app::globals().QueryActive = true;
+        m_window->session().flags().QueryActive = true;
         m_window->records().setRecordSource(QStringLiteral("SELECT * FROM tblMain WHERE body LIKE '*section 2*'"));
         m_window->records().Refresh();
         const int before = m_window->records().field(QStringLiteral("ID")).toInt();
@@ -245,7 +245,7 @@ private slots:
                  QStringList{"Please press the UnQuery button to return all the paragraphs back before using this tool."});
         QCOMPARE(m_ui->messages[0].icon, platform::Icon::Information);
         QCOMPARE(m_window->records().field(QStringLiteral("ID")).toInt(), before);
-        QVERIFY(!app::globals().PageJumpActive);
+        QVERIFY(!m_window->session().flags().PageJumpActive);
     }
 
     void draggingShowsTheIndicator()

@@ -210,7 +210,7 @@ private slots:
                                 "option."));
         QCOMPARE(services->messages.first().title, QStringLiteral("Velathra"));
         QTRY_VERIFY(dialog() == nullptr);
-        QVERIFY(app::globals().QueryActive);
+        QVERIFY(w->session().flags().QueryActive);
         QCOMPARE(w->records().RecordCount(), 12);
         QCOMPARE(currentId(), 5);
         QVERIFY(w->txtMain->text().startsWith(QStringLiteral("Section 5 speaks of Mercy.\r\n\r\nSection 7 speaks")));
@@ -224,7 +224,7 @@ private slots:
 
         // The whole book again, from its first section; the find box keeps its text.
         QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("cmdQuery_1")), Qt::LeftButton);
-        QVERIFY(!app::globals().QueryActive);
+        QVERIFY(!w->session().flags().QueryActive);
         QVERIFY(w->records().isWholeBook());
         QCOMPARE(w->records().RecordCount(), 40);
         QCOMPARE(currentId(), 1);
@@ -271,7 +271,7 @@ private slots:
                  QStringList{QStringLiteral(
                      "There were no paragraphs with the text you chose. Try other text, or less text.")});
         QTRY_VERIFY(dialog() == nullptr);
-        QVERIFY(!app::globals().QueryActive);
+        QVERIFY(!w->session().flags().QueryActive);
         QVERIFY(w->records().isWholeBook());
         QCOMPARE(w->records().RecordCount(), 40);
         QCOMPARE(currentId(), 1);
@@ -289,7 +289,7 @@ private slots:
         QCOMPARE(services->messages.first().title, QStringLiteral("Pellucan"));
         QCOMPARE(dialog(), d);
         QVERIFY(d->isVisible());
-        QVERIFY(!app::globals().QueryActive);
+        QVERIFY(!w->session().flags().QueryActive);
         QVERIFY(w->records().isWholeBook());
     }
 
@@ -309,7 +309,7 @@ private slots:
         QCOMPARE(services->messages.first().title, QStringLiteral("Pellucan"));
         QCOMPARE(dialog(), d);
         QVERIFY(d->isVisible());
-        QVERIFY(app::globals().QueryActive);
+        QVERIFY(w->session().flags().QueryActive);
         QCOMPARE(w->txtFind->text(), QString());  // the find box keeps what it held
         QVERIFY(QApplication::overrideCursor() == nullptr);
 

@@ -1,12 +1,11 @@
 // The record set over the book file: moves, finds, bookmarks, empty sets, query sources, the
-// record-movement handler's messages and flags, and the search list that finds the book.
+// record-movement handler's notices and flags, and the search list that finds the book.
 
 #include "core/book_database.h"
 #include "core/globals.h"
-#include "scripted_services.h"
+#include "core/reading_session.h"
 #include "test_support.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QtTest>
@@ -28,6 +27,33 @@ class TestRecordSet : public QObject {
         return rs;
     }
     static int id(const app::RecordSet& rs) { return rs.field(QStringLiteral("ID")).toInt(); }
+
+    // A reading session on the book, with what it tells and the pages it composes from its
+    // opening on counted.
+    struct Session {
+        app::ReadingSession session;
+        QList<app::Notice> notices;
+        int composed = 0;
+        QStringList noticeTexts() const
+        {
+            QStringList texts;
+            for (const app::Notice& n : notices)
+                texts << n.text;
+            return texts;
+        }
+    };
+    std::unique_ptr<Session> openSession() const
+    {
+        auto s = std::make_unique<Session>();
+        Session* p = s.get();
+        QObject::connect(&p->session, &app::ReadingSession::notice, [p](const app::Notice& n) { p->notices << n; });
+        QObject::connect(&p->session, &app::ReadingSession::pageComposed, [p] { ++p->composed; });
+        QString error;
+        if (!p->session.openBook(m_path, &error) || !p->session.openRecordSet(&error))
+            qFatal("the session did not open: %s", qPrintable(error));
+        p->composed = 0;
+        return s;
+    }
 
 private slots:
     void init()
@@ -187,82 +213,66 @@ private slots:
 
     void handlerReportsFailedSearchOutsidePageJump()
     {
-        ScriptedServices ui;
-        auto rs = openSet();
-        int composed = 0;
-        rs->setRepositionHandler([&] { app::RecordMovementHandler(*rs, [&] { ++composed; }); });
-        rs->FindFirst(QStringLiteral("ID = 500"));
-        QCOMPARE(ui.messages.size(), 1);
-        QCOMPARE(ui.messages[0].text, QStringLiteral("No more text found with your attributes."));
-        QCOMPARE(ui.messages[0].title, QStringLiteral("Velathra"));
-        QCOMPARE(ui.messages[0].icon, platform::Icon::Information);
-        QVERIFY(app::globals().RecordFound);
-        QCOMPARE(composed, 1);  // the page stays, composed again from the same row
-        QCOMPARE(id(*rs), 1);
-        // The walk of a composition moves the record set; the caller still reads NoMatch.
-        rs->setRepositionHandler([&] {
-            app::RecordMovementHandler(*rs, [&] {
-                app::globals().RecordWalkActive = true;
-                rs->MoveNext();
-                rs->MovePrevious();
-                app::globals().RecordWalkActive = false;
-            });
-        });
-        ui.clear();
-        rs->FindFirst(QStringLiteral("ID = 501"));
-        QVERIFY(rs->NoMatch());
-        QCOMPARE(ui.messages.size(), 1);
-        rs->MoveNext();  // a later move does not report the old failure again
-        QCOMPARE(ui.messages.size(), 1);
+        const auto s = openSession();
+        app::RecordSet& rs = s->session.records();
+        rs.FindFirst(QStringLiteral("ID = 500"));
+        QCOMPARE(s->notices.size(), 1);
+        QCOMPARE(s->notices[0].text, QStringLiteral("No more text found with your attributes."));
+        QCOMPARE(s->notices[0].title, QStringLiteral("Velathra"));
+        QCOMPARE(s->notices[0].icon, app::NoticeIcon::Information);
+        QVERIFY(s->session.flags().RecordFound);
+        QCOMPARE(s->composed, 1);  // the page stays, composed again from the same row
+        QCOMPARE(id(rs), 1);
+        // The walk of the composition moves the record set; the caller still reads NoMatch.
+        s->notices.clear();
+        rs.FindFirst(QStringLiteral("ID = 501"));
+        QVERIFY(rs.NoMatch());
+        QCOMPARE(s->notices.size(), 1);
+        rs.MoveNext();  // a later move does not report the old failure again
+        QCOMPARE(s->notices.size(), 1);
     }
 
     void handlerIsSilentDuringPageJump()
     {
-        ScriptedServices ui;
-        auto rs = openSet();
-        int composed = 0;
-        rs->setRepositionHandler([&] { app::RecordMovementHandler(*rs, [&] { ++composed; }); });
-        app::globals().PageJumpActive = true;
-        rs->FindFirst(QStringLiteral("page = 300"));
-        QVERIFY(ui.messages.isEmpty());
-        QVERIFY(!app::globals().RecordFound);
-        QCOMPARE(composed, 0);
-        rs->FindFirst(QStringLiteral("page = 3"));
-        QVERIFY(app::globals().RecordFound);
-        QCOMPARE(composed, 1);
+        const auto s = openSession();
+        app::RecordSet& rs = s->session.records();
+        s->session.flags().PageJumpActive = true;
+        rs.FindFirst(QStringLiteral("page = 300"));
+        QVERIFY(s->notices.isEmpty());
+        QVERIFY(!s->session.flags().RecordFound);
+        QCOMPARE(s->composed, 0);
+        rs.FindFirst(QStringLiteral("page = 3"));
+        QVERIFY(s->session.flags().RecordFound);
+        QCOMPARE(s->composed, 1);
     }
 
     void handlerReturnsToWholeBookOnEmptyQuery()
     {
-        ScriptedServices ui;
-        auto rs = std::make_unique<app::RecordSet>(*m_db);
-        int composed = 0;
-        rs->setRepositionHandler([&] { app::RecordMovementHandler(*rs, [&] { ++composed; }); });
-        app::globals().QueryActive = true;
-        rs->setRecordSource(QStringLiteral("SELECT * FROM tblMain WHERE body LIKE '*zzz*'"));
-        rs->Refresh();
-        QCOMPARE(ui.messageTexts(),
+        const auto s = openSession();
+        app::RecordSet& rs = s->session.records();
+        s->session.flags().QueryActive = true;
+        rs.setRecordSource(QStringLiteral("SELECT * FROM tblMain WHERE body LIKE '*zzz*'"));
+        rs.Refresh();
+        QCOMPARE(s->noticeTexts(),
                  QStringList{"There were no paragraphs with the text you chose. Try other text, or less text."});
-        QCOMPARE(rs->recordSource(), QStringLiteral("tblMain"));
-        QCOMPARE(rs->RecordCount(), 20);
-        QCOMPARE(id(*rs), 1);
-        QCOMPARE(composed, 1);
-        QVERIFY(app::globals().QueryActive);  // left to the query tool
+        QCOMPARE(rs.recordSource(), QStringLiteral("tblMain"));
+        QCOMPARE(rs.RecordCount(), 20);
+        QCOMPARE(id(rs), 1);
+        QCOMPARE(s->composed, 1);
+        QVERIFY(s->session.flags().QueryActive);  // left to the query tool
     }
 
     void handlerComposesNothingDuringWalk()
     {
-        ScriptedServices ui;
-        auto rs = openSet();
-        int composed = 0;
-        rs->setRepositionHandler([&] { app::RecordMovementHandler(*rs, [&] { ++composed; }); });
-        app::globals().RecordWalkActive = true;
-        rs->MoveNext();
-        rs->MoveNext();
-        QCOMPARE(composed, 0);
-        app::globals().RecordWalkActive = false;
-        rs->MoveNext();
-        QCOMPARE(composed, 1);
+        const auto s = openSession();
+        app::RecordSet& rs = s->session.records();
+        s->session.flags().RecordWalkActive = true;
+        rs.MoveNext();
+        rs.MoveNext();
+        QCOMPARE(s->composed, 0);
+        s->session.flags().RecordWalkActive = false;
+        rs.MoveNext();
+        QCOMPARE(s->composed, 1);
     }
 
     // --- the book file -------------------------------------------------------------------

@@ -244,14 +244,15 @@ private slots:
         app::RecordSet rs(*m_db);
         rs.setRecordSource(QStringLiteral("SELECT * FROM tblMain WHERE ") + condition);
         rs.Refresh();
-        app::globals().RecordWalkActive = true;
+        bool walking = true;
+        rs.setWalkFlag(&walking);
         QList<qint64> rows;
         QStringList bodies;
         for (rs.MoveFirst(); !rs.isEOF(); rs.MoveNext()) {
             rows << rs.currentRowId();
             bodies << rs.field(QStringLiteral("body")).toString();
         }
-        app::globals().RecordWalkActive = false;
+        walking = false;
         QCOMPARE(rows, reference);
         QStringList expected;
         for (const qint64 row : reference)
@@ -282,7 +283,8 @@ private slots:
     {
         app::RecordSet rs(*m_db);
         rs.Refresh();
-        app::globals().RecordWalkActive = true;
+        bool walking = true;
+        rs.setWalkFlag(&walking);
         QStringList bodies;
         rs.MoveFirst();
         bodies << rs.field(QStringLiteral("body")).toString();
@@ -295,7 +297,7 @@ private slots:
                 QCOMPARE(rs.field(QStringLiteral("note")).toString(), QStringLiteral("written during the walk"));
             rs.MoveNext();
         }
-        app::globals().RecordWalkActive = false;
+        walking = false;
         QCOMPARE(bodies.size(), 7);
         QCOMPARE(bodies.first(), QStringLiteral("The lamp of mercy."));
         QCOMPARE(bodies.at(5), QString());

@@ -83,10 +83,11 @@ constexpr double kOuterHeight = 1230;
 
 // Whatever ends the Go! command leaves the page jump flag clear.
 struct PageJumpScope {
-    PageJumpScope() { globals().PageJumpActive = true; }
-    ~PageJumpScope() { globals().PageJumpActive = false; }
+    explicit PageJumpScope(app::SessionFlags& flags) : m_flags(flags) { m_flags.PageJumpActive = true; }
+    ~PageJumpScope() { m_flags.PageJumpActive = false; }
     PageJumpScope(const PageJumpScope&) = delete;
     PageJumpScope& operator=(const PageJumpScope&) = delete;
+    app::SessionFlags& m_flags;
 };
 
 }  // namespace
@@ -129,7 +130,8 @@ frmGoto::frmGoto(frmMain* main) : QDialog(main), m_main(main)
 void frmGoto::cmdGoto_Click(int index)
 {
     if (index == 1) {
-        globals().PageJumpActive = false;
+        if (m_main)
+            m_main->session().flags().PageJumpActive = false;
         close();
         return;
     }
@@ -145,7 +147,7 @@ void frmGoto::cmdGoto_Click(int index)
     }
     app::RecordSet& records = m_main->records();
     {
-        const PageJumpScope jumping;
+        const PageJumpScope jumping(m_main->session().flags());
         m_showingMessage = true;  // a failure's message must not be fought by the keep-in-front rule
         m_main->runRecordOperation([&] {
             {
@@ -153,7 +155,7 @@ void frmGoto::cmdGoto_Click(int index)
                 records.FindFirst(commands::pageCriterion(*page));
             }
             // The page asked for has no section: try the ten after it, without the busy pointer.
-            for (int k = 1; k <= 10 && !globals().RecordFound; ++k)
+            for (int k = 1; k <= 10 && !m_main->session().flags().RecordFound; ++k)
                 records.FindFirst(commands::pageCriterion(*page + k));
         });
         m_showingMessage = false;
@@ -219,7 +221,8 @@ void frmGoto::closeEvent(QCloseEvent* event)
 {
     // The dialog's own close would go through reject(), which closes again; closing the window
     // is the same as Cancel, so it is simply accepted here.
-    globals().PageJumpActive = false;
+    if (m_main)
+        m_main->session().flags().PageJumpActive = false;
     event->accept();
 }
 

@@ -3,7 +3,6 @@
 #include "core/criteria.h"
 #include "core/globals.h"
 #include "core/like_pattern.h"
-#include "platform/services.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -981,7 +980,7 @@ void RecordSet::loadCurrent() const
     // A walk (a page composition, the headers index) reads many rows one after the other; each
     // read of its own would take and give back the file's lock. So during a walk the rows ahead
     // are read together, in one go, and the walk takes them from there.
-    if (globals().RecordWalkActive) {
+    if (walking()) {
         if (m_fast->takeAhead(rowid, m_current.values)) {
             m_current.rowid = rowid;
             return;
@@ -1013,7 +1012,7 @@ void RecordSet::loadCurrent() const
     m_current.rowid = rowid;
     // The row read outside a walk is where the next walk (a page composition after a move)
     // begins and returns to.
-    if (!globals().RecordWalkActive) {
+    if (!walking()) {
         Fast::AheadRow row;
         row.rowid = rowid;
         for (int i = 0; i < 5; ++i)
@@ -1126,33 +1125,6 @@ bool FileExists(const QString& path)
     }
     // Locked or shared by another program, or not readable by us: the file is there.
     return file.error() == QFileDevice::OpenError && info.exists() && info.isFile();
-}
-
-// ---------------------------------------------------------------------------------------------
-
-void RecordMovementHandler(RecordSet& records, const std::function<void()>& writeTextToScreen)
-{
-    Globals& g = globals();
-    g.RecordFound = true;
-    if (records.followsSearch() && records.NoMatch()) {
-        if (g.PageJumpActive) {
-            g.RecordFound = false;
-            return;
-        }
-        platform::showMessage(nullptr, QStringLiteral("No more text found with your attributes."),
-                              kBookTitle, platform::Icon::Information);
-    }
-    if (records.isEOF() && records.isBOF()) {
-        platform::showMessage(
-            nullptr,
-            QStringLiteral("There were no paragraphs with the text you chose. Try other text, or less text."),
-            kBookTitle, platform::Icon::Information);
-        records.setRecordSource(kWholeBook);
-        records.Refresh();
-        return;
-    }
-    if (!g.RecordWalkActive && writeTextToScreen)
-        writeTextToScreen();
 }
 
 }  // namespace app

@@ -115,6 +115,11 @@ public:
     void setBeforeMoveHandler(Handler h) { m_beforeMove = std::move(h); }
     void setRepositionHandler(Handler h) { m_reposition = std::move(h); }
 
+    // The flag that tells whether a walk through the set is in progress, kept by the owner (null:
+    // never). During a walk the rows ahead are read together; the owner sets the flag before the
+    // walk's first move and clears it after its last.
+    void setWalkFlag(const bool* walking) { m_walking = walking; }
+
 private:
     enum class Direction { Forward, Backward };
     void find(const QString& criteria, qint64 fromRowId, Direction dir, bool fromEnd);
@@ -126,6 +131,7 @@ private:
     void loadCurrent() const;
     void beforeMove();
     void reposition();
+    bool walking() const { return m_walking && *m_walking; }
 
     BookDatabase& m_db;
     QString m_source = QStringLiteral("tblMain");
@@ -138,6 +144,7 @@ private:
     bool m_open = false;
     Handler m_beforeMove;
     Handler m_reposition;
+    const bool* m_walking = nullptr;
     struct Fast;
     class KeptUse;
     std::unique_ptr<Fast> m_fast;
@@ -157,9 +164,5 @@ std::optional<QString> findDatabase();
 // True when the file can be opened for reading, or exists but access is denied; false for a
 // folder, a missing file, a file in a missing folder or an invalid name.
 bool FileExists(const QString& path);
-
-// The record-movement handler: runs after every change of the current row of the main window's
-// record set; writeTextToScreen composes the page.
-void RecordMovementHandler(RecordSet& records, const std::function<void()>& writeTextToScreen);
 
 }  // namespace app

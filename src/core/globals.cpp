@@ -19,8 +19,6 @@ void resetGlobals()
 void InitGlobals()
 {
     Globals& g = globals();
-    g.ListsUpdating = false;
-    g.PageJumpActive = false;
 
     static const char* const names[kFeastCount] = {
         "Splendor", "Glory", "Beauty", "Grandeur", "Light", "Mercy", "Words",

@@ -53,13 +53,6 @@ struct Globals {
     std::array<QString, kQueryTextCount> QueryTexts;            // 0..6
     QStringList FeastWritings;                                  // writings 1..n held as 0..n-1
 
-    // The main window's state flags, all false at start.
-    bool RecordWalkActive = false;
-    bool ListsUpdating = false;
-    bool PageJumpActive = false;
-    bool QueryActive = false;
-    bool RecordFound = false;
-
     // Copies last chosen in the main window's print dialog.
     int PrintCopies = 1;
 };
@@ -69,8 +62,8 @@ Globals& globals();
 // Puts every program-wide variable back to its start state (tests use it between cases).
 void resetGlobals();
 
-// Fills the program-wide tables: clears ListsUpdating and PageJumpActive, fills the Feast month
-// table and SectionNumbers. Replaces what they held, so running it twice is harmless.
+// Fills the program-wide tables: the Feast month table and SectionNumbers. Replaces what they
+// held, so running it twice is harmless. (The reading window's flags are its session's.)
 void InitGlobals();
 
 }  // namespace app

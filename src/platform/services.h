@@ -3,6 +3,8 @@
 // the common dialogs, the printer choice, the beep and today's date. Production code calls
 // platform::services(); tests install a scripted stand-in with platform::setServices().
 
+#include "core/notice.h"
+
 #include <QDate>
 #include <QFont>
 #include <QString>
@@ -56,6 +58,18 @@ public:
 Services& services();
 // Installs other services (tests); nullptr returns to the Qt implementation. Not owned.
 void setServices(Services* services);
+
+// The icon of a box that tells the reader a notice of the core.
+inline Icon iconOf(app::NoticeIcon icon)
+{
+    switch (icon) {
+    case app::NoticeIcon::Information: return Icon::Information;
+    case app::NoticeIcon::Exclamation: return Icon::Exclamation;
+    case app::NoticeIcon::Critical: return Icon::Critical;
+    case app::NoticeIcon::None: break;
+    }
+    return Icon::None;
+}
 
 // Shorthand for the common case of a message with an OK button.
 inline void showMessage(QWidget* parent, const QString& text, const QString& title, Icon icon)

@@ -30,13 +30,14 @@ frmMain* g_main = nullptr;
 std::function<void()> g_endProgramHook;
 }  // namespace
 
-frmMain::frmMain(QWidget* parent) : QMainWindow(parent)
+frmMain::frmMain(QWidget* parent) : QMainWindow(parent), m_session(new app::ReadingSession(this))
 {
     g_main = this;
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(app::kBookTitle);
     createControls();
     createMenus();
+    connectSession();
     setupLayout();
     setupNotePane();
     setupFindTool();
@@ -52,11 +53,9 @@ frmMain::~frmMain()
     // note pane losing the focus, say) must not reach handlers of a window that is gone.
     for (QObject* child : findChildren<QObject*>())
         child->disconnect(this);
-    // The record set's handlers reach into this window; silence them before it goes.
-    if (m_records) {
-        m_records->setBeforeMoveHandler({});
-        m_records->setRepositionHandler({});
-    }
+    // The session reaches into this window's note pane; it goes first.
+    delete m_session;
+    m_session = nullptr;
     if (g_main == this)
         g_main = nullptr;
 }
@@ -273,15 +272,18 @@ bool frmMain::Form_Load()
 {
     app::Globals& g = globals();
     app::InitGlobals();
+    app::SessionFlags& flags = m_session->flags();
+    flags.ListsUpdating = false;
+    flags.PageJumpActive = false;
     if (!LoadDataBase())
         return false;
     // CenterForm on the main window; step 11 replaces the place it gives.
     cmbGoto->clear();
     for (int i = 1; i <= app::kSectionCount; ++i)
         cmbGoto->addItem(g.SectionNumbers[i]);
-    g.ListsUpdating = true;
+    flags.ListsUpdating = true;
     cmbGoto->setCurrentIndex(0);
-    g.ListsUpdating = false;
+    flags.ListsUpdating = false;
     g.CurrentSettings.NoteHeight = 700;
     mnuView[2]->setChecked(g.CurrentSettings.ViewNote);
     CreateMenu();
@@ -315,12 +317,10 @@ bool frmMain::LoadDataBase()
                               app::kBookTitle, platform::Icon::Critical);
         return false;
     }
-    m_databaseName = *found;
     QString error;
-    m_database = app::BookDatabase::open(m_databaseName, &error);
-    if (!m_database) {
+    if (!m_session->openBook(*found, &error)) {
         platform::showMessage(this,
-                              QStringLiteral("Unable to open the book database: ") + m_databaseName + app::kCrLf +
+                              QStringLiteral("Unable to open the book database: ") + databaseName() + app::kCrLf +
                                   app::kCrLf + error,
                               app::kBookTitle, platform::Icon::Critical);
         return false;
@@ -330,18 +330,13 @@ bool frmMain::LoadDataBase()
 
 bool frmMain::openRecordSet()
 {
-    if (!m_database)
+    if (!m_session->database())
         return false;
-    m_records = std::make_unique<app::RecordSet>(*m_database);
-    m_records->setBeforeMoveHandler([this] { noteBeforeMove(); });
-    m_records->setRepositionHandler([this] { datMain_Reposition(); });
-    try {
-        m_records->setRecordSource(app::kWholeBook);
-        m_records->Refresh();
-    } catch (const std::exception& e) {
+    QString error;
+    if (!m_session->openRecordSet(&error)) {
         platform::showMessage(this,
-                              QStringLiteral("Unable to open the book database: ") + m_databaseName + app::kCrLf +
-                                  app::kCrLf + QString::fromUtf8(e.what()),
+                              QStringLiteral("Unable to open the book database: ") + databaseName() + app::kCrLf +
+                                  app::kCrLf + error,
                               app::kBookTitle, platform::Icon::Critical);
         return false;
     }
@@ -350,19 +345,22 @@ bool frmMain::openRecordSet()
 
 bool frmMain::runRecordOperation(const std::function<void()>& operation)
 {
-    try {
-        operation();
-        return true;
-    } catch (const std::exception& e) {
-        platform::showMessage(this, QString::fromUtf8(e.what()), app::kAppTitle, platform::Icon::Exclamation);
-        return false;
-    }
+    return m_session->run(operation);
 }
 
-void frmMain::datMain_Reposition()
+void frmMain::connectSession()
 {
-    loadNoteFromRecord();
-    app::RecordMovementHandler(*m_records, [this] { WriteTextToScreen(); });
+    connect(m_session, &app::ReadingSession::notice, this, [this](const app::Notice& notice) {
+        platform::showMessage(this, notice.text, notice.title, platform::iconOf(notice.icon));
+    });
+    connect(m_session, &app::ReadingSession::busyChanged, this, [](bool busy) {
+        if (busy)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        else
+            QApplication::restoreOverrideCursor();
+    });
+    connect(m_session, &app::ReadingSession::pageWillChange, this, [this] { txtMain->setText(QString()); });
+    connect(m_session, &app::ReadingSession::pageComposed, this, &frmMain::showPage);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -375,22 +373,13 @@ QString frmMain::pageText() const
 
 void frmMain::WriteTextToScreen()
 {
-    app::Globals& g = globals();
-    if (g.RecordWalkActive || !m_records || !m_records->hasCurrent())
-        return;
-    platform::BusyPointer busy;
-    txtMain->setText(QString());
-    g.RecordWalkActive = true;
-    reading::ComposedPage page;
-    try {
-        page = reading::composePage(*m_records, g.CurrentSettings.ParagraphsPerPage);
-    } catch (...) {
-        g.RecordWalkActive = false;
-        throw;
-    }
-    txtMain->setText(reading::displayedPageText(page.text));
-    AssignCaption(page.firstPage, page.lastPage);
-    g.RecordWalkActive = false;
+    m_session->composePage();
+}
+
+void frmMain::showPage(const app::PageView& page)
+{
+    txtMain->setText(page.text);
+    setWindowTitle(page.caption);
 
     const QString find = txtFind->text();
     if (find.size() > 1) {
@@ -402,33 +391,27 @@ void frmMain::WriteTextToScreen()
     }
 }
 
-void frmMain::AssignCaption(const QVariant& FromPage, const QVariant& ToPage)
-{
-    const QVariant roman = m_records && m_records->hasCurrent() ? m_records->field(QStringLiteral("roman")) : QVariant();
-    setWindowTitle(reading::composeCaption(roman, FromPage, ToPage, globals().QueryActive));
-}
-
 // ---------------------------------------------------------------------------------------------
 // The page scroll bar
 
 void frmMain::hsbMain_Change()
 {
-    app::Globals& g = globals();
+    app::SessionFlags& g = m_session->flags();
     cmdLocate->hide();
     g.PageJumpActive = true;
     // Errors of the record set are ignored here: the handler goes on with its next step.
     auto jump = [this](int page) {
         try {
-            m_records->FindFirst(QStringLiteral("page = ") + QString::number(page));
+            records().FindFirst(QStringLiteral("page = ") + QString::number(page));
         } catch (const std::exception&) {
         }
     };
-    if (m_records && !m_records->isWholeBook()) {
+    if (hasRecords() && !records().isWholeBook()) {
         platform::showMessage(this,
                               QStringLiteral("Please press the UnQuery button to return all the paragraphs back "
                                              "before using this tool."),
                               app::kBookTitle, platform::Icon::Information);
-    } else if (m_records) {
+    } else if (hasRecords()) {
         const int value = hsbMain->value();
         jump(value);
         if (!g.RecordFound) {

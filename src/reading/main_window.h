@@ -8,6 +8,8 @@
 // menu_commands.cpp, the Bookmark menu in bookmark_menu.cpp.
 
 #include "core/book_database.h"
+#include "core/note_binding.h"
+#include "core/reading_session.h"
 
 #include <QGroupBox>
 #include <QHash>
@@ -48,17 +50,18 @@ public:
     // After the load: opens the record set on tblMain and composes the first page.
     bool openRecordSet();
 
-    // --- the record set -------------------------------------------------------------------
-    app::RecordSet& records() { return *m_records; }
-    bool hasRecords() const { return m_records != nullptr; }
-    QString databaseName() const { return m_databaseName; }
+    // --- the reading session: the book, its record set and the shared flags ----------------
+    app::ReadingSession& session() { return *m_session; }
+    app::RecordSet& records() { return m_session->records(); }
+    bool hasRecords() const { return m_session->hasRecords(); }
+    QString databaseName() const { return m_session->databaseName(); }
     // Runs a record-set operation as a tool does; a failure is shown with its description in a
     // box titled with the application title. False when it failed.
     bool runRecordOperation(const std::function<void()>& operation);
 
     // --- page and caption -----------------------------------------------------------------
+    // Composes and shows the page that starts with the current section.
     void WriteTextToScreen();
-    void AssignCaption(const QVariant& FromPage, const QVariant& ToPage);
     // The page text as shown in txtMain (CR LF line breaks).
     QString pageText() const;
 
@@ -70,7 +73,7 @@ public:
     // Writes a changed note into its record. False when the write failed (the reader has been
     // told; the note stays in the pane).
     bool writePendingNote();
-    bool noteChanged() const { return m_noteDirty; }
+    bool noteChanged() const;
 
     // --- bookmarks ------------------------------------------------------------------------
     void CreateMenu();
@@ -151,7 +154,8 @@ protected:
 private:
     void createControls();
     void createMenus();
-    void datMain_Reposition();
+    void connectSession();
+    void showPage(const app::PageView& page);
     void hsbMain_Change();
     void hsbMain_Scroll(int value);
 
@@ -164,25 +168,18 @@ private:
     void setupMenuCommands();
     void setupBookmarkMenu();
 
-    // note pane
-    void noteBeforeMove();
-    void loadNoteFromRecord();
-    void applyEmptyNoteRule();
-    bool writeNote(bool tellFailure);
-    void writeNoteWhileTyping();
+    // txtNote as the session's note pane.
+    class NoteBox : public app::NotePane {
+    public:
+        platform::TextBox* box = nullptr;
+        QString text() const override;
+        void setText(const QString& text) override;
+    };
 
-    std::unique_ptr<app::BookDatabase> m_database;
-    std::unique_ptr<app::RecordSet> m_records;
-    QString m_databaseName;
+    app::ReadingSession* m_session;
+    NoteBox m_noteBox;
     QHash<QString, QPointer<QWidget>> m_windows;
     QHash<QWidget*, Twips> m_twips;
-
-    // note pane binding
-    qint64 m_noteRowId = -1;     // the record whose note the pane holds
-    bool m_noteDirty = false;    // changed since it was loaded
-    bool m_loadingNote = false;
-    bool m_noteWriteFailed = false;  // the last write was refused; retried at the next movement
-    QTimer* m_noteWriteTimer = nullptr;  // writes a note two seconds after the last keystroke
 
     // splitter
     bool m_barDragging = false;

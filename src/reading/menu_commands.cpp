@@ -113,14 +113,14 @@ void mnuView_Click(frmMain* w, int index)
 
 void mnuPara_Click(frmMain* w, int index)
 {
-    app::Globals& g = globals();
-    g.ListsUpdating = true;
+    app::SessionFlags& flags = w->session().flags();
+    flags.ListsUpdating = true;
     for (int n = 1; n <= 10; ++n)
         w->mnuPara[n]->setChecked(false);
-    g.CurrentSettings.ParagraphsPerPage = qint16(index);
+    globals().CurrentSettings.ParagraphsPerPage = qint16(index);
     w->mnuPara[index]->setChecked(true);
     w->ApplyFontSettings();
-    g.ListsUpdating = false;
+    flags.ListsUpdating = false;
 }
 
 void mnuFont_Click(frmMain* w, int index)

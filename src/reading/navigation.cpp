@@ -18,7 +18,7 @@ void frmMain::setupNavigation()
     connect(cmbGoto, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (index < 0)
             return;
-        app::Globals& g = globals();
+        const app::SessionFlags& g = m_session->flags();
         if (g.ListsUpdating || !hasRecords())
             return;
         if (g.QueryActive) {

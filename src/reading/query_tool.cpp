@@ -16,7 +16,7 @@ void frmMain::setupQueryTool()
     connect(cmdQuery[1], &QPushButton::clicked, this, [this] {
         if (!hasRecords())
             return;
-        globals().QueryActive = false;
+        m_session->flags().QueryActive = false;
         records().setRecordSource(app::kWholeBook);
         runRecordOperation([this] { records().Refresh(); });
     });

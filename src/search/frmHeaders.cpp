@@ -119,9 +119,9 @@ frmHeaders::frmHeaders(frmMain* main) : QDialog(main), m_main(main)
 
 void frmHeaders::SetupScreen()
 {
-    app::Globals& g = globals();
     if (!m_main || !m_main->hasRecords())
         return;
+    app::SessionFlags& g = m_main->session().flags();
     app::RecordSet& records = m_main->records();
     int count = 0;
     bool limitReached = false;

@@ -133,7 +133,7 @@ void frmQuery::DisplaySQLResults()
     if (sql.isEmpty())
         return;
 
-    app::Globals& g = globals();
+    app::SessionFlags& g = m_main->session().flags();
     app::RecordSet& records = m_main->records();
     bool showHeaders = false;
     m_running = true;

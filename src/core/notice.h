@@ -1,0 +1,20 @@
+#pragma once
+// What the core asks the reader to be told: the text, title and icon of a message box. The core
+// never shows anything itself; the window that receives a notice shows it through the platform
+// seam.
+
+#include <QString>
+
+namespace app {
+
+enum class NoticeIcon { None, Information, Exclamation, Critical };
+
+struct Notice {
+    QString text;
+    QString title;
+    NoticeIcon icon = NoticeIcon::Information;
+
+    bool operator==(const Notice&) const = default;
+};
+
+}  // namespace app
