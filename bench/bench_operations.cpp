@@ -10,6 +10,7 @@
 #include "core/globals.h"
 #include "core/settings.h"
 #include "feast/frmFeast.h"
+#include "platform/common_dialog.h"
 #include "platform/data_control.h"
 #include "platform/text_box.h"
 #include "reading/main_window.h"
@@ -257,7 +258,7 @@ void BM_QuerySevenTexts(benchmark::State& state)
     int found = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        auto* dialog = new frmQuery(w.get());
+        auto* dialog = new frmQuery(w.get(), w->session(), *w);
         for (int i = 0; i < 7; ++i)
             dialog->txtQuery[i]->setText(QString::fromLatin1(texts[i]));
         for (int k = 0; k < 6; ++k)
@@ -317,7 +318,7 @@ void BM_NoteSearch(benchmark::State& state)
     const qint64 lastRow = records.currentRowId();
     records.writeNote(lastRow, QStringLiteral("Read this again with the ") + kRareWord + QStringLiteral(" passage."));
     records.MoveFirst();
-    auto dialog = std::make_unique<frmNoteSearch>(w.get());
+    auto dialog = std::make_unique<frmNoteSearch>(w.get(), w->session(), *w);
     dialog->show();
     dialog->txtNoteSearch->setText(kRareWord);
     for (auto _ : state) {
@@ -344,7 +345,7 @@ void BM_FeastSearch(benchmark::State& state)
     auto w = openMainWindow();
     if (!opened(state, w))
         return;
-    auto wizard = std::make_unique<frmFeast>(w.get());
+    auto wizard = std::make_unique<frmFeast>(w.get(), w->databaseName(), *w->cdlPrint);
     if (!wizard->datFeast()) {
         state.SkipWithError("the wizard could not open the book");
         return;

@@ -340,7 +340,7 @@ private slots:
         QCOMPARE(entries.at(4), QStringLiteral("Page: 15    Unity and justice, 19 days apart...."));
         QCOMPARE(ids, (QList<QVariant>{1, 2, 3, 4, 6}));
         // Esc is Cancel: no writing, still step 4.
-        QVERIFY(app::globals().FeastWritings.isEmpty());
+        QVERIFY(wizard->FeastWritings.isEmpty());
         QCOMPARE(wizard->currentStep(), 4);
     }
 
@@ -348,13 +348,13 @@ private slots:
     {
         frmFeast* wizard = openWizard();
         toStep4(wizard, "unity", 5);
-        app::globals().FeastWritings = QStringList{"earlier"};
+        wizard->FeastWritings = QStringList{"earlier"};
         bool stillOpen = false;
         bool emptied = false;
         QVERIFY(nextOnStep4(wizard, [&](frmFeastSelect* dialog) {
             click(dialog->cmdFeastSelect[1]);
             stillOpen = dialog->isVisible();
-            emptied = app::globals().FeastWritings.isEmpty();
+            emptied = dialog->chosenWritings() && dialog->chosenWritings()->isEmpty();
             click(dialog->cmdFeastSelect[0]);
         }));
         QVERIFY(stillOpen);
@@ -376,7 +376,7 @@ private slots:
         const QStringList expected = {
             head + crlf + crlf + QString::fromUtf8("2  Short unity \u2014 caf\u00e9.") + crlf + crlf + "Velathra p.11",
             head + crlf + crlf + "6  Unity and justice, 19 days apart." + crlf + crlf + "Velathra p.15"};
-        QCOMPARE(app::globals().FeastWritings, expected);
+        QCOMPARE(wizard->FeastWritings, expected);
 
         const QString file = outPath("two.txt");
         m_ui->saveNames.enqueue(file);
@@ -397,8 +397,8 @@ private slots:
         wizard->txtCommunityName->setText("Changed name");
         wizard->cmbFeastname->setCurrentIndex(0);
         QVERIFY(nextOnStep4(wizard, choose({0})));
-        QCOMPARE(app::globals().FeastWritings.size(), 1);
-        QVERIFY(app::globals().FeastWritings.at(0).startsWith("Changed name  -  The Feast of Splendor (March 21)\r\n"));
+        QCOMPARE(wizard->FeastWritings.size(), 1);
+        QVERIFY(wizard->FeastWritings.at(0).startsWith("Changed name  -  The Feast of Splendor (March 21)\r\n"));
         QCOMPARE(app::globals().CommunityName, QStringLiteral("First name"));
     }
 
@@ -407,8 +407,8 @@ private slots:
         frmFeast* wizard = openWizard();
         toStep4(wizard, "unity", 5);
         QVERIFY(nextOnStep4(wizard, choose({2})));
-        QCOMPARE(app::globals().FeastWritings.size(), 1);
-        const QStringList lines = app::globals().FeastWritings.at(0).split(crlf);
+        QCOMPARE(wizard->FeastWritings.size(), 1);
+        const QStringList lines = wizard->FeastWritings.at(0).split(crlf);
         QCOMPARE(lines.size(), 5);
         QCOMPARE(lines.at(2), QStringLiteral("  Unity without a number of its own."));
         QCOMPARE(lines.at(4), QStringLiteral("Velathra p.12"));
@@ -527,7 +527,7 @@ private slots:
         frmFeast* wizard = openWizard();
         toStep4(wizard, "radiance", 1);
         QVERIFY(nextOnStep4(wizard, choose({0, 1, 2})));
-        QCOMPARE(app::globals().FeastWritings.size(), 3);
+        QCOMPARE(wizard->FeastWritings.size(), 3);
         const QString pdf = outPath("three.pdf");
         const QStringList files = {pdf, outPath("three-2.pdf"), outPath("three-3.pdf")};
         for (const QString& f : files)
@@ -579,7 +579,7 @@ private slots:
         if (earlierChoice) {
             QVERIFY(nextOnStep4(wizard, choose({3})));
             QCOMPARE(wizard->currentStep(), 5);
-            before = app::globals().FeastWritings;
+            before = wizard->FeastWritings;
             QCOMPARE(before.size(), 1);
             click(wizard->cmdPrevious[3]);
             QCOMPARE(wizard->currentStep(), 4);
@@ -588,7 +588,7 @@ private slots:
             clickEntry(dialog, 0);
             dialog->close();
         }));
-        QCOMPARE(app::globals().FeastWritings, before);
+        QCOMPARE(wizard->FeastWritings, before);
         QCOMPARE(wizard->currentStep(), earlierChoice ? 5 : 4);
         QVERIFY(wizard->findChildren<frmFeastSelect*>().isEmpty());
     }
@@ -600,7 +600,7 @@ private slots:
         QVERIFY(nextOnStep4(wizard, choose({0})));
         click(wizard->cmdPrevious[3]);
         QVERIFY(nextOnStep4(wizard, [](frmFeastSelect* dialog) { click(dialog->cmdFeastSelect[0]); }));
-        QVERIFY(app::globals().FeastWritings.isEmpty());
+        QVERIFY(wizard->FeastWritings.isEmpty());
         QCOMPARE(wizard->currentStep(), 4);
     }
 
@@ -614,7 +614,7 @@ private slots:
         frmFeast* wizard = openWizard();
         toStep4(wizard, "unity", 1);
         QVERIFY(nextOnStep4(wizard, choose({0, 3})));
-        QCOMPARE(app::globals().FeastWritings.size(), 2);
+        QCOMPARE(wizard->FeastWritings.size(), 2);
         QCOMPARE(records.currentRowId(), row);
         QVERIFY(records.isWholeBook());
         QCOMPARE(m_main->pageText(), page);

@@ -1,6 +1,6 @@
-// The reading session without a window: the note binding over a stand-in pane (written into its
-// own section at a move, a refused write kept and retried, the empty-note rule, the write while
-// typing).
+// The reading session without a window: find in the book, query mode, the page jumps' probing,
+// and the note binding over a stand-in pane (written into its own section at a move, a refused
+// write kept and retried, the empty-note rule, the write while typing).
 
 #include "core/book_database.h"
 #include "core/globals.h"
@@ -63,6 +63,10 @@ class TestReadingSession : public QObject {
     std::unique_ptr<app::ReadingSession> m_session;
     StandInPane m_pane;
     QList<app::Notice> m_notices;
+    QList<int> m_noticedAt;   // the current section when each notice came
+    app::PageView m_page;     // the page last composed
+    QStringList m_findTexts;  // what the session put into the find box
+    int m_shows = 0;
 
     bool open(const QList<FixtureRow>& rows)
     {
@@ -71,7 +75,15 @@ class TestReadingSession : public QObject {
         m_pane.binding = &m_session->notes();
         m_pane.value.clear();
         m_session->notes().setPane(&m_pane);
-        connect(m_session.get(), &app::ReadingSession::notice, this, [this](const app::Notice& n) { m_notices << n; });
+        connect(m_session.get(), &app::ReadingSession::notice, this, [this](const app::Notice& n) {
+            m_notices << n;
+            m_noticedAt << (records().hasCurrent() ? currentId() : -1);
+        });
+        connect(m_session.get(), &app::ReadingSession::pageComposed, this,
+                [this](const app::PageView& page) { m_page = page; });
+        connect(m_session.get(), &app::ReadingSession::findTextSet, this,
+                [this](const QString& text) { m_findTexts << text; });
+        connect(m_session.get(), &app::ReadingSession::showWanted, this, [this] { ++m_shows; });
         QString error;
         if (!m_session->openBook(m_path, &error) || !m_session->openRecordSet(&error)) {
             qWarning("%s", qPrintable(error));
@@ -91,6 +103,20 @@ class TestReadingSession : public QObject {
             texts << n.text;
         return texts;
     }
+    static QList<FixtureRow> bookOf(const QStringList& bodies, const QList<int>& pages = {})
+    {
+        QList<FixtureRow> rows;
+        for (int i = 1; i <= bodies.size(); ++i)
+            rows.append({i, QString::number(i), pages.isEmpty() ? i : pages.at(i - 1), bodies.at(i - 1), QVariant()});
+        return rows;
+    }
+    void goToId(int id)
+    {
+        records().FindFirst(QStringLiteral("ID = %1").arg(id));
+        QCOMPARE(currentId(), id);
+        m_notices.clear();
+        m_noticedAt.clear();
+    }
     static QList<FixtureRow> rowsWithNotes()
     {
         QList<FixtureRow> rows = simpleRows(12);
@@ -104,8 +130,218 @@ private slots:
         app::resetGlobals();
         m_path = TestEnvironment::instance().root() + QStringLiteral("/session.mdb");
         m_notices.clear();
+        m_noticedAt.clear();
+        m_page = {};
+        m_findTexts.clear();
+        m_shows = 0;
     }
     void cleanup() { m_session.reset(); }
+
+    // --- find in the book ------------------------------------------------------------------
+
+    void findInTheBook_data()
+    {
+        QTest::addColumn<int>("startId");
+        QTest::addColumn<int>("direction");
+        QTest::addColumn<int>("foundId");  // 0: no match
+        QTest::newRow("first") << 4 << int(app::FindDirection::First) << 1;
+        QTest::newRow("last") << 1 << int(app::FindDirection::Last) << 5;
+        QTest::newRow("next, past the current section") << 1 << int(app::FindDirection::Next) << 3;
+        QTest::newRow("previous") << 5 << int(app::FindDirection::Previous) << 3;
+        QTest::newRow("nothing after the last") << 5 << int(app::FindDirection::Next) << 0;
+        QTest::newRow("nothing before the first") << 1 << int(app::FindDirection::Previous) << 0;
+    }
+    void findInTheBook()
+    {
+        QFETCH(int, startId);
+        QFETCH(int, direction);
+        QFETCH(int, foundId);
+        QVERIFY(open(bookOf({"grace one", "plain", "the grace two", "plain again", "GRACE three", "plain end"})));
+        goToId(startId);
+        const app::FindResult result = m_session->findInBody(app::FindDirection(direction), QStringLiteral("grace"));
+        if (foundId > 0) {
+            QCOMPARE(result, app::FindResult::Found);
+            QCOMPARE(currentId(), foundId);
+            QVERIFY(m_notices.isEmpty());
+            QVERIFY(m_page.text.startsWith(records().field(QStringLiteral("body")).toString()));
+            return;
+        }
+        // The handler's notice comes inside the search, the tool's own after the position came back.
+        QCOMPARE(result, app::FindResult::NoMatch);
+        QCOMPARE(noticeTexts(), (QStringList{QStringLiteral("No more text found with your attributes."),
+                                             QStringLiteral("There were no more paragraphs found containing your "
+                                                            "search text.")}));
+        QCOMPARE(m_notices[0].title, QStringLiteral("Velathra"));
+        QCOMPARE(m_notices[1].title, QStringLiteral("Pellucan"));
+        QCOMPARE(m_notices[1].icon, app::NoticeIcon::Information);
+        QCOMPARE(currentId(), startId);
+        QVERIFY(m_page.text.startsWith(records().field(QStringLiteral("body")).toString()));
+    }
+
+    void findKeepsToAQueryResultAndReportsAFailure()
+    {
+        QVERIFY(open(bookOf({"grace one", "plain", "the grace two", "plain again", "GRACE three"})));
+        QString error;
+        QVERIFY(m_session->applyQuery(QStringLiteral("SELECT * FROM tblMain WHERE body LIKE '*three*' OR body LIKE "
+                                                     "'*plain*'"),
+                                      QStringLiteral("three"), false, &error));
+        QCOMPARE(m_session->findInBody(app::FindDirection::First, QStringLiteral("grace")), app::FindResult::Found);
+        QCOMPARE(currentId(), 5);
+
+        m_notices.clear();
+        renameTable(m_path, "tblMain", "tblAway");
+        QCOMPARE(m_session->findInBody(app::FindDirection::First, QStringLiteral("plain")), app::FindResult::Failed);
+        renameTable(m_path, "tblAway", "tblMain");
+        QCOMPARE(m_notices.size(), 1);
+        QVERIFY2(m_notices[0].text.contains(QStringLiteral("no such table")), qPrintable(m_notices[0].text));
+        QCOMPARE(m_notices[0].title, QStringLiteral("Pellucan"));
+        QCOMPARE(m_notices[0].icon, app::NoticeIcon::Exclamation);
+        QCOMPARE(currentId(), 5);
+    }
+
+    // --- query mode ------------------------------------------------------------------------
+
+    void aQueryNarrowsTheBookAndTellsTheCount_data()
+    {
+        QTest::addColumn<bool>("countWanted");
+        QTest::newRow("the count told") << true;
+        QTest::newRow("the headers index shows the result") << false;
+    }
+    void aQueryNarrowsTheBookAndTellsTheCount()
+    {
+        QFETCH(bool, countWanted);
+        QVERIFY(open(bookOf({"plain", "mercy one", "plain", "Mercy two", "plain", "and mercy three", "plain"})));
+        goToId(5);
+        QString error;
+        QVERIFY(m_session->applyQuery(QStringLiteral("SELECT * FROM tblMain WHERE body LIKE '*mercy*'"),
+                                      QStringLiteral("mercy"), countWanted, &error));
+        QVERIFY(m_session->flags().QueryActive);
+        QVERIFY(!records().isWholeBook());
+        QCOMPARE(records().RecordCount(), 3);
+        QCOMPARE(currentId(), 2);  // read from the first section of the result
+        QVERIFY(m_page.text.startsWith(QStringLiteral("mercy one\r\n\r\nMercy two")));
+        QCOMPARE(m_page.caption, QStringLiteral("Velathra - Section: 2  p.2"));  // the query form
+        QCOMPARE(m_findTexts, QStringList{QStringLiteral("mercy")});
+        if (!countWanted) {
+            QVERIFY(m_notices.isEmpty());
+            return;
+        }
+        QCOMPARE(noticeTexts(), QStringList{QStringLiteral("Query Results:\r\n\r\nThere were 3 paragraph/sections "
+                                                           "found.\r\n\r\nTo see a nice list of their headers choose "
+                                                           "the VIEW menu then the HEADERS INDEX option.")});
+        QCOMPARE(m_notices[0].title, QStringLiteral("Velathra"));
+        // Told over the last section of the result, the move that completes the count.
+        QCOMPARE(m_noticedAt, QList<int>{6});
+    }
+
+    void anEmptyQueryResultGivesTheWholeBookBack()
+    {
+        QVERIFY(open(bookOf({"plain", "mercy one", "plain", "plain"})));
+        goToId(3);
+        QString error;
+        QVERIFY(m_session->applyQuery(QStringLiteral("SELECT * FROM tblMain WHERE body LIKE '*nowhere*'"),
+                                      QStringLiteral("nowhere"), true, &error));
+        QCOMPARE(noticeTexts(), QStringList{QStringLiteral("There were no paragraphs with the text you chose. Try "
+                                                           "other text, or less text.")});
+        QVERIFY(!m_session->flags().QueryActive);
+        QVERIFY(records().isWholeBook());
+        QCOMPARE(records().RecordCount(), 4);
+        QCOMPARE(currentId(), 1);
+        QVERIFY(m_page.text.startsWith(QStringLiteral("plain\r\n\r\nmercy one")));
+        QCOMPARE(m_findTexts, (QStringList{QStringLiteral("nowhere"), QStringLiteral("nowhere")}));
+        QCOMPARE(m_shows, 1);
+
+        // The tools refused during a query work again.
+        m_session->jumpToSection(QStringLiteral("3"));
+        QCOMPARE(currentId(), 3);
+    }
+
+    void aFailedQueryKeepsTheRowsAndUndoGivesTheBookBack()
+    {
+        QVERIFY(open(bookOf({"plain", "mercy one", "plain", "Mercy two"})));
+        goToId(3);
+        QString error;
+        QVERIFY(!m_session->applyQuery(QStringLiteral("SELECT * FROM tblMain WHERE nosuchfield LIKE '*x*'"),
+                                       QStringLiteral("x"), true, &error));
+        QVERIFY2(error.contains(QStringLiteral("nosuchfield")), qPrintable(error));
+        QVERIFY(m_notices.isEmpty());
+        QVERIFY(m_findTexts.isEmpty());
+        QVERIFY(m_session->flags().QueryActive);
+        QCOMPARE(records().RecordCount(), 4);
+        QCOMPARE(currentId(), 3);
+
+        QVERIFY(m_session->applyQuery(QStringLiteral("SELECT * FROM tblMain WHERE body LIKE '*mercy*'"),
+                                      QStringLiteral("mercy"), false, &error));
+        QCOMPARE(records().RecordCount(), 2);
+        m_session->undoQuery();
+        QVERIFY(!m_session->flags().QueryActive);
+        QVERIFY(records().isWholeBook());
+        QCOMPARE(records().RecordCount(), 4);
+        QCOMPARE(currentId(), 1);
+        QVERIFY(m_notices.isEmpty());
+    }
+
+    // --- page jumps ------------------------------------------------------------------------
+
+    void pageJumpsProbeTenPagesFurther_data()
+    {
+        QTest::addColumn<bool>("scrollBar");  // or the page dialog
+        QTest::addColumn<int>("page");
+        QTest::addColumn<int>("foundId");  // 0: stays where it was
+        for (const bool bar : {true, false}) {
+            const char* tool = bar ? "scroll bar" : "page dialog";
+            QTest::addRow("%s, a section on the page", tool) << bar << 5 << 4;
+            QTest::addRow("%s, two pages further", tool) << bar << 3 << 4;
+            QTest::addRow("%s, ten pages further", tool) << bar << 10 << 7;
+            QTest::addRow("%s, none within ten pages", tool) << bar << 21 << 0;
+        }
+    }
+    void pageJumpsProbeTenPagesFurther()
+    {
+        QFETCH(bool, scrollBar);
+        QFETCH(int, page);
+        QFETCH(int, foundId);
+        QVERIFY(open(bookOf({"one", "two", "three", "four", "five", "six", "seven", "eight"},
+                            {1, 1, 2, 5, 5, 9, 20, 40})));
+        goToId(2);
+        if (scrollBar)
+            m_session->jumpToScrollPage(page);
+        else
+            m_session->goToPage(page);
+        QVERIFY(m_notices.isEmpty());
+        QVERIFY(!m_session->flags().PageJumpActive);
+        QCOMPARE(m_session->flags().RecordFound, foundId > 0);
+        QCOMPARE(currentId(), foundId > 0 ? foundId : 2);
+    }
+
+    void pageJumpsDuringAQuery()
+    {
+        QVERIFY(open(bookOf({"one", "two", "three", "four", "five", "six"}, {1, 2, 3, 4, 5, 6})));
+        QString error;
+        QVERIFY(m_session->applyQuery(QStringLiteral("SELECT * FROM tblMain WHERE ID >= 3"), QString(), false, &error));
+        // The scroll bar refuses, searching nothing.
+        m_session->flags().RecordFound = false;
+        m_session->jumpToScrollPage(5);
+        QCOMPARE(noticeTexts(), QStringList{QStringLiteral("Please press the UnQuery button to return all the "
+                                                           "paragraphs back before using this tool.")});
+        QCOMPARE(m_notices[0].icon, app::NoticeIcon::Information);
+        QCOMPARE(currentId(), 3);
+        QVERIFY(!m_session->flags().RecordFound);
+        QVERIFY(!m_session->flags().PageJumpActive);
+        // The page dialog searches the result.
+        m_notices.clear();
+        m_session->goToPage(1);
+        QCOMPARE(currentId(), 3);
+        m_session->goToPage(5);
+        QCOMPARE(currentId(), 5);
+        QVERIFY(m_notices.isEmpty());
+        // The section list refuses.
+        m_session->jumpToSection(QStringLiteral("6"));
+        QCOMPARE(noticeTexts(), QStringList{QStringLiteral("You can't use this tool in a query. Press the UnQuery "
+                                                           "button if need be.")});
+        QCOMPARE(m_notices[0].icon, app::NoticeIcon::Exclamation);
+        QCOMPARE(currentId(), 5);
+    }
 
     // --- the note binding ------------------------------------------------------------------
 

@@ -5,7 +5,9 @@
 #include "bookmarks/bookmark_slots.h"
 #include "platform/services.h"
 #include "platform/units.h"
-#include "reading/main_window.h"
+#include "core/book_database.h"
+#include "core/reading_session.h"
+#include "reading/reading_view.h"
 
 #include <QGroupBox>
 #include <QLineEdit>
@@ -31,13 +33,13 @@ struct CurrentSection {
     QVariant id, roman, page;
 };
 
-CurrentSection currentSection(frmMain* main)
+CurrentSection currentSection(app::ReadingSession& session)
 {
     CurrentSection section;
-    if (!main || !main->hasRecords() || !main->records().hasCurrent())
+    if (!session.hasRecords() || !session.records().hasCurrent())
         return section;
-    main->runRecordOperation([&] {
-        const app::RecordSet& records = main->records();
+    session.run([&] {
+        const app::RecordSet& records = session.records();
         section.id = records.field(QStringLiteral("ID"));
         section.roman = records.field(QStringLiteral("roman"));
         section.page = records.field(QStringLiteral("page"));
@@ -48,7 +50,8 @@ CurrentSection currentSection(frmMain* main)
 
 }  // namespace
 
-frmAddBookMark::frmAddBookMark(frmMain* main) : QDialog(main), m_main(main)
+frmAddBookMark::frmAddBookMark(QWidget* parent, app::ReadingSession& session, reading::ReadingView& view)
+    : QDialog(parent), m_session(session), m_view(view)
 {
     setObjectName(QStringLiteral("frmAddBookMark"));
     setModal(false);
@@ -77,7 +80,7 @@ void frmAddBookMark::Form_Load()
 {
     app::CenterForm(this);
     // The caption names the section in view now; Ok bookmarks the one in view when it is pressed.
-    const CurrentSection section = currentSection(m_main);
+    const CurrentSection section = currentSection(m_session);
     setWindowTitle(bookmarks::addDialogCaption(section.roman, section.page));
 }
 
@@ -88,8 +91,7 @@ void frmAddBookMark::cmdAddBookMark_Click(int index)
         return;
     }
     if (index == 0 && addBookmark()) {
-        if (m_main)
-            m_main->CreateMenu();
+        m_view.rebuildBookmarkMenu();
         close();
     }
 }
@@ -109,7 +111,7 @@ bool frmAddBookMark::addBookmark()
         return false;
     }
     // A slot without a section or a page could not be shown again; refuse it instead.
-    const CurrentSection section = currentSection(m_main);
+    const CurrentSection section = currentSection(m_session);
     if (!section.present || section.id.isNull()) {
         tell(this, QStringLiteral("There is no section in view to bookmark."));
         return false;

@@ -7,12 +7,18 @@
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
-class frmMain;
+
+namespace app {
+class ReadingSession;
+}
+namespace reading {
+class ReadingView;
+}
 
 class frmAddBookMark : public QDialog {
     Q_OBJECT
 public:
-    explicit frmAddBookMark(frmMain* main);
+    frmAddBookMark(QWidget* parent, app::ReadingSession& session, reading::ReadingView& view);
 
     // Index 0 Ok, 1 Cancel.
     void cmdAddBookMark_Click(int index);
@@ -25,5 +31,6 @@ private:
     void Form_Load();
     bool addBookmark();
 
-    frmMain* m_main;
+    app::ReadingSession& m_session;
+    reading::ReadingView& m_view;
 };

@@ -4,7 +4,7 @@
 #include "app/startup.h"
 #include "platform/services.h"
 #include "platform/units.h"
-#include "reading/main_window.h"
+#include "reading/reading_view.h"
 
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -30,7 +30,7 @@ constexpr double kFirstRowTop = 600, kRowStep = 420, kRowHeight = 315;
 
 }  // namespace
 
-frmBookMark::frmBookMark(frmMain* main) : QDialog(main), m_main(main)
+frmBookMark::frmBookMark(QWidget* parent, reading::ReadingView& view) : QDialog(parent), m_view(view)
 {
     setObjectName(QStringLiteral("frmBookMark"));
     setWindowTitle(QStringLiteral("Bookmarks"));
@@ -124,7 +124,7 @@ void frmBookMark::SetupScreen()
     }
     if (!any) {
         // The dialog is not on the screen yet; the box stands over the main window.
-        platform::showMessage(m_main,
+        platform::showMessage(parentWidget(),
                               QStringLiteral(" There are no Bookmarks to edit/remove. Please add at least one."),
                               app::kAppTitle, platform::Icon::Information);
     }
@@ -154,8 +154,7 @@ void frmBookMark::cmdBookmark_Click(int index)
         return;
     if (index == 1) {
         bookmarks::packRows(app::globals().BookmarkSlots, rows());
-        if (m_main)
-            m_main->CreateMenu();
+        m_view.rebuildBookmarkMenu();
     }
     close();
 }

@@ -10,12 +10,15 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class frmMain;
+
+namespace reading {
+class ReadingView;
+}
 
 class frmBookMark : public QDialog {
     Q_OBJECT
 public:
-    explicit frmBookMark(frmMain* main);
+    frmBookMark(QWidget* parent, reading::ReadingView& view);
 
     // Fills the rows from the bookmark table; tells the reader when there is nothing to list.
     void SetupScreen();
@@ -42,5 +45,5 @@ protected:
 private:
     void setRowVisible(int row, bool visible);
 
-    frmMain* m_main;
+    reading::ReadingView& m_view;
 };

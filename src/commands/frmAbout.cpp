@@ -4,7 +4,6 @@
 #include "core/globals.h"
 #include "platform/services.h"
 #include "platform/units.h"
-#include "reading/main_window.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -67,9 +66,4 @@ void frmAbout::Form_Deactivate()
             return;
         reject();
     });
-}
-
-void frmMain::showAbout()
-{
-    showWindow(QStringLiteral("frmAbout"), [this] { return new frmAbout(this); });
 }

@@ -1,11 +1,10 @@
 #include "commands/frmGoto.h"
 
-#include "core/globals.h"
 #include "app/startup.h"
+#include "core/globals.h"
+#include "core/reading_session.h"
 #include "platform/services.h"
 #include "platform/units.h"
-#include "platform/busy_pointer.h"
-#include "reading/main_window.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -13,67 +12,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
-#include <cmath>
-
-using app::globals;
-
-namespace commands {
-
-double leadingNumber(const QString& text)
-{
-    qsizetype i = 0;
-    const qsizetype n = text.size();
-    while (i < n && (text.at(i) == QLatin1Char(' ') || text.at(i) == QLatin1Char('\t')))
-        ++i;
-    const qsizetype start = i;
-    if (i < n && (text.at(i) == QLatin1Char('+') || text.at(i) == QLatin1Char('-')))
-        ++i;
-    qsizetype digits = 0;
-    while (i < n && text.at(i).isDigit() && text.at(i).unicode() < 128) {
-        ++i;
-        ++digits;
-    }
-    if (i < n && text.at(i) == QLatin1Char('.')) {
-        ++i;
-        while (i < n && text.at(i).isDigit() && text.at(i).unicode() < 128) {
-            ++i;
-            ++digits;
-        }
-    }
-    if (digits == 0)
-        return 0;
-    qsizetype end = i;
-    // An exponent counts only when digits follow it; "12e" reads as 12.
-    if (i < n && (text.at(i) == QLatin1Char('e') || text.at(i) == QLatin1Char('E'))) {
-        qsizetype j = i + 1;
-        if (j < n && (text.at(j) == QLatin1Char('+') || text.at(j) == QLatin1Char('-')))
-            ++j;
-        if (j < n && text.at(j).isDigit() && text.at(j).unicode() < 128) {
-            while (j < n && text.at(j).isDigit() && text.at(j).unicode() < 128)
-                ++j;
-            end = j;
-        }
-    }
-    bool ok = false;
-    const double value = text.mid(start, end - start).toDouble(&ok);
-    return ok ? value : 0;
-}
-
-std::optional<int> pageFromText(const QString& text)
-{
-    const double value = leadingNumber(text);
-    if (!(value >= 1) || value > app::kPageCount)
-        return std::nullopt;
-    return int(std::trunc(value));
-}
-
-QString pageCriterion(int page)
-{
-    // The number is one the program has computed and checked; typed text never reaches here.
-    return QStringLiteral("page = ") + QString::number(page);
-}
-
-}  // namespace commands
 
 namespace {
 
@@ -81,18 +19,9 @@ namespace {
 constexpr double kOuterWidth = 2580;
 constexpr double kOuterHeight = 1230;
 
-// Whatever ends the Go! command leaves the page jump flag clear.
-struct PageJumpScope {
-    explicit PageJumpScope(app::SessionFlags& flags) : m_flags(flags) { m_flags.PageJumpActive = true; }
-    ~PageJumpScope() { m_flags.PageJumpActive = false; }
-    PageJumpScope(const PageJumpScope&) = delete;
-    PageJumpScope& operator=(const PageJumpScope&) = delete;
-    app::SessionFlags& m_flags;
-};
-
 }  // namespace
 
-frmGoto::frmGoto(frmMain* main) : QDialog(main), m_main(main)
+frmGoto::frmGoto(QWidget* parent, app::ReadingSession& session) : QDialog(parent), m_session(session)
 {
     setObjectName(QStringLiteral("frmGoto"));
     setWindowTitle(QStringLiteral("Go to page..."));
@@ -130,8 +59,7 @@ frmGoto::frmGoto(frmMain* main) : QDialog(main), m_main(main)
 void frmGoto::cmdGoto_Click(int index)
 {
     if (index == 1) {
-        if (m_main)
-            m_main->session().flags().PageJumpActive = false;
+        m_session.flags().PageJumpActive = false;
         close();
         return;
     }
@@ -141,25 +69,13 @@ void frmGoto::cmdGoto_Click(int index)
         cmbPage->setFocus();
         return;
     }
-    if (!m_main || !m_main->hasRecords()) {
+    if (!m_session.hasRecords()) {
         close();
         return;
     }
-    app::RecordSet& records = m_main->records();
-    {
-        const PageJumpScope jumping(m_main->session().flags());
-        m_showingMessage = true;  // a failure's message must not be fought by the keep-in-front rule
-        m_main->runRecordOperation([&] {
-            {
-                const platform::BusyPointer busy;
-                records.FindFirst(commands::pageCriterion(*page));
-            }
-            // The page asked for has no section: try the ten after it, without the busy pointer.
-            for (int k = 1; k <= 10 && !m_main->session().flags().RecordFound; ++k)
-                records.FindFirst(commands::pageCriterion(*page + k));
-        });
-        m_showingMessage = false;
-    }
+    m_showingMessage = true;  // a failure's message must not be fought by the keep-in-front rule
+    m_session.goToPage(*page);
+    m_showingMessage = false;
     close();
 }
 
@@ -221,12 +137,6 @@ void frmGoto::closeEvent(QCloseEvent* event)
 {
     // The dialog's own close would go through reject(), which closes again; closing the window
     // is the same as Cancel, so it is simply accepted here.
-    if (m_main)
-        m_main->session().flags().PageJumpActive = false;
+    m_session.flags().PageJumpActive = false;
     event->accept();
-}
-
-void frmMain::showGotoPage()
-{
-    showWindow(QStringLiteral("frmGoto"), [this] { return new frmGoto(this); });
 }

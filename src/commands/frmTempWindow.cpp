@@ -5,7 +5,6 @@
 #include "platform/services.h"
 #include "platform/text_box.h"
 #include "platform/units.h"
-#include "reading/main_window.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -23,7 +22,7 @@ constexpr double kButtonHeight = 375;
 constexpr double kGap = 60;
 }  // namespace
 
-frmTempWindow::frmTempWindow(frmMain* main) : QDialog(main)
+frmTempWindow::frmTempWindow(QWidget* parent, const QString& pageText) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmTempWindow"));
     setWindowTitle(QStringLiteral("Temporary Window"));
@@ -51,11 +50,11 @@ frmTempWindow::frmTempWindow(frmMain* main) : QDialog(main)
     setTabOrder(cmdTemp[2], cmdTemp[0]);
     layOut();
 
-    ScreenSetup(main);
+    ScreenSetup(pageText);
     txtTempWindow->setFocus();
 }
 
-void frmTempWindow::ScreenSetup(frmMain* main)
+void frmTempWindow::ScreenSetup(const QString& pageText)
 {
     app::CenterForm(this);
     const app::DisplaySettings& s = app::globals().CurrentSettings;
@@ -65,8 +64,7 @@ void frmTempWindow::ScreenSetup(frmMain* main)
     f.setFamily(s.FontName);
     f.setItalic(s.FontItalic != 0);
     txtTempWindow->setFont(f);
-    if (main)
-        txtTempWindow->setText(main->txtMain->text());
+    txtTempWindow->setText(pageText);
 }
 
 void frmTempWindow::cmdTemp_Click(int index)
@@ -145,14 +143,4 @@ void frmTempWindow::layOut()
         cmdTemp[row[k]]->setGeometry(platform::twipsToPixels(lefts[k]), platform::twipsToPixels(rowTop),
                                      platform::twipsToPixels(kButtonWidth), platform::twipsToPixels(kButtonHeight));
     }
-}
-
-void frmMain::showTempWindow()
-{
-    // The window is a snapshot of this moment: an open one goes, and a fresh one takes its place.
-    if (QWidget* open = openWindow(QStringLiteral("frmTempWindow"))) {
-        open->close();
-        delete open;
-    }
-    showWindow(QStringLiteral("frmTempWindow"), [this] { return new frmTempWindow(this); });
 }

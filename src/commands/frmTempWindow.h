@@ -5,7 +5,6 @@
 #include <QDialog>
 
 class QPushButton;
-class frmMain;
 
 namespace platform {
 class TextBox;
@@ -14,7 +13,8 @@ class TextBox;
 class frmTempWindow : public QDialog {
     Q_OBJECT
 public:
-    explicit frmTempWindow(frmMain* main);
+    // A window over the page text as it is now.
+    frmTempWindow(QWidget* parent, const QString& pageText);
 
     // Index 0 "Cl&ose", 1 "&Copy", 2 "Select &All".
     void cmdTemp_Click(int index);
@@ -28,6 +28,6 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void ScreenSetup(frmMain* main);
+    void ScreenSetup(const QString& pageText);
     void layOut();
 };

@@ -3,7 +3,7 @@
 #include "app/startup.h"
 #include "platform/services.h"
 #include "platform/units.h"
-#include "reading/main_window.h"
+#include "reading/reading_view.h"
 
 #include <QAction>
 #include <QApplication>
@@ -46,7 +46,7 @@ qint16 wholePoints(double pointSize)
 
 }  // namespace commands
 
-frmoptions::frmoptions(frmMain* main) : QDialog(main), m_main(main)
+frmoptions::frmoptions(QWidget* parent, reading::ReadingView& view) : QDialog(parent), m_view(view)
 {
     setObjectName(QStringLiteral("frmoptions"));
     setWindowTitle(QStringLiteral("Options"));
@@ -184,14 +184,7 @@ void frmoptions::cmdOptions_Click(int index)
 {
     if (index == 0) {
         globals().CurrentSettings = WorkingSettings;
-        if (m_main) {
-            m_main->ApplyFontSettings();
-            for (int n = 1; n <= 10; ++n)
-                m_main->mnuPara[n]->setChecked(false);
-            const int chosen = WorkingSettings.ParagraphsPerPage;
-            if (chosen >= 1 && chosen <= 10)
-                m_main->mnuPara[chosen]->setChecked(true);
-        }
+        m_view.applyDisplaySettings();
     }
     // done() rather than close(): closing a dialog runs its reject, which comes back here.
     done(index == 0 ? QDialog::Accepted : QDialog::Rejected);
@@ -233,9 +226,4 @@ void frmoptions::Form_Deactivate()
             return;
         cmdOptions_Click(1);
     });
-}
-
-void frmMain::showOptions()
-{
-    showWindow(QStringLiteral("frmoptions"), [this] { return new frmoptions(this); });
 }

@@ -5,14 +5,16 @@
 #include "core/globals.h"
 
 #include <QDialog>
-#include <QPointer>
 
 class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class frmMain;
+
+namespace reading {
+class ReadingView;
+}
 
 namespace commands {
 
@@ -25,7 +27,7 @@ qint16 wholePoints(double pointSize);
 class frmoptions : public QDialog {
     Q_OBJECT
 public:
-    explicit frmoptions(frmMain* main);
+    frmoptions(QWidget* parent, reading::ReadingView& view);
 
     app::DisplaySettings WorkingSettings;
 
@@ -55,6 +57,6 @@ protected:
 private:
     void Form_Deactivate();
 
-    QPointer<frmMain> m_main;
+    reading::ReadingView& m_view;
     bool m_inCommonDialog = false;  // a font or colour dialog of ours is up
 };

@@ -51,7 +51,6 @@ struct Globals {
     std::array<QString, kFeastCount + 1> FeastMonthNames;       // 1..19; entry 0 unused
     std::array<QString, kFeastCount + 1> FeastMonthDates;       // 1..19
     std::array<QString, kQueryTextCount> QueryTexts;            // 0..6
-    QStringList FeastWritings;                                  // writings 1..n held as 0..n-1
 
     // Copies last chosen in the main window's print dialog.
     int PrintCopies = 1;
@@ -61,6 +60,10 @@ struct Globals {
 Globals& globals();
 // Puts every program-wide variable back to its start state (tests use it between cases).
 void resetGlobals();
+
+// The text without the blanks at its ends; only blanks count (a tab or a line break is part of
+// the text).
+QString trimBlanks(const QString& text);
 
 // Fills the program-wide tables: the Feast month table and SectionNumbers. Replaces what they
 // held, so running it twice is harmless. (The reading window's flags are its session's.)

@@ -1,9 +1,14 @@
 #include "core/reading_session.h"
 
+#include "bookmarks/bookmark_slots.h"
+#include "commands/page_number.h"
 #include "core/book_database.h"
+#include "core/criteria.h"
 #include "core/globals.h"
 #include "core/note_binding.h"
 #include "reading/page_view.h"
+#include "search/header_lines.h"
+#include "search/query_text.h"
 
 namespace app {
 
@@ -17,6 +22,18 @@ public:
 
 private:
     ReadingSession& m_session;
+};
+
+// Whatever ends a page jump leaves its flag clear.
+class ReadingSession::PageJump {
+public:
+    explicit PageJump(SessionFlags& flags) : m_flags(flags) { m_flags.PageJumpActive = true; }
+    ~PageJump() { m_flags.PageJumpActive = false; }
+    PageJump(const PageJump&) = delete;
+    PageJump& operator=(const PageJump&) = delete;
+
+private:
+    SessionFlags& m_flags;
 };
 
 ReadingSession::ReadingSession(QObject* parent) : QObject(parent), m_notes(new NoteBinding(*this))
@@ -118,6 +135,229 @@ void ReadingSession::composePage()
     }
     m_flags.RecordWalkActive = false;
     emit pageComposed(view);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Query mode
+
+bool ReadingSession::applyQuery(const QString& sql, const QString& findText, bool countWanted, QString* error)
+{
+    if (!m_records)
+        return false;
+    RecordSet& records = *m_records;
+    try {
+        m_flags.QueryActive = true;
+        // An empty result makes the movement handler say so and return to the whole book.
+        records.setRecordSource(sql);
+        records.Refresh();
+        if (records.isWholeBook())
+            m_flags.QueryActive = false;
+        emit findTextSet(findText);
+        if (countWanted) {
+            // The move that completes the count composes the last page of the result; the count is
+            // told over it.
+            records.MoveLast();
+            if (!records.isWholeBook())
+                emit notice({search::numberFoundMessage(records.RecordCount()), kBookTitle, NoticeIcon::Information});
+        }
+        if (records.isWholeBook()) {
+            emit findTextSet(findText);
+            emit showWanted();
+            composePage();
+        }
+        records.MoveFirst();
+    } catch (const std::exception& e) {
+        // The record set keeps the rows it had, so the window reads on as before.
+        if (error)
+            *error = QString::fromUtf8(e.what());
+        return false;
+    }
+    return true;
+}
+
+void ReadingSession::undoQuery()
+{
+    if (!m_records)
+        return;
+    m_flags.QueryActive = false;
+    m_records->setRecordSource(kWholeBook);
+    run([this] { m_records->Refresh(); });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Jumps
+
+void ReadingSession::jumpToScrollPage(int page)
+{
+    const PageJump jumping(m_flags);
+    // Errors of the record set are ignored here: the jump goes on with its next step.
+    auto jump = [this](int p) {
+        try {
+            m_records->FindFirst(commands::pageCriterion(p));
+        } catch (const std::exception&) {
+        }
+    };
+    if (m_records && !m_records->isWholeBook()) {
+        emit notice({QStringLiteral("Please press the UnQuery button to return all the paragraphs back before using "
+                                    "this tool."),
+                     kBookTitle, NoticeIcon::Information});
+    } else if (m_records) {
+        jump(page);
+        for (int k = 1; k <= 10 && !m_flags.RecordFound; ++k)
+            jump(page + k);
+    }
+}
+
+void ReadingSession::goToPage(int page)
+{
+    if (!m_records)
+        return;
+    const PageJump jumping(m_flags);
+    run([&] {
+        {
+            const Busy busy(*this);
+            m_records->FindFirst(commands::pageCriterion(page));
+        }
+        // The page asked for has no section: try the ten after it, without the busy pointer.
+        for (int k = 1; k <= 10 && !m_flags.RecordFound; ++k)
+            m_records->FindFirst(commands::pageCriterion(page + k));
+    });
+}
+
+void ReadingSession::jumpToSection(const QString& roman)
+{
+    if (m_flags.ListsUpdating || !m_records)
+        return;
+    if (m_flags.QueryActive) {
+        emit notice({QStringLiteral("You can't use this tool in a query. Press the UnQuery button if need be."),
+                     kBookTitle, NoticeIcon::Exclamation});
+        return;
+    }
+    const QString criterion = QStringLiteral("ROMAN = ") + quoteLiteral(roman.trimmed());
+    run([&] { m_records->FindFirst(criterion); });
+}
+
+void ReadingSession::goToSection(qint64 id)
+{
+    if (!m_records)
+        return;
+    const QString criterion = bookmarks::jumpCriterion(id);
+    run([&] { m_records->FindFirst(criterion); });
+}
+
+void ReadingSession::jumpToBookmark(const QString& bookMarkID)
+{
+    // The jump reports nothing itself: the record-movement handler shows the page or says that
+    // nothing was found (as during a query that leaves the section out).
+    const std::optional<qint64> id = bookmarks::jumpTarget(bookMarkID);
+    if (id)
+        goToSection(*id);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Searches
+
+void ReadingSession::find(FindDirection direction, const QString& criterion)
+{
+    // The record-movement handler composes the page inside the search.
+    switch (direction) {
+    case FindDirection::Next: m_records->FindNext(criterion); break;
+    case FindDirection::Previous: m_records->FindPrevious(criterion); break;
+    case FindDirection::First: m_records->FindFirst(criterion); break;
+    case FindDirection::Last: m_records->FindLast(criterion); break;
+    }
+}
+
+FindResult ReadingSession::findInBody(FindDirection direction, const QString& findText)
+{
+    if (!m_records)
+        return FindResult::Failed;
+    RecordSet& records = *m_records;
+    const QVariant saved = records.hasCurrent() ? records.Bookmark() : QVariant();
+    const QString criterion = containsCriterion(QStringLiteral("body"), findText);
+    bool noMatch = false;
+    if (!run([&] {
+            find(direction, criterion);
+            noMatch = records.NoMatch();
+        }))
+        return FindResult::Failed;
+    if (!noMatch)
+        return FindResult::Found;
+    // Back to where the reader was before the search; the page is composed from there again.
+    if (saved.isValid())
+        run([&] { records.setBookmark(saved); });
+    emit notice({QStringLiteral("There were no more paragraphs found containing your search text."), kAppTitle,
+                 NoticeIcon::Information});
+    return FindResult::NoMatch;
+}
+
+FindResult ReadingSession::findInNotes(FindDirection direction, const QString& text)
+{
+    if (!m_records)
+        return FindResult::Failed;
+    RecordSet& records = *m_records;
+    try {
+        const QVariant saved = records.Bookmark();
+        // As typed: a blank at either end is part of what is looked for.
+        find(direction, containsCriterion(QStringLiteral("note"), text));
+        if (!records.NoMatch())
+            return FindResult::Found;
+        emit notice({QStringLiteral("No more notes contain the text: ") + QStringLiteral("\n\n") + text, kBookTitle,
+                     NoticeIcon::Information});
+        records.setBookmark(saved);
+        return FindResult::NoMatch;
+    } catch (const std::exception&) {
+        return FindResult::Failed;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The headers index
+
+HeadersList ReadingSession::walkHeaders()
+{
+    HeadersList list;
+    if (!m_records)
+        return list;
+    RecordSet& records = *m_records;
+    int count = 0;
+    bool limitReached = false;
+    try {
+        m_flags.RecordWalkActive = true;
+        const QVariant saved = records.hasCurrent() ? records.Bookmark() : QVariant();
+        m_flags.ListsUpdating = true;
+        if (m_flags.QueryActive)
+            records.MoveFirst();
+        if (!records.isEOF()) {
+            do {
+                list.lines << search::headerLine(records.field(QStringLiteral("page")),
+                                                 records.field(QStringLiteral("body")));
+                list.ids << search::headerId(records.field(QStringLiteral("ID")));
+                records.MoveNext();
+                ++count;
+                if (count > search::kHeaderLimit - 1) {
+                    limitReached = true;
+                    break;
+                }
+            } while (!records.isEOF());
+            records.MoveFirst();
+        }
+        if (saved.isValid())
+            records.setBookmark(saved);
+        m_flags.ListsUpdating = false;
+        list.title = search::headersTitle(count, limitReached, m_flags.QueryActive);
+        m_flags.RecordWalkActive = false;
+    } catch (const std::exception&) {
+        // Whatever the walk left behind, the reader gets the whole book back from its start; the
+        // lines listed so far stay.
+        m_flags.RecordWalkActive = false;
+        m_flags.ListsUpdating = false;
+        m_flags.QueryActive = false;
+        records.setRecordSource(kWholeBook);
+        run([&] { records.Refresh(); });
+        list.failed = true;
+    }
+    return list;
 }
 
 }  // namespace app

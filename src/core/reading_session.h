@@ -10,8 +10,10 @@
 
 #include "core/notice.h"
 
+#include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 
@@ -40,6 +42,17 @@ struct SessionFlags {
 struct PageView {
     QString text;     // cut with the warning when too long; CR LF line breaks
     QString caption;  // the window caption
+};
+
+enum class FindDirection { Next, Previous, First, Last };
+enum class FindResult { Found, NoMatch, Failed };
+
+// The lines of the headers index and the IDs of their sections.
+struct HeadersList {
+    QStringList lines;
+    QList<qint16> ids;
+    QString title;       // empty: the window keeps its own
+    bool failed = false; // the walk failed: the lines so far stay, the whole book is back
 };
 
 class ReadingSession : public QObject {
@@ -72,6 +85,45 @@ public:
     // hands it to pageComposed.
     void composePage();
 
+    // --- query mode ------------------------------------------------------------------------
+    // A query run: the record set becomes the sections the SQL text of the query dialog selects
+    // and QueryActive is set, the first query text becomes the find text, the count is told (when
+    // countWanted) over the last page of the result, and the result is read from its first
+    // section. An empty result says so and leaves the whole book, QueryActive clear. False with the
+    // description when the run failed: the record set keeps the rows it had, QueryActive stays.
+    bool applyQuery(const QString& sql, const QString& findText, bool countWanted, QString* error);
+    // "&UnQuery": the whole book from its first section, query or not.
+    void undoQuery();
+
+    // --- jumps -----------------------------------------------------------------------------
+    // The page scroll bar: the first section on the printed page, or on the nearest of the ten
+    // pages after it that has one; nothing is told of the pages tried, a failure of the record
+    // set is passed over. Refused, with a notice, while a query is in effect.
+    void jumpToScrollPage(int page);
+    // The page dialog: the same probing, in a query result too; a failure ends it and is told.
+    void goToPage(int page);
+    // The section list: the section numbered roman. Nothing while ListsUpdating; refused, with a
+    // notice, during a query.
+    void jumpToSection(const QString& roman);
+    // The section with this ID (the headers index).
+    void goToSection(qint64 id);
+    // A bookmark's menu item: the section its identifier names; nothing when it names none.
+    void jumpToBookmark(const QString& bookMarkID);
+
+    // --- searches --------------------------------------------------------------------------
+    // The book part of find: the section whose body holds the find text ("*", "?", "#" and
+    // brackets keep their pattern meanings), searched from the current section. On no match the
+    // position before the search comes back and the reader is told; a failure is told too.
+    FindResult findInBody(FindDirection direction, const QString& findText);
+    // The book part of the note search, over the notes. On no match the reader is told, then the
+    // position comes back; a failure ends the search untold.
+    FindResult findInNotes(FindDirection direction, const QString& text);
+
+    // The headers index's walk: a line for each section from the current one (from the first of
+    // a query result) on, at most 500, the position kept. A failure gives the whole book back from
+    // its start.
+    HeadersList walkHeaders();
+
 signals:
     void notice(const app::Notice& notice);
     // The busy pointer, on while the page is composed.
@@ -79,11 +131,18 @@ signals:
     // A page is about to be composed: the page shown so far goes.
     void pageWillChange();
     void pageComposed(const app::PageView& page);
+    // A query run puts its first text into the find box.
+    void findTextSet(const QString& text);
+    // A query run that found nothing shows the reading window and paints it before the page of
+    // the whole book is composed again.
+    void showWanted();
 
 private:
     class Busy;
+    class PageJump;
     // The record-movement handler.
     void afterMove();
+    void find(FindDirection direction, const QString& criterion);
 
     QString m_databaseName;
     std::unique_ptr<BookDatabase> m_database;

@@ -5,6 +5,7 @@
 #include "app/startup.h"
 #include "commands/printing.h"
 #include "commands/text_file.h"
+#include "core/book_database.h"
 #include "feast/feast_logic.h"
 #include "feast/frmFeastSelect.h"
 #include "platform/common_dialog.h"
@@ -12,7 +13,6 @@
 #include "platform/text_box.h"
 #include "platform/units.h"
 #include "platform/busy_pointer.h"
-#include "reading/main_window.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -43,7 +43,8 @@ QPushButton* makeButton(const QString& caption, const QString& name, QWidget* pa
 
 }  // namespace
 
-frmFeast::frmFeast(frmMain* main) : QWidget(main, Qt::Window), m_main(main)
+frmFeast::frmFeast(QWidget* parent, const QString& databaseName, platform::CommonDialog& dialog)
+    : QWidget(parent, Qt::Window), m_databaseName(databaseName), m_dialog(dialog)
 {
     setObjectName(QStringLiteral("frmFeast"));
     setWindowTitle(QStringLiteral("19-Day Feast Preparation Wizard"));
@@ -143,23 +144,9 @@ void frmFeast::Form_Load()
 
     // A connection of its own on the main window's file: searching here never moves the page
     // the reader is on.
-    if (m_main) {
-        QString error;
-        m_database = app::BookDatabase::open(m_main->databaseName(), &error);
-        if (m_database) {
-            m_records = std::make_unique<app::RecordSet>(*m_database);
-            m_records->setRecordSource(app::kWholeBook);
-            try {
-                m_records->Refresh();
-            } catch (const std::exception& e) {
-                error = QString::fromUtf8(e.what());
-                m_records.reset();
-                m_database.reset();
-            }
-        }
-        if (!m_database)
-            platform::showMessage(this, error, app::kBookTitle, platform::Icon::Critical);
-    }
+    QString error;
+    if (!m_search.open(m_databaseName, &error))
+        platform::showMessage(this, error, app::kBookTitle, platform::Icon::Critical);
 
     txtCommunityName->setText(globals().CommunityName);
     txtCommunityName->moveCursor(QTextCursor::End);
@@ -216,10 +203,12 @@ void frmFeast::cmdNext_Click(int index)
         const QPointer<frmFeast> self(this);
         QPointer<frmFeastSelect> dialog = new frmFeastSelect(this);
         dialog->exec();
+        if (self && dialog && dialog->chosenWritings())
+            FeastWritings = *dialog->chosenWritings();
         delete dialog.data();
         if (!self)
             return;
-        if (!globals().FeastWritings.isEmpty())
+        if (!FeastWritings.isEmpty())
             goToStep(5);
         break;
     }
@@ -241,48 +230,33 @@ void frmFeast::cmdcancel_Click()
 void frmFeast::FindFeastWrittings(bool& success)
 {
     success = true;
-    if (!m_records) {
+    if (!m_search.records()) {
         success = false;
         return;
     }
-    auto backToWholeBook = [this] {
-        m_records->setRecordSource(app::kWholeBook);
-        try {
-            m_records->Refresh();
-        } catch (const std::exception&) {
-            // The table itself was readable when the wizard opened; nothing more to do here.
-        }
-    };
-
-    const QString theme = txtConcept->text().trimmed();
-    try {
+    feast::FeastSearch::Outcome found;
+    {
         const platform::BusyPointer busy;
-        m_records->setRecordSource(feast::searchSource(theme));
-        m_records->Refresh();
-    } catch (const std::exception& e) {
-        // A theme the pattern rules cannot read (an open bracket, say) finds nothing.
-        backToWholeBook();
-        platform::showMessage(this, QString::fromUtf8(e.what()), app::kBookTitle, platform::Icon::Exclamation);
+        found = m_search.search(txtConcept->text().trimmed());
+    }
+    if (found.kind == feast::FeastSearch::Outcome::Failed) {
+        platform::showMessage(this, found.error, app::kBookTitle, platform::Icon::Exclamation);
         success = false;
         txtConcept->setFocus();
         return;
     }
-
-    if (m_records->isBOF() && m_records->isEOF()) {
+    if (found.kind == feast::FeastSearch::Outcome::NothingFound) {
         platform::showMessage(this, QStringLiteral("Sorry, there were no sections containing your text."),
                               app::kBookTitle, platform::Icon::Information);
-        backToWholeBook();
+        m_search.backToWholeBook();
         success = false;
         txtConcept->setFocus();
         return;
     }
-
-    m_records->MoveLast();
-    const int found = m_records->RecordCount();
     const int requested = cmbNumber->currentIndex() + 1;
-    if (found < requested) {
+    if (found.count < requested) {
         const platform::Answer answer =
-            platform::services().message(this, feast::fewerFoundQuestion(found, requested), app::kBookTitle,
+            platform::services().message(this, feast::fewerFoundQuestion(found.count, requested), app::kBookTitle,
                                          platform::Icon::Question, platform::Buttons::YesNo);
         if (answer == platform::Answer::No)
             success = false;
@@ -296,10 +270,7 @@ void frmFeast::cmdOutput_Click(int index)
         close();
         return;
     }
-    frmMain* main = frmMain::instance();
-    if (!main)
-        return;
-    platform::CommonDialog* dialog = main->cdlPrint;
+    platform::CommonDialog* dialog = &m_dialog;
     dialog->CancelError = true;
     if (!dialog->ShowPrinter(this)) {
         dialog->CancelError = false;
@@ -309,7 +280,7 @@ void frmFeast::cmdOutput_Click(int index)
     // One page per writing; the first failure ends the command without a word.
     QPrinter& printer = dialog->printer();
     const QString outputFile = printer.outputFileName();
-    const QStringList writings = globals().FeastWritings;
+    const QStringList writings = FeastWritings;
     for (qsizetype k = 0; k < writings.size(); ++k) {
         // Each writing is a print job of its own. A printer that prints into a file would let
         // every job replace the one before, so the writings after the first get files of
@@ -326,10 +297,7 @@ void frmFeast::cmdOutput_Click(int index)
 
 void frmFeast::savetofile()
 {
-    frmMain* main = frmMain::instance();
-    if (!main)
-        return;
-    platform::CommonDialog* dialog = main->cdlPrint;
+    platform::CommonDialog* dialog = &m_dialog;
     dialog->CancelError = true;
     dialog->DialogTitle = QStringLiteral("Save Feast Writings");
     dialog->Filter = QStringLiteral("Text File (*.txt)|*.txt");
@@ -348,7 +316,7 @@ void frmFeast::savetofile()
             return;
         }
     }
-    const bool written = commands::writeTextFile(fileName, feast::fileContent(globals().FeastWritings));
+    const bool written = commands::writeTextFile(fileName, feast::fileContent(FeastWritings));
     dialog->CancelError = false;
     if (!written)
         return;
@@ -357,9 +325,4 @@ void frmFeast::savetofile()
                                          "Lotus Word Pro, or WordPerfect etc. and load the file: ") +
                               app::kCrLf + app::kCrLf + fileName + QStringLiteral(" to edit it."),
                           app::kBookTitle, platform::Icon::Information);
-}
-
-void frmMain::showFeastWizard()
-{
-    showWindow(QStringLiteral("frmFeast"), [this] { return new frmFeast(this); });
 }

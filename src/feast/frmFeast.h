@@ -3,27 +3,31 @@
 // output) over the wizard's own record set of the book, so that the reader's page in the main
 // window stays where it is.
 
-#include "core/book_database.h"
+#include "feast/feast_search.h"
 
-#include <QPointer>
+#include <QStringList>
 #include <QWidget>
-#include <memory>
 
 class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class frmMain;
 
+namespace app {
+class RecordSet;
+}
 namespace platform {
+class CommonDialog;
 class TextBox;
 }
 
 class frmFeast : public QWidget {
     Q_OBJECT
 public:
-    explicit frmFeast(frmMain* main);
+    // The wizard over its own record set of the book file; Print and Save to Disk use the reading
+    // window's common dialog, which keeps its choices between uses.
+    frmFeast(QWidget* parent, const QString& databaseName, platform::CommonDialog& dialog);
     ~frmFeast() override;
 
     // Shows the panel and the step number of CurrentStep.
@@ -41,7 +45,11 @@ public:
 
     int currentStep() const { return CurrentStep; }
     // The wizard's record set (null when the book could not be opened).
-    app::RecordSet* datFeast() const { return m_records.get(); }
+    app::RecordSet* datFeast() const { return m_search.records(); }
+    feast::FeastSearch& search() { return m_search; }
+
+    // The writings of the last selection, in list order, as the selection dialog returned them.
+    QStringList FeastWritings;
 
     QLabel* lblStep = nullptr;
     QLabel* lblStepNumber = nullptr;
@@ -61,8 +69,8 @@ private:
     void Form_Load();
     void goToStep(int step);
 
-    QPointer<frmMain> m_main;
-    std::unique_ptr<app::BookDatabase> m_database;
-    std::unique_ptr<app::RecordSet> m_records;
+    QString m_databaseName;
+    platform::CommonDialog& m_dialog;
+    feast::FeastSearch m_search;
     int CurrentStep = 1;
 };

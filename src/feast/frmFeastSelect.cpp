@@ -1,6 +1,5 @@
 #include "feast/frmFeastSelect.h"
 
-#include "core/criteria.h"
 #include "core/globals.h"
 #include "app/startup.h"
 #include "feast/feast_logic.h"
@@ -15,21 +14,9 @@
 #include <QListWidget>
 #include <QPushButton>
 
-using app::globals;
-
 namespace {
 
 constexpr int kMaxEntries = 500;
-
-// The criterion that finds one section again by its identifier.
-QString idCriterion(const QVariant& id)
-{
-    bool isNumber = false;
-    const qint64 n = id.toLongLong(&isNumber);
-    if (isNumber && id.typeId() != QMetaType::QString)
-        return QStringLiteral("ID = ") + QString::number(n);
-    return QStringLiteral("ID = ") + app::quoteLiteral(id.toString());
-}
 
 }  // namespace
 
@@ -70,40 +57,29 @@ frmFeastSelect::frmFeastSelect(frmFeast* wizard) : QDialog(wizard), m_wizard(wiz
 
 void frmFeastSelect::SetupFeastSelect()
 {
-    app::RecordSet* records = m_wizard ? m_wizard->datFeast() : nullptr;
-    if (!records || records->RecordCount() == 0)
+    if (!m_wizard)
         return;
-    try {
-        records->MoveFirst();
-        int n = 0;
-        while (!records->isEOF()) {
-            lstFeast->addItem(feast::listEntry(records->field(QStringLiteral("page")),
-                                               records->field(QStringLiteral("body"))));
-            FeastSelectIDs.append(records->field(QStringLiteral("ID")));
-            records->MoveNext();
-            ++n;
-            if (n > kMaxEntries - 1) {
-                setWindowTitle(QStringLiteral("Only 500 headers can be shown"));
-                break;
-            }
-        }
-    } catch (const std::exception& e) {
-        platform::showMessage(this, QString::fromUtf8(e.what()), app::kBookTitle, platform::Icon::Exclamation);
-    }
+    const feast::FeastSearch::Entries list = m_wizard->search().entries(kMaxEntries);
+    lstFeast->addItems(list.entries);
+    FeastSelectIDs = list.ids;
+    if (list.limitReached)
+        setWindowTitle(QStringLiteral("Only 500 headers can be shown"));
+    if (!list.error.isEmpty())
+        platform::showMessage(this, list.error, app::kBookTitle, platform::Icon::Exclamation);
 }
 
 void frmFeastSelect::cmdFeastSelect_Click(int index)
 {
-    globals().FeastWritings.clear();
+    m_chosen = QStringList();
     if (index == 0) {
         done(QDialog::Rejected);
         return;
     }
 
-    QList<int> chosen;
+    QList<QVariant> chosen;
     for (int i = 0; i < lstFeast->count(); ++i) {
         if (lstFeast->item(i)->isSelected())
-            chosen.append(i);
+            chosen.append(FeastSelectIDs.value(i));
     }
     if (chosen.isEmpty()) {
         platform::showMessage(this, QStringLiteral("Please select at least one item please."), app::kBookTitle,
@@ -111,23 +87,13 @@ void frmFeastSelect::cmdFeastSelect_Click(int index)
         return;
     }
 
-    app::RecordSet* records = m_wizard ? m_wizard->datFeast() : nullptr;
-    if (records) {
+    if (m_wizard) {
         // The header is taken from the wizard as it is now, not as it was when step 1 was left.
-        const QString community = m_wizard->txtCommunityName->text();
-        const QString feastName = m_wizard->cmbFeastname->currentText();
-        try {
-            for (int i : chosen) {
-                records->FindFirst(idCriterion(FeastSelectIDs.at(i)));
-                if (records->NoMatch())
-                    continue;
-                globals().FeastWritings.append(feast::composeWriting(
-                    community, feastName, records->field(QStringLiteral("roman")),
-                    records->field(QStringLiteral("body")), records->field(QStringLiteral("page"))));
-            }
-        } catch (const std::exception& e) {
-            platform::showMessage(this, QString::fromUtf8(e.what()), app::kBookTitle, platform::Icon::Exclamation);
-        }
+        QString error;
+        m_chosen = m_wizard->search().writings(chosen, m_wizard->txtCommunityName->text(),
+                                               m_wizard->cmbFeastname->currentText(), &error);
+        if (!error.isEmpty())
+            platform::showMessage(this, error, app::kBookTitle, platform::Icon::Exclamation);
     }
     done(QDialog::Accepted);
 }

@@ -1,11 +1,13 @@
 #pragma once
 // The modal dialog in which the reader picks the writings for the Feast from the sections the
-// wizard found.
+// wizard found. It gives the wizard back the writings it produced.
 
 #include <QDialog>
 #include <QList>
 #include <QPointer>
+#include <QStringList>
 #include <QVariant>
+#include <optional>
 
 class QGroupBox;
 class QListWidget;
@@ -28,10 +30,16 @@ public:
     // The ID of the section shown by each list entry.
     QList<QVariant> FeastSelectIDs;
 
+    // What the dialog produced for the wizard: nothing until Ok or Cancel is pressed; then the
+    // writings of the chosen entries in list order (none after Cancel, and none while Ok found
+    // nothing selected). Closed by its close button, it leaves the wizard's earlier choice.
+    const std::optional<QStringList>& chosenWritings() const { return m_chosen; }
+
 protected:
     void reject() override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
     QPointer<frmFeast> m_wizard;
+    std::optional<QStringList> m_chosen;
 };

@@ -2,8 +2,6 @@
 
 #include "core/globals.h"
 #include "bookmarks/bookmark_slots.h"
-#include "bookmarks/frmAddBookMark.h"
-#include "bookmarks/frmBookMark.h"
 
 #include <QAction>
 
@@ -12,16 +10,8 @@ void frmMain::setupBookmarkMenu()
     connect(mnuBookMark[0], &QAction::triggered, this, [this] { showAddBookmark(); });
     connect(mnuBookMark[1], &QAction::triggered, this, [this] { showEditBookmarks(); });
     for (int s = 0; s < bookmarks::kReaderSlots; ++s) {
-        connect(mnuBookMark[bookmarks::kFirstSlotItem + s], &QAction::triggered, this, [this, s] {
-            // The jump reports nothing itself: the record-movement handler shows the page or
-            // says that nothing was found (as during a query that leaves the section out).
-            const std::optional<qint64> id =
-                bookmarks::jumpTarget(app::globals().BookmarkSlots[s].BookMarkID);
-            if (!id || !hasRecords())
-                return;
-            const QString criterion = bookmarks::jumpCriterion(*id);
-            runRecordOperation([this, &criterion] { records().FindFirst(criterion); });
-        });
+        connect(mnuBookMark[bookmarks::kFirstSlotItem + s], &QAction::triggered, this,
+                [this, s] { m_session->jumpToBookmark(app::globals().BookmarkSlots[s].BookMarkID); });
     }
 }
 
@@ -40,14 +30,4 @@ void frmMain::CreateMenu()
         item->setText(bookmarks::menuCaption(table[s]));
         item->setVisible(true);
     }
-}
-
-void frmMain::showAddBookmark()
-{
-    showWindow(QStringLiteral("frmAddBookMark"), [this] { return new frmAddBookMark(this); });
-}
-
-void frmMain::showEditBookmarks()
-{
-    showWindow(QStringLiteral("frmBookMark"), [this] { return new frmBookMark(this); });
 }

@@ -1,10 +1,9 @@
 // The find tool of the main window: the four buttons and the Enter key of the find box look for
-// the text first inside the page shown, then through the record set in effect (the whole book or
-// a query result).
+// the text first inside the page shown, then, through the session, in the record set in effect
+// (the whole book or a query result).
 
 #include "reading/main_window.h"
 
-#include "core/criteria.h"
 #include "core/globals.h"
 #include "platform/services.h"
 #include "platform/text_box.h"
@@ -18,16 +17,7 @@ namespace {
 enum FindButton { FindNextButton = 0, FindPreviousButton = 1, FindFirstButton = 2, FindLastButton = 3 };
 
 // Only blanks count: a tab or a line break typed into the box is part of the text looked for.
-QString trimBlanks(const QString& text)
-{
-    qsizetype first = 0;
-    qsizetype last = text.size();
-    while (first < last && text.at(first) == QLatin1Char(' '))
-        ++first;
-    while (last > first && text.at(last - 1) == QLatin1Char(' '))
-        --last;
-    return text.mid(first, last - first);
-}
+using app::trimBlanks;
 
 void cmdFind_Click(frmMain* w, int index)
 {
@@ -45,48 +35,15 @@ void cmdFind_Click(frmMain* w, int index)
     }
     if (!w->hasRecords())
         return;
-    app::RecordSet& records = w->records();
 
-    const QVariant saved = records.hasCurrent() ? records.Bookmark() : QVariant();
     w->txtMain->setFocus();
-
-    const QString criteria = app::containsCriterion(QStringLiteral("body"), find);
-    bool foundOnPage = false;
-    bool noMatch = false;
-    const bool searched = w->runRecordOperation([&] {
-        if (index == FindNextButton) {
-            foundOnPage = w->SearchCurrentTxtBox(find);
-            if (foundOnPage)
-                return;
-        }
-        // The record-movement handler composes the page inside the search.
-        switch (index) {
-        case FindNextButton:
-            records.FindNext(criteria);
-            break;
-        case FindPreviousButton:
-            records.FindPrevious(criteria);
-            break;
-        case FindFirstButton:
-            records.FindFirst(criteria);
-            break;
-        case FindLastButton:
-            records.FindLast(criteria);
-            break;
-        }
-        noMatch = records.NoMatch();
-    });
-    if (!searched || foundOnPage)
+    // Next walks the occurrences on the page first.
+    if (index == FindNextButton && w->SearchCurrentTxtBox(find))
         return;
-
-    if (noMatch) {
-        // Back to where the reader was before the click; the page is composed from there again.
-        if (saved.isValid())
-            w->runRecordOperation([&] { records.setBookmark(saved); });
-        platform::showMessage(w, QStringLiteral("There were no more paragraphs found containing your search text."),
-                              app::kAppTitle, platform::Icon::Information);
+    static constexpr app::FindDirection kDirections[4] = {app::FindDirection::Next, app::FindDirection::Previous,
+                                                          app::FindDirection::First, app::FindDirection::Last};
+    if (w->session().findInBody(kDirections[index], find) != app::FindResult::Found)
         return;
-    }
     const int p = int(w->txtMain->text().indexOf(find, 0, Qt::CaseInsensitive));
     if (p > 0) {
         w->txtMain->setFocus();

@@ -2,13 +2,11 @@
 
 #include "core/globals.h"
 #include "core/settings.h"
-#include "platform/busy_pointer.h"
 #include "platform/common_dialog.h"
 #include "platform/data_control.h"
 #include "platform/services.h"
 #include "platform/text_box.h"
 #include "platform/units.h"
-#include "reading/page_view.h"
 
 #include <QAction>
 #include <QApplication>
@@ -53,7 +51,10 @@ frmMain::~frmMain()
     // note pane losing the focus, say) must not reach handlers of a window that is gone.
     for (QObject* child : findChildren<QObject*>())
         child->disconnect(this);
-    // The session reaches into this window's note pane; it goes first.
+    // The tools' windows work on the session, and the session reaches into this window's note
+    // pane: they go first, before the controls.
+    for (const QPointer<QWidget>& window : std::as_const(m_windows))
+        delete window.data();
     delete m_session;
     m_session = nullptr;
     if (g_main == this)
@@ -361,6 +362,11 @@ void frmMain::connectSession()
     });
     connect(m_session, &app::ReadingSession::pageWillChange, this, [this] { txtMain->setText(QString()); });
     connect(m_session, &app::ReadingSession::pageComposed, this, &frmMain::showPage);
+    connect(m_session, &app::ReadingSession::findTextSet, this, [this](const QString& text) { txtFind->setText(text); });
+    connect(m_session, &app::ReadingSession::showWanted, this, [this] {
+        show();
+        repaint();
+    });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -396,33 +402,8 @@ void frmMain::showPage(const app::PageView& page)
 
 void frmMain::hsbMain_Change()
 {
-    app::SessionFlags& g = m_session->flags();
     cmdLocate->hide();
-    g.PageJumpActive = true;
-    // Errors of the record set are ignored here: the handler goes on with its next step.
-    auto jump = [this](int page) {
-        try {
-            records().FindFirst(QStringLiteral("page = ") + QString::number(page));
-        } catch (const std::exception&) {
-        }
-    };
-    if (hasRecords() && !records().isWholeBook()) {
-        platform::showMessage(this,
-                              QStringLiteral("Please press the UnQuery button to return all the paragraphs back "
-                                             "before using this tool."),
-                              app::kBookTitle, platform::Icon::Information);
-    } else if (hasRecords()) {
-        const int value = hsbMain->value();
-        jump(value);
-        if (!g.RecordFound) {
-            for (int k = 1; k <= 10; ++k) {
-                jump(value + k);
-                if (g.RecordFound)
-                    break;
-            }
-        }
-    }
-    g.PageJumpActive = false;
+    m_session->jumpToScrollPage(hsbMain->value());
 }
 
 void frmMain::hsbMain_Scroll(int value)
@@ -463,6 +444,41 @@ void frmMain::ApplyFontSettings()
 {
     applyFontToTextBoxes();
     runRecordOperation([this] { WriteTextToScreen(); });
+}
+
+void frmMain::applyDisplaySettings()
+{
+    ApplyFontSettings();
+    for (int n = 1; n <= 10; ++n)
+        mnuPara[n]->setChecked(false);
+    const int chosen = globals().CurrentSettings.ParagraphsPerPage;
+    if (chosen >= 1 && chosen <= 10)
+        mnuPara[chosen]->setChecked(true);
+}
+
+// ---------------------------------------------------------------------------------------------
+// What the tools' windows ask of this window
+
+void frmMain::bringToFront()
+{
+    show();
+    activateWindow();
+    setFocus();
+}
+
+void frmMain::selectInNote(const QString& text)
+{
+    // The record set ignored letter case; the selection does not, so a note holding the text
+    // only in another case gets its first characters selected.
+    activateWindow();
+    txtNote->setFocus();
+    const qsizetype found = txtNote->text().indexOf(text, 0, Qt::CaseSensitive);
+    txtNote->select(found < 0 ? 0 : int(found), int(text.size()));
+}
+
+void frmMain::rebuildBookmarkMenu()
+{
+    CreateMenu();
 }
 
 // ---------------------------------------------------------------------------------------------

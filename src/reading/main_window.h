@@ -1,15 +1,18 @@
 #pragma once
 // frmMain, the reading window: the page text, the note pane, the find, move, query and go-to
-// frames, and the menu bar. Its closing ends the program.
+// frames, and the menu bar. Its closing ends the program. It is a view of the reading session
+// (core/reading_session.h), which owns the book, the record set and the shared flags.
 //
 // The window's procedures are defined in this folder, one file for each part of the window: layout
 // and splitter in main_layout.cpp, the note pane in note_pane.cpp, find in find_tool.cpp, query in
 // query_tool.cpp, section and page jumps in navigation.cpp, the menu commands in
-// menu_commands.cpp, the Bookmark menu in bookmark_menu.cpp.
+// menu_commands.cpp, the Bookmark menu in bookmark_menu.cpp, the tools' windows in
+// tool_windows.cpp.
 
 #include "core/book_database.h"
 #include "core/note_binding.h"
 #include "core/reading_session.h"
+#include "reading/reading_view.h"
 
 #include <QGroupBox>
 #include <QHash>
@@ -33,7 +36,7 @@ class TextBox;
 class CommonDialog;
 }  // namespace platform
 
-class frmMain : public QMainWindow {
+class frmMain : public QMainWindow, public reading::ReadingView {
     Q_OBJECT
 public:
     explicit frmMain(QWidget* parent = nullptr);
@@ -78,24 +81,30 @@ public:
     // --- bookmarks ------------------------------------------------------------------------
     void CreateMenu();
 
-    // --- windows and commands of the other subsystems --------------------------------------
-    // Each is defined beside its subsystem; a window that is open is only brought to the front.
+    // --- the tools' windows and commands ----------------------------------------------------
+    // A window that is open is only brought to the front (tool_windows.cpp).
     bool SearchCurrentTxtBox(const QString& t);  // find_tool.cpp
-    void showQueryDialog();                      // query_tool.cpp
-    void showHeadersIndex();                     // search/frmHeaders.cpp
-    void showNoteSearch();                       // search/frmNoteSearch.cpp
-    void showGotoPage();                         // commands/frmGoto.cpp
-    void showAddBookmark();                      // bookmark_menu.cpp
-    void showEditBookmarks();                    // bookmark_menu.cpp
-    void showFeastWizard();                      // feast/frmFeast.cpp
-    void showOptions();                          // commands/frmoptions.cpp
-    void showAbout();                            // commands/frmAbout.cpp
-    void showTempWindow();                       // commands/frmTempWindow.cpp
+    void showQueryDialog();
+    void showHeadersIndex() override;
+    void showNoteSearch();
+    void showGotoPage();
+    void showAddBookmark();
+    void showEditBookmarks();
+    void showFeastWizard();
+    void showOptions();
+    void showAbout();
+    void showTempWindow();
     void printPage();                            // menu_commands.cpp
     void ExportText();                           // menu_commands.cpp
     void ApplyFontSettings();
     // Applies the display settings to the page and note boxes without recomposing.
     void applyFontToTextBoxes();
+
+    // --- what the tools' windows ask of this window (reading::ReadingView) -----------------
+    void bringToFront() override;
+    void selectInNote(const QString& text) override;
+    void applyDisplaySettings() override;
+    void rebuildBookmarkMenu() override;
 
     // Shows the window of this name when it is open (to the front), or makes it with create,
     // shows it not modal and remembers it until it is destroyed.

@@ -1,12 +1,10 @@
 #include "search/frmHeaders.h"
 
-#include "core/globals.h"
 #include "app/startup.h"
+#include "core/reading_session.h"
+#include "platform/busy_pointer.h"
 #include "platform/services.h"
 #include "platform/units.h"
-#include "platform/busy_pointer.h"
-#include "reading/main_window.h"
-#include "reading/page_view.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -17,62 +15,8 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <limits>
-#include <stdexcept>
 
-using app::globals;
-
-namespace search {
-namespace {
-
-QString trimBlanks(const QString& text)
-{
-    qsizetype first = 0;
-    qsizetype last = text.size();
-    while (first < last && text.at(first) == QLatin1Char(' '))
-        ++first;
-    while (last > first && text.at(last - 1) == QLatin1Char(' '))
-        --last;
-    return text.mid(first, last - first);
-}
-
-// The list keeps IDs as 16-bit numbers; an ID that does not fit (or none at all) cannot be
-// listed and ends the walk like any other failure.
-qint16 headerId(const QVariant& id)
-{
-    bool ok = false;
-    const qlonglong value = id.isNull() ? 0 : id.toLongLong(&ok);
-    if (!ok)
-        throw std::runtime_error("Invalid use of Null");
-    if (value < std::numeric_limits<qint16>::min() || value > std::numeric_limits<qint16>::max())
-        throw std::overflow_error("Overflow");
-    return qint16(value);
-}
-
-}  // namespace
-
-QString headerLine(const QVariant& page, const QVariant& body)
-{
-    const QString text = body.isNull() ? QString() : trimBlanks(body.toString()).left(70);
-    return QStringLiteral(" Page: ") + reading::fieldText(page) + QStringLiteral("  ") + text
-           + QStringLiteral("...");
-}
-
-QString headersTitle(int count, bool limitReached, bool queryActive)
-{
-    if (limitReached)
-        return QStringLiteral("Only 500 headers can be shown");
-    if (count == 0)
-        return QString();
-    if (!queryActive)
-        return QStringLiteral("All headers from current page onward (") + QString::number(count)
-               + QStringLiteral(" displayed)");
-    return QStringLiteral("Headers from your 'Query' (") + QString::number(count) + QStringLiteral(" displayed)");
-}
-
-}  // namespace search
-
-frmHeaders::frmHeaders(frmMain* main) : QDialog(main), m_main(main)
+frmHeaders::frmHeaders(QWidget* parent, app::ReadingSession& session) : QDialog(parent), m_session(session)
 {
     setObjectName(QStringLiteral("frmHeaders"));
     setWindowTitle(QStringLiteral("All Headers"));
@@ -119,51 +63,18 @@ frmHeaders::frmHeaders(frmMain* main) : QDialog(main), m_main(main)
 
 void frmHeaders::SetupScreen()
 {
-    if (!m_main || !m_main->hasRecords())
+    if (!m_session.hasRecords())
         return;
-    app::SessionFlags& g = m_main->session().flags();
-    app::RecordSet& records = m_main->records();
-    int count = 0;
-    bool limitReached = false;
-    try {
-        g.RecordWalkActive = true;
-        const QVariant saved = records.hasCurrent() ? records.Bookmark() : QVariant();
-        app::CenterForm(this);
-        g.ListsUpdating = true;
-        if (g.QueryActive)
-            records.MoveFirst();
-        if (!records.isEOF()) {
-            do {
-                lstAll->addItem(search::headerLine(records.field(QStringLiteral("page")),
-                                                   records.field(QStringLiteral("body"))));
-                m_headerIds.append(search::headerId(records.field(QStringLiteral("ID"))));
-                records.MoveNext();
-                ++count;
-                if (count > search::kHeaderLimit - 1) {
-                    limitReached = true;
-                    break;
-                }
-            } while (!records.isEOF());
-            records.MoveFirst();
-        }
-        if (saved.isValid())
-            records.setBookmark(saved);
-        g.ListsUpdating = false;
-        const QString title = search::headersTitle(count, limitReached, g.QueryActive);
-        if (!title.isEmpty())
-            setWindowTitle(title);
-        g.RecordWalkActive = false;
-        if (lstAll->count() > 0)
-            lstAll->setCurrentRow(0);
-    } catch (const std::exception&) {
-        // Whatever the walk left behind, the reader gets the whole book back from its start; the
-        // lines listed so far stay.
-        g.RecordWalkActive = false;
-        g.ListsUpdating = false;
-        g.QueryActive = false;
-        records.setRecordSource(app::kWholeBook);
-        m_main->runRecordOperation([&] { records.Refresh(); });
-    }
+    app::CenterForm(this);
+    const app::HeadersList list = m_session.walkHeaders();
+    lstAll->addItems(list.lines);
+    m_headerIds = list.ids;
+    if (list.failed)
+        return;
+    if (!list.title.isEmpty())
+        setWindowTitle(list.title);
+    if (lstAll->count() > 0)
+        lstAll->setCurrentRow(0);
 }
 
 void frmHeaders::goToSelectedSection()
@@ -178,8 +89,7 @@ void frmHeaders::goToSelectedSection()
         return;
     // Once: Enter pressed in the list reaches the default button, and its release the list.
     m_leaving = true;
-    const QString criteria = QStringLiteral("ID = ") + QString::number(m_headerIds.at(line));
-    m_main->runRecordOperation([&] { m_main->records().FindFirst(criteria); });
+    m_session.goToSection(m_headerIds.at(line));
     close();
 }
 
@@ -230,11 +140,4 @@ void frmHeaders::takeBackActivation()
     show();
     raise();
     activateWindow();
-}
-
-void frmMain::showHeadersIndex()
-{
-    if (!hasRecords())
-        return;
-    showWindow(QStringLiteral("frmHeaders"), [this] { return new frmHeaders(this); });
 }

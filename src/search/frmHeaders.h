@@ -3,33 +3,25 @@
 // the page shown to the end of the book (or the whole query result), from which the reader picks
 // a section to read. It keeps itself in front until the reader goes to a section or closes it.
 
+#include "search/header_lines.h"
+
 #include <QDialog>
 #include <QList>
 #include <QVariant>
 
-class frmMain;
+namespace app {
+class ReadingSession;
+}
+
 class QGroupBox;
 class QListWidget;
 class QPushButton;
 
-namespace search {
-
-inline constexpr int kHeaderLimit = 500;
-
-// One line of the list: " Page: ", the page, two blanks, the first 70 characters of the body
-// without its surrounding blanks, and "...".
-QString headerLine(const QVariant& page, const QVariant& body);
-
-// The title of a list of count lines; empty when the list is empty (the title stays as it was).
-QString headersTitle(int count, bool limitReached, bool queryActive);
-
-}  // namespace search
-
 class frmHeaders : public QDialog {
     Q_OBJECT
 public:
-    // Builds the list over the main window's record set (the window's load).
-    explicit frmHeaders(frmMain* main);
+    // Builds the list over the session's record set (the window's load).
+    frmHeaders(QWidget* parent, app::ReadingSession& session);
 
     void SetupScreen();
     // The ID of the section on each line, in list order.
@@ -52,7 +44,7 @@ private:
     void goToSelectedSection();
     void takeBackActivation();
 
-    frmMain* m_main;
+    app::ReadingSession& m_session;
     QList<qint16> m_headerIds;
     bool m_leaving = false;  // going to a section or closing: neither again, nor back to the front
 };

@@ -1,12 +1,11 @@
 #include "search/frmNoteSearch.h"
 
-#include "core/criteria.h"
 #include "core/globals.h"
-#include "platform/services.h"
-#include "platform/text_box.h"
-#include "platform/units.h"
+#include "core/reading_session.h"
 #include "platform/busy_pointer.h"
-#include "reading/main_window.h"
+#include "platform/services.h"
+#include "platform/units.h"
+#include "reading/reading_view.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -23,7 +22,8 @@ constexpr double kOuterHeight = 1560;
 
 }  // namespace
 
-frmNoteSearch::frmNoteSearch(frmMain* main) : QDialog(main), m_main(main)
+frmNoteSearch::frmNoteSearch(QWidget* parent, app::ReadingSession& session, reading::ReadingView& view)
+    : QDialog(parent), m_session(session), m_view(view)
 {
     setObjectName(QStringLiteral("frmNoteSearch"));
     setWindowTitle(QStringLiteral("Search Notes"));
@@ -98,42 +98,23 @@ void frmNoteSearch::cmdNoteSearch_Click(int index)
         txtNoteSearch->setFocus();
         return;
     }
-    if (!m_main || !m_main->hasRecords()) {
+    if (!m_session.hasRecords()) {
         close();
         return;
     }
-    frmMain* main = m_main;
-    app::RecordSet& records = main->records();
-    try {
+    const app::FindDirection direction = index == 0   ? app::FindDirection::First
+                                         : index == 2 ? app::FindDirection::Next
+                                                      : app::FindDirection::Previous;
+    app::FindResult result;
+    {
         const platform::BusyPointer busy;
-        const QVariant saved = records.Bookmark();
-        // As typed: a blank at either end is part of what is looked for.
-        const QString criterion = app::containsCriterion(QStringLiteral("note"), text);
-        if (index == 0)
-            records.FindFirst(criterion);
-        else if (index == 2)
-            records.FindNext(criterion);
-        else
-            records.FindPrevious(criterion);
-        const bool noMatch = records.NoMatch();
-
-        if (!noMatch) {
-            // The record set ignored letter case; the selection does not, so a note holding the
-            // text only in another case gets its first characters selected.
-            platform::TextBox* note = main->txtNote;
-            main->activateWindow();
-            note->setFocus();
-            const qsizetype found = note->text().indexOf(text, 0, Qt::CaseSensitive);
-            note->select(found < 0 ? 0 : int(found), int(text.size()));
-        } else {
-            platform::showMessage(this, QStringLiteral("No more notes contain the text: ") + QStringLiteral("\n\n") + text,
-                                  app::kBookTitle, platform::Icon::Information);
-            records.setBookmark(saved);
-        }
-    } catch (const std::exception&) {
-        // Any other failure ends the search; the main window keeps the position it was left at.
-        close();
+        result = m_session.findInNotes(direction, text);
+        if (result == app::FindResult::Found)
+            m_view.selectInNote(text);
     }
+    // Any other failure ends the search; the main window keeps the position it was left at.
+    if (result == app::FindResult::Failed)
+        close();
 }
 
 void frmNoteSearch::reject()
@@ -145,9 +126,4 @@ void frmNoteSearch::closeEvent(QCloseEvent* event)
 {
     // The dialog's own close would go back through reject(); nothing needs to be kept.
     event->accept();
-}
-
-void frmMain::showNoteSearch()
-{
-    showWindow(QStringLiteral("frmNoteSearch"), [this] { return new frmNoteSearch(this); });
 }

@@ -4,17 +4,22 @@
 // goes on working in the main window while it is open.
 
 #include <QDialog>
-#include <QPointer>
 
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class frmMain;
+
+namespace app {
+class ReadingSession;
+}
+namespace reading {
+class ReadingView;
+}
 
 class frmNoteSearch : public QDialog {
     Q_OBJECT
 public:
-    explicit frmNoteSearch(frmMain* main);
+    frmNoteSearch(QWidget* parent, app::ReadingSession& session, reading::ReadingView& view);
 
     // Index 0 "Find &First", 1 "&Close", 2 "Find &Next", 3 "Find &Previous".
     void cmdNoteSearch_Click(int index);
@@ -31,5 +36,6 @@ protected:
 private:
     void placeAtTopRight();
 
-    QPointer<frmMain> m_main;
+    app::ReadingSession& m_session;
+    reading::ReadingView& m_view;
 };

@@ -1,11 +1,12 @@
 #include "search/frmQuery.h"
 
-#include "core/globals.h"
 #include "app/startup.h"
-#include "platform/services.h"
+#include "core/globals.h"
+#include "core/reading_session.h"
 #include "platform/busy_pointer.h"
+#include "platform/services.h"
 #include "platform/units.h"
-#include "reading/main_window.h"
+#include "reading/reading_view.h"
 #include "search/query_text.h"
 
 #include <QApplication>
@@ -29,7 +30,8 @@ enum { QueryOk = 0, QueryClearForm = 1, QueryCancel = 2 };
 
 }  // namespace
 
-frmQuery::frmQuery(frmMain* main) : QDialog(main), m_main(main)
+frmQuery::frmQuery(QWidget* parent, app::ReadingSession& session, reading::ReadingView& view)
+    : QDialog(parent), m_session(session), m_view(view)
 {
     setObjectName(QStringLiteral("frmQuery"));
     setWindowTitle(QStringLiteral("Query to view only certain paragraphs"));
@@ -114,71 +116,36 @@ QString frmQuery::MakeSQLString()
     return search::MakeSQLString(texts, joins);
 }
 
-void frmQuery::ShowNumberFound(const QString& action)
-{
-    app::RecordSet& records = m_main->records();
-    if (records.isWholeBook())
-        return;
-    if (action == QLatin1String("Clear"))
-        return;
-    platform::showMessage(this, search::numberFoundMessage(records.RecordCount()), app::kBookTitle,
-                          platform::Icon::Information);
-}
-
 void frmQuery::DisplaySQLResults()
 {
-    if (!m_main || !m_main->hasRecords())
+    if (!m_session.hasRecords())
         return;
     const QString sql = MakeSQLString();
     if (sql.isEmpty())
         return;
 
-    app::SessionFlags& g = m_main->session().flags();
-    app::RecordSet& records = m_main->records();
-    bool showHeaders = false;
+    // With the headers index the count is not told: the index shows the result.
+    const bool showHeaders = chkHeader->isChecked();
     m_running = true;
     {
         platform::BusyPointer busy;
-        try {
-            g.QueryActive = true;
-            // An empty result makes the movement handler say so and return to the whole book.
-            records.setRecordSource(sql);
-            records.Refresh();
-            if (records.isWholeBook())
-                g.QueryActive = false;
-            m_main->txtFind->setText(txtQuery[0]->text());
-            if (chkHeader->isChecked()) {
-                ShowNumberFound(QStringLiteral("Clear"));
-                showHeaders = true;
-            } else {
-                records.MoveLast();
-                ShowNumberFound(QString());
-            }
-            if (records.isWholeBook()) {
-                m_main->txtFind->setText(txtQuery[0]->text());
-                m_main->show();
-                m_main->repaint();
-                m_main->WriteTextToScreen();
-            }
-            records.MoveFirst();
-        } catch (const std::exception& e) {
+        QString error;
+        if (!m_session.applyQuery(sql, txtQuery[0]->text(), !showHeaders, &error)) {
             // The record set keeps the rows it had, so the main window reads on as before; the
             // dialog stays open for another try.
             m_running = false;
-            platform::showMessage(this,
-                                  QStringLiteral("Error in Displaying Query: ") + QStringLiteral("\n\n")
-                                      + QString::fromUtf8(e.what()),
+            platform::showMessage(this, QStringLiteral("Error in Displaying Query: ") + QStringLiteral("\n\n") + error,
                                   app::kAppTitle, platform::Icon::None);
             return;
         }
     }
-    frmMain* main = m_main;
+    reading::ReadingView& view = m_view;
     close();
     m_running = false;
     // The headers list is opened once this dialog is gone, so that the two never contend for
     // the front.
     if (showHeaders)
-        main->showHeadersIndex();
+        view.showHeadersIndex();
 }
 
 void frmQuery::cmdQuery_Click(int index)
@@ -194,11 +161,9 @@ void frmQuery::cmdQuery_Click(int index)
             join->setCurrentIndex(JoinOr);
         break;
     case QueryCancel: {
-        frmMain* main = m_main;
+        reading::ReadingView& view = m_view;
         close();
-        main->show();
-        main->activateWindow();
-        main->setFocus();
+        view.bringToFront();
         break;
     }
     }

@@ -1,11 +1,17 @@
 #pragma once
-// The query dialog: up to seven texts joined by AND or OR narrow the main window's record set to
-// the sections that contain them. Its texts are kept from one opening to the next; it keeps
+// The query dialog: up to seven texts joined by AND or OR narrow the session's record set to the
+// sections that contain them. Its texts are kept from one opening to the next; it keeps
 // itself in front of the other windows of the program while it is open and idle.
 
 #include <QDialog>
 
-class frmMain;
+namespace app {
+class ReadingSession;
+}
+namespace reading {
+class ReadingView;
+}
+
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -15,14 +21,12 @@ class QPushButton;
 class frmQuery : public QDialog {
     Q_OBJECT
 public:
-    explicit frmQuery(frmMain* main);
+    frmQuery(QWidget* parent, app::ReadingSession& session, reading::ReadingView& view);
 
     // The SQL text of the boxes; empty, after telling the reader, when the first box is empty.
     QString MakeSQLString();
-    // Runs the query ("&OK").
+    // Runs the query ("&OK"): the count is told unless the results go to the headers index.
     void DisplaySQLResults();
-    // "Clear" shows nothing; any other action shows the count of the result.
-    void ShowNumberFound(const QString& action);
 
     QGroupBox* famQuery = nullptr;
     QCheckBox* chkHeader = nullptr;
@@ -44,7 +48,8 @@ private:
     void cmdQuery_Click(int index);
     void takeBackActivation();
 
-    frmMain* m_main;
+    app::ReadingSession& m_session;
+    reading::ReadingView& m_view;
     bool m_running = false;  // a run is in progress: its own windows and messages are let be
     bool m_closed = false;   // closed by a run, Cancel or the window frame: never reopened
 };

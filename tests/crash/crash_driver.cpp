@@ -307,10 +307,9 @@ int scriptMode()
             answer("ok");
         } else if (cmd == "save") {
             // The Feast writings, written as the wizard writes them.
-            app::globals().FeastWritings = fromB64(arg2).split(QLatin1Char('\n'));
+            const QStringList writings = fromB64(arg2).split(QLatin1Char('\n'));
             QString error;
-            const bool written =
-                commands::writeTextFile(fromB64(arg1), feast::fileContent(app::globals().FeastWritings), &error);
+            const bool written = commands::writeTextFile(fromB64(arg1), feast::fileContent(writings), &error);
             answer((written ? "ok 1 " : "ok 0 ") + b64(error));
         } else if (cmd == "canwrite") {
             const int fd = ::open(QFile::encodeName(fromB64(arg1)).constData(), O_RDWR | O_CLOEXEC);

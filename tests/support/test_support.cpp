@@ -132,8 +132,13 @@ std::unique_ptr<frmMain> startMainWindow(const std::function<void()>& adjust)
 
 void renameTable(const char* from, const char* to)
 {
+    renameTable(workBookPath(), from, to);
+}
+
+void renameTable(const QString& path, const char* from, const char* to)
+{
     sqlite3* db = nullptr;
-    QCOMPARE(sqlite3_open(workBookPath().toUtf8().constData(), &db), SQLITE_OK);
+    QCOMPARE(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
     const QByteArray sql = QByteArray("ALTER TABLE ") + from + " RENAME TO " + to;
     QCOMPARE(sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(db);

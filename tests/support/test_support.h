@@ -61,8 +61,10 @@ QString workBookPath();
 // a step fails. Tests set frmMain::setEndProgramHook so that closing it does not end the run.
 std::unique_ptr<frmMain> startMainWindow(const std::function<void()>& adjust = {});
 
-// Renames a table of the book in the working folder (to make the book fail under a tool).
+// Renames a table of the book in the working folder, or of another book (to make the book fail
+// under a tool).
 void renameTable(const char* from, const char* to);
+void renameTable(const QString& path, const char* from, const char* to);
 
 // The bytes of a file; empty when it cannot be read.
 QByteArray fileBytes(const QString& path);

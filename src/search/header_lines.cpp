@@ -1,0 +1,41 @@
+#include "search/header_lines.h"
+
+#include "core/globals.h"
+#include "reading/page_view.h"
+
+#include <limits>
+#include <stdexcept>
+
+namespace search {
+
+qint16 headerId(const QVariant& id)
+{
+    bool ok = false;
+    const qlonglong value = id.isNull() ? 0 : id.toLongLong(&ok);
+    if (!ok)
+        throw std::runtime_error("Invalid use of Null");
+    if (value < std::numeric_limits<qint16>::min() || value > std::numeric_limits<qint16>::max())
+        throw std::overflow_error("Overflow");
+    return qint16(value);
+}
+
+QString headerLine(const QVariant& page, const QVariant& body)
+{
+    const QString text = body.isNull() ? QString() : app::trimBlanks(body.toString()).left(70);
+    return QStringLiteral(" Page: ") + reading::fieldText(page) + QStringLiteral("  ") + text
+           + QStringLiteral("...");
+}
+
+QString headersTitle(int count, bool limitReached, bool queryActive)
+{
+    if (limitReached)
+        return QStringLiteral("Only 500 headers can be shown");
+    if (count == 0)
+        return QString();
+    if (!queryActive)
+        return QStringLiteral("All headers from current page onward (") + QString::number(count)
+               + QStringLiteral(" displayed)");
+    return QStringLiteral("Headers from your 'Query' (") + QString::number(count) + QStringLiteral(" displayed)");
+}
+
+}  // namespace search

@@ -1,0 +1,22 @@
+#pragma once
+// The lines of the headers index and its title, composed without the window.
+
+#include <QString>
+#include <QVariant>
+
+namespace search {
+
+inline constexpr int kHeaderLimit = 500;
+
+// One line of the list: " Page: ", the page, two blanks, the first 70 characters of the body
+// without its surrounding blanks, and "...".
+QString headerLine(const QVariant& page, const QVariant& body);
+
+// The ID of a section as the list keeps it, a 16-bit number; an ID that does not fit (or none at
+// all) cannot be listed and ends the walk like any other failure (std::runtime_error).
+qint16 headerId(const QVariant& id);
+
+// The title of a list of count lines; empty when the list is empty (the title stays as it was).
+QString headersTitle(int count, bool limitReached, bool queryActive);
+
+}  // namespace search
