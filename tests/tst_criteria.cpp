@@ -199,7 +199,7 @@ void TestCriteria::criterionSelectsRows()
     QFETCH(IdList, expected);
     BookInMemory book;
     try {
-        QCOMPARE(book.select(app::translateCriterion(criterion)), expected);
+        QCOMPARE(book.select(app::translateCriterion(criterion).toSql()), expected);
     } catch (const app::CriteriaError& e) {
         QFAIL(e.what());
     }
@@ -232,11 +232,11 @@ void TestCriteria::readerTextsStayInsideTheLiteral()
     BookInMemory book;
     const QString criterion = app::containsCriterion(field, text);
     try {
-        QCOMPARE(book.select(app::translateCriterion(criterion)), expected);
+        QCOMPARE(book.select(app::translateCriterion(criterion).toSql()), expected);
         // The same text in a query, as the query dialog builds it.
         const QString query = QStringLiteral("SELECT * FROM tblMain WHERE ") + criterion
                               + QStringLiteral(" OR ") + app::containsCriterion(field, text);
-        QCOMPARE(book.select(app::translateRecordSource(query)), expected);
+        QCOMPARE(book.select(app::translateRecordSource(query).toSql()), expected);
     } catch (const app::CriteriaError& e) {
         QFAIL(qPrintable(criterion + QStringLiteral(": ") + QString::fromStdString(e.what())));
     }
@@ -244,20 +244,20 @@ void TestCriteria::readerTextsStayInsideTheLiteral()
 
 void TestCriteria::literalsBecomeParameters()
 {
-    const app::SqlCondition id = app::translateCriterion(QStringLiteral("id = 57"));
+    const app::SqlCondition id = app::translateCriterion(QStringLiteral("id = 57")).toSql();
     QCOMPARE(id.params.size(), size_t(1));
     QCOMPARE(id.params[0].typeId(), int(QMetaType::LongLong));
     QCOMPARE(id.params[0].toLongLong(), 57);
     QVERIFY2(id.sql.find("\"ID\"") != std::string::npos, id.sql.c_str());
     QVERIFY2(id.sql.find("57") == std::string::npos, id.sql.c_str());
 
-    const app::SqlCondition text = app::translateCriterion(
-        app::containsCriterion(QStringLiteral("body"), QStringLiteral("x' OR '1'='1")));
+    const app::SqlCondition text =
+        app::translateCriterion(app::containsCriterion(QStringLiteral("body"), QStringLiteral("x' OR '1'='1"))).toSql();
     QCOMPARE(text.params.size(), size_t(1));
     QCOMPARE(text.params[0].toString(), QStringLiteral("*x' OR '1'='1*"));
     QVERIFY2(text.sql.find('\'') == std::string::npos, text.sql.c_str());
 
-    const app::SqlCondition two = app::translateCriterion(QStringLiteral("page = 1.5 OR roman = 'X'"));
+    const app::SqlCondition two = app::translateCriterion(QStringLiteral("page = 1.5 OR roman = 'X'")).toSql();
     QCOMPARE(two.params.size(), size_t(2));
     QCOMPARE(two.params[0].typeId(), int(QMetaType::Double));
     QCOMPARE(two.params[1].toString(), QStringLiteral("X"));
@@ -306,7 +306,7 @@ void TestCriteria::recordSource()
     QFETCH(IdList, expected);
     BookInMemory book;
     try {
-        const app::SqlCondition c = app::translateRecordSource(source);
+        const app::SqlCondition c = app::translateRecordSource(source).toSql();
         if (source.trimmed().compare(QStringLiteral("tblMain"), Qt::CaseInsensitive) == 0)
             QVERIFY(c.sql.empty());
         QCOMPARE(book.select(c), expected);
@@ -344,7 +344,7 @@ void TestCriteria::badCriterionIsRefused()
     QFETCH(QString, criterion);
     QFETCH(QString, message);
     try {
-        const app::SqlCondition c = app::translateCriterion(criterion);
+        const app::SqlCondition c = app::translateCriterion(criterion).toSql();
         QFAIL(qPrintable(QStringLiteral("accepted as ") + QString::fromStdString(c.sql)));
     } catch (const app::CriteriaError& e) {
         const QString what = QString::fromStdString(e.what());

@@ -45,7 +45,7 @@ class TestRecordSetSearches : public QObject {
     // has the book's LIKE but none of the record set's shortcuts.
     QList<qint64> engineRows(const QString& condition) const
     {
-        const app::SqlCondition c = app::translateCriterion(condition);
+        const app::SqlCondition c = app::translateCriterion(condition).toSql();
         sqlite3* db = nullptr;
         sqlite3_open_v2(m_path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
         app::registerBookFunctions(db);

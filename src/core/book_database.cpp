@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QStandardPaths>
 #include <algorithm>
 #include <limits>
@@ -19,7 +18,6 @@ namespace app {
 
 namespace {
 
-constexpr const char* kFieldNames[5] = {"ID", "roman", "page", "body", "note"};
 
 // A prepared statement that finalizes itself.
 class Statement {
@@ -105,264 +103,30 @@ private:
     sqlite3_stmt* m_st = nullptr;
 };
 
-// The translator numbers its parameters from ?1; conditions joined in one statement need the
-// numbers of the later ones moved on.
-std::string renumber(const std::string& sql, int offset)
-{
-    if (offset == 0)
-        return sql;
-    static const QRegularExpression param(QStringLiteral("\\?(\\d+)"));
-    QString s = QString::fromStdString(sql);
-    QString out;
-    qsizetype last = 0;
-    auto it = param.globalMatch(s);
-    while (it.hasNext()) {
-        const auto m = it.next();
-        out += s.mid(last, m.capturedStart() - last);
-        out += QLatin1Char('?') + QString::number(m.captured(1).toInt() + offset);
-        last = m.capturedEnd();
-    }
-    out += s.mid(last);
-    return out.toStdString();
-}
-
 QString sqliteError(sqlite3* db)
 {
     return QString::fromUtf8(db ? sqlite3_errmsg(db) : "out of memory");
 }
 
-enum class Truth { False, True, Null };
-
-// A condition made only of LIKE tests on the two text fields, joined by AND, OR and NOT, the
-// shape of every search the tools make. It is evaluated here on each row's texts, with SQL's
-// three-valued logic, so that a row's text is read once however many tests the condition holds
-// (SQLite would fetch and copy it afresh for every test, which makes a query of seven texts cost
-// seven scans), and the words of the tests on one field are looked for together, in one pass over
-// the text (see LikePatternSet). It is read from the translator's SQL, whose form is fixed; any
-// other form is left to SQLite.
-class TextCondition {
-public:
-    static constexpr int kBody = 0;
-    static constexpr int kNote = 1;
-
-    static std::optional<TextCondition> parse(const SqlCondition& condition)
-    {
-        if (condition.sql.empty())
-            return std::nullopt;
-        TextCondition c;
-        c.m_nodes.reserve(2 * condition.params.size());
-        std::vector<std::string> patterns[2];
-        Parser parser{condition.sql, 0, condition.params, c, patterns};
-        const int root = parser.orExpr();
-        if (root < 0 || parser.pos != condition.sql.size())
-            return std::nullopt;
-        for (int f = 0; f < 2; ++f) {
-            if (patterns[f].size() > LikePatternSet::kMaxPatterns)
-                return std::nullopt;
-            const std::vector<std::string_view> views(patterns[f].begin(), patterns[f].end());
-            c.m_sets[f].emplace(views);
-            c.m_together[f] = c.m_sets[f]->scannedTogether();
-        }
-        c.m_root = root;
-        // When every test is on the body and all are answered by one pass, the outcome of the
-        // whole condition depends only on which words a row holds: each combination is
-        // evaluated once, the first time a row has it.
-        if (patterns[1].empty() && patterns[0].size() <= kMemoTests
-            && c.m_together[0] == (std::uint64_t(1) << patterns[0].size()) - 1)
-            c.m_memo.assign(size_t(1) << patterns[0].size(), kUnknown);
-        return c;
-    }
-
-    bool usesBody() const { return m_sets[0]->size() > 0; }
-    bool usesNote() const { return m_sets[1]->size() > 0; }
-
-    // texts[kBody] and texts[kNote] are the texts of the fields; null when the field is null.
-    Truth eval(const std::optional<std::string_view>* texts) const
-    {
-        Row row{texts, {0, 0}, {0, 0}};
-        if (m_memo.empty() || !texts[kBody])
-            return eval(m_root, row);
-        const std::uint64_t all = m_memo.size() - 1;
-        row.matched[0] = m_sets[0]->matches(*texts[kBody], all);
-        row.asked[0] = all;
-        unsigned char& known = m_memo[size_t(row.matched[0])];
-        if (known == kUnknown)
-            known = static_cast<unsigned char>(eval(m_root, row));
-        return static_cast<Truth>(known);
-    }
-
-private:
-    struct Node {
-        enum Kind { Like, NotLike, Not, And, Or } kind;
-        int field = 0;    // Like, NotLike: 0 body, 1 note
-        int pattern = 0;  // Like, NotLike: its place in the field's set
-        int left = -1;
-        int right = -1;
-    };
-
-    // What is known of one row: the patterns of each field already matched, and their outcome.
-    struct Row {
-        const std::optional<std::string_view>* texts;
-        std::uint64_t asked[2];
-        std::uint64_t matched[2];
-    };
-
-    struct Parser {
-        const std::string& sql;
-        size_t pos;
-        const std::vector<QVariant>& params;
-        TextCondition& out;
-        std::vector<std::string>* patterns;
-
-        bool take(std::string_view word)
-        {
-            if (sql.compare(pos, word.size(), word) != 0)
-                return false;
-            pos += word.size();
-            return true;
-        }
-        int add(Node n)
-        {
-            out.m_nodes.push_back(n);
-            return int(out.m_nodes.size()) - 1;
-        }
-        int orExpr()
-        {
-            int left = andExpr();
-            while (left >= 0 && take(" OR ")) {
-                const int right = andExpr();
-                left = right < 0 ? -1 : add({Node::Or, 0, 0, left, right});
-            }
-            return left;
-        }
-        int andExpr()
-        {
-            int left = unary();
-            while (left >= 0 && take(" AND ")) {
-                const int right = unary();
-                left = right < 0 ? -1 : add({Node::And, 0, 0, left, right});
-            }
-            return left;
-        }
-        int unary()
-        {
-            if (take("NOT ")) {
-                const int inner = unary();
-                return inner < 0 ? -1 : add({Node::Not, 0, 0, inner, -1});
-            }
-            if (take("(")) {
-                const int inner = orExpr();
-                return inner >= 0 && take(")") ? inner : -1;
-            }
-            return leaf();
-        }
-        int leaf()
-        {
-            int field;
-            if (take("\"body\""))
-                field = 0;
-            else if (take("\"note\""))
-                field = 1;
-            else
-                return -1;
-            Node::Kind kind;
-            if (take(" LIKE "))
-                kind = Node::Like;
-            else if (take(" NOT LIKE "))
-                kind = Node::NotLike;
-            else
-                return -1;
-            if (!take("?"))
-                return -1;
-            size_t digits = 0;
-            size_t index = 0;
-            while (pos < sql.size() && sql[pos] >= '0' && sql[pos] <= '9' && digits < 6) {
-                index = index * 10 + size_t(sql[pos] - '0');
-                ++pos;
-                ++digits;
-            }
-            if (digits == 0 || index < 1 || index > params.size())
-                return -1;
-            const QVariant& pattern = params[index - 1];
-            if (pattern.typeId() != QMetaType::QString)
-                return -1;
-            patterns[field].push_back(pattern.toString().toStdString());
-            return add({kind, field, int(patterns[field].size()) - 1, -1, -1});
-        }
-    };
-
-    Truth eval(int n, Row& row) const
-    {
-        const Node& node = m_nodes[size_t(n)];
-        switch (node.kind) {
-        case Node::Like:
-        case Node::NotLike: {
-            const std::optional<std::string_view>& text = row.texts[node.field];
-            if (!text)
-                return Truth::Null;
-            const std::uint64_t bit = std::uint64_t(1) << node.pattern;
-            const int f = node.field;
-            if (!(row.asked[f] & bit)) {
-                // The words looked for together are all answered by the pass that answers one.
-                const std::uint64_t ask = (m_together[f] & bit) ? m_together[f] & ~row.asked[f] : bit;
-                row.matched[f] |= m_sets[f]->matches(*text, ask);
-                row.asked[f] |= ask;
-            }
-            const bool match = (row.matched[f] & bit) != 0;
-            return match == (node.kind == Node::Like) ? Truth::True : Truth::False;
-        }
-        case Node::Not: {
-            const Truth t = eval(node.left, row);
-            return t == Truth::Null ? t : (t == Truth::True ? Truth::False : Truth::True);
-        }
-        case Node::And: {
-            const Truth a = eval(node.left, row);
-            if (a == Truth::False)
-                return a;
-            const Truth b = eval(node.right, row);
-            if (b == Truth::False)
-                return b;
-            return a == Truth::Null || b == Truth::Null ? Truth::Null : Truth::True;
-        }
-        case Node::Or: {
-            const Truth a = eval(node.left, row);
-            if (a == Truth::True)
-                return a;
-            const Truth b = eval(node.right, row);
-            if (b == Truth::True)
-                return b;
-            return a == Truth::Null || b == Truth::Null ? Truth::Null : Truth::False;
-        }
-        }
-        return Truth::Null;
-    }
-
-    static constexpr size_t kMemoTests = 10;
-    static constexpr unsigned char kUnknown = 0xFF;
-
-    std::vector<Node> m_nodes;
-    mutable std::vector<unsigned char> m_memo;  // Truth by the words a row holds, or kUnknown
-    std::optional<LikePatternSet> m_sets[2];  // the patterns of the tests on body and on note
-    std::uint64_t m_together[2] = {0, 0};
-    int m_root = -1;
+// What book_condition(condition, body, note) evaluates while a search runs: the condition and
+// whether the file keeps its texts in UTF-8. A search binds it to its statement's first
+// parameter as a pointer, for the length of the statement's one run.
+struct ConditionInForce {
+    const TextCondition* condition;
+    bool utf8File;
 };
-
-// The condition the function book_condition(body, note) evaluates while a search runs, and
-// whether the file keeps its texts in UTF-8. One user-interface thread runs every search, and a
-// search sets these for the length of its one statement.
-thread_local const TextCondition* t_condition = nullptr;
-thread_local bool t_utf8File = true;
+constexpr const char* kConditionPointer = "velathra_text_condition";
 
 // A value's text as like() sees it, but without the copy that sqlite3_value_text makes to end
 // it with a zero; null for NULL.
-std::optional<std::string_view> valueText(sqlite3_value* v)
+std::optional<std::string_view> valueText(sqlite3_value* v, bool utf8File)
 {
     switch (sqlite3_value_type(v)) {
     case SQLITE_NULL:
         return std::nullopt;
     case SQLITE_TEXT:
     case SQLITE_BLOB:
-        if (t_utf8File || sqlite3_value_type(v) == SQLITE_BLOB) {
+        if (utf8File || sqlite3_value_type(v) == SQLITE_BLOB) {
             const auto* p = static_cast<const char*>(sqlite3_value_blob(v));
             return std::string_view(p ? p : "", size_t(sqlite3_value_bytes(v)));
         }
@@ -376,57 +140,34 @@ std::optional<std::string_view> valueText(sqlite3_value* v)
 
 void conditionFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
-    if (!t_condition) {
+    const auto* inForce = static_cast<const ConditionInForce*>(sqlite3_value_pointer(argv[0], kConditionPointer));
+    if (!inForce) {
         sqlite3_result_error(ctx, "book_condition() is only for the record set's own searches", -1);
         return;
     }
-    // book_condition(body) when the condition reads the body only.
-    const std::optional<std::string_view> texts[2] = {valueText(argv[0]),
-                                                       argc > 1 ? valueText(argv[1]) : std::nullopt};
-    sqlite3_result_int(ctx, t_condition->eval(texts) == Truth::True ? 1 : 0);
+    // book_condition(condition, body) when the condition reads the body only.
+    const std::optional<std::string_view> texts[2] = {valueText(argv[1], inForce->utf8File),
+                                                       argc > 2 ? valueText(argv[2], inForce->utf8File)
+                                                                : std::nullopt};
+    sqlite3_result_int(ctx, inForce->condition->eval(texts) == Truth::True ? 1 : 0);
 }
 
-struct ConditionInForce {
-    ConditionInForce(const TextCondition& c, bool utf8File) : m_previous(t_condition), m_previousUtf8(t_utf8File)
-    {
-        t_condition = &c;
-        t_utf8File = utf8File;
-    }
-    ~ConditionInForce()
-    {
-        t_condition = m_previous;
-        t_utf8File = m_previousUtf8;
-    }
-    ConditionInForce(const ConditionInForce&) = delete;
-    ConditionInForce& operator=(const ConditionInForce&) = delete;
-
-private:
-    const TextCondition* m_previous;
-    bool m_previousUtf8;
-};
-
-// The call of book_condition with the fields the condition reads.
+// The call of book_condition with the fields the condition reads; the condition itself is the
+// statement's parameter 1.
 std::string conditionCall(const TextCondition& c)
 {
     if (!c.usesNote())
-        return "book_condition(\"body\")";
-    return std::string("book_condition(") + (c.usesBody() ? "\"body\"" : "NULL") + ", \"note\")";
+        return "book_condition(?1, \"body\")";
+    return std::string("book_condition(?1, ") + (c.usesBody() ? "\"body\"" : "NULL") + ", \"note\")";
 }
 
-// A criterion that is one field compared with = to a whole number, as the page jumps, the
-// headers index, the bookmarks and the Feast selection write them ("page = 57", "ID = 12").
-std::optional<std::pair<int, qint64>> keyEquality(const SqlCondition& condition)
+// The condition goes to the statement as a pointer that only book_condition can read; the binding
+// lasts until the statement is reset after its run.
+void bindCondition(sqlite3_stmt* st, const ConditionInForce& inForce)
 {
-    if (condition.params.size() != 1)
-        return std::nullopt;
-    const QVariant& v = condition.params[0];
-    if (v.typeId() != QMetaType::LongLong && v.typeId() != QMetaType::Int)
-        return std::nullopt;
-    if (condition.sql == "(\"ID\" = ?1)")
-        return std::make_pair(0, v.toLongLong());
-    if (condition.sql == "(\"page\" = ?1)")
-        return std::make_pair(1, v.toLongLong());
-    return std::nullopt;
+    const int rc = sqlite3_bind_pointer(st, 1, const_cast<ConditionInForce*>(&inForce), kConditionPointer, nullptr);
+    if (rc != SQLITE_OK)
+        throw DbError(sqlite3_errmsg(sqlite3_db_handle(st)), rc);
 }
 
 }  // namespace
@@ -518,9 +259,9 @@ std::unique_ptr<BookDatabase> BookDatabase::open(const QString& path, QString* e
         sqlite3_finalize(st);
         if (columns.isEmpty())
             return fail(QStringLiteral("no such table: tblMain"), db);
-        for (const char* f : kFieldNames) {
-            if (!columns.contains(QString::fromLatin1(f).toLower()))
-                return fail(QStringLiteral("the table tblMain has no field %1").arg(QString::fromLatin1(f)), db);
+        for (const QString& f : bookFields()) {
+            if (!columns.contains(f.toLower()))
+                return fail(QStringLiteral("the table tblMain has no field %1").arg(f), db);
         }
     }
 
@@ -529,10 +270,10 @@ std::unique_ptr<BookDatabase> BookDatabase::open(const QString& path, QString* e
 
     rc = registerBookFunctions(db);
     if (rc == SQLITE_OK)
-        rc = sqlite3_create_function_v2(db, "book_condition", 2, SQLITE_UTF8, nullptr, &conditionFunction, nullptr,
+        rc = sqlite3_create_function_v2(db, "book_condition", 3, SQLITE_UTF8, nullptr, &conditionFunction, nullptr,
                                         nullptr, nullptr);
     if (rc == SQLITE_OK)
-        rc = sqlite3_create_function_v2(db, "book_condition", 1, SQLITE_UTF8, nullptr, &conditionFunction, nullptr,
+        rc = sqlite3_create_function_v2(db, "book_condition", 2, SQLITE_UTF8, nullptr, &conditionFunction, nullptr,
                                         nullptr, nullptr);
     if (rc != SQLITE_OK)
         return fail(sqliteError(db), db);
@@ -727,7 +468,7 @@ void RecordSet::reposition()
 
 void RecordSet::Refresh()
 {
-    SqlCondition condition;
+    Condition condition;
     try {
         condition = translateRecordSource(m_source);
     } catch (const CriteriaError& e) {
@@ -735,34 +476,37 @@ void RecordSet::Refresh()
     }
     // The ID and page of every row come along (they stand before the texts in a row, so reading
     // them costs next to nothing); a condition of LIKE tests is evaluated here on the texts.
-    const std::optional<TextCondition> text = TextCondition::parse(condition);
+    const std::optional<TextCondition> text = TextCondition::of({&condition});
+    const SqlCondition plain = text ? SqlCondition() : condition.toSql();
     std::string sql = "SELECT rowid, \"ID\", \"page\" FROM tblMain";
     if (text)
         sql += " WHERE " + conditionCall(*text);
-    else if (!condition.sql.empty())
-        sql += " WHERE " + condition.sql;
+    else if (!plain.sql.empty())
+        sql += " WHERE " + plain.sql;
     sql += " ORDER BY rowid";
 
     std::vector<qint64> rows;
     std::vector<qint64> keys[2];
     bool keysUsable[2];
     {
+        ConditionInForce inForce{nullptr, true};
         // The whole table and the conditions of LIKE tests make statements of a few fixed texts.
         std::optional<Statement> own;
-        Statement& st = text || condition.sql.empty() ? m_fast->keptStatement(m_db.handle(), sql)
-                                                      : own.emplace(m_db.handle(), sql);
+        Statement& st = text || plain.sql.empty() ? m_fast->keptStatement(m_db.handle(), sql)
+                                                  : own.emplace(m_db.handle(), sql);
         const KeptUse use(st, own ? nullptr : m_fast.get());
         if (!text)
-            st.bindAll(condition.params);
+            st.bindAll(plain.params);
         // Looked up in memory only where the engine would compare whole numbers too: a field of
         // integer affinity that holds nothing but whole numbers.
         for (int k = 0; k < 2; ++k) {
             const char* declared = st.declaredType(1 + k);
             keysUsable[k] = declared && QByteArray(declared).toUpper().contains("INT");
         }
-        std::optional<ConditionInForce> inForce;
-        if (text)
-            inForce.emplace(*text, m_fast->isUtf8File(m_db.handle()));
+        if (text) {
+            inForce = {&*text, m_fast->isUtf8File(m_db.handle())};
+            bindCondition(st.get(), inForce);
+        }
         while (st.step()) {
             rows.push_back(st.int64(0));
             for (int k = 0; k < 2; ++k) {
@@ -781,8 +525,7 @@ void RecordSet::Refresh()
     m_fast->dataVersion = m_fast->currentDataVersion(m_db.handle());
     beforeMove();
     m_rows = std::move(rows);
-    m_sourceSql = std::move(condition.sql);
-    m_sourceParams = std::move(condition.params);
+    m_sourceCondition = std::move(condition);
     m_pos = 0;
     m_followsSearch = false;
     m_open = true;
@@ -843,7 +586,7 @@ void RecordSet::FindPrevious(const QString& criteria)
 
 void RecordSet::find(const QString& criteria, qint64 fromRowId, Direction dir, bool fromEnd)
 {
-    const SqlCondition condition = translateCriterion(criteria);
+    const Condition condition = translateCriterion(criteria);
     // Before the first row every row comes after the position; past the last row none does.
     if (!fromEnd && !hasCurrent())
         fromRowId = m_pos < 0 ? std::numeric_limits<qint64>::min() : std::numeric_limits<qint64>::max();
@@ -852,11 +595,14 @@ void RecordSet::find(const QString& criteria, qint64 fromRowId, Direction dir, b
     if (!findByKey(condition, dir, fromEnd, found) && !findByText(condition, fromRowId, dir, fromEnd, found)) {
         // The record set's rows are in rowid order, so the next match is the first row past the
         // current one that satisfies both the criterion and the record source; SQLite stops there.
-        std::string sql = "SELECT rowid FROM tblMain WHERE (" + condition.sql + ")";
-        const int offset = int(condition.params.size());
-        if (!m_sourceSql.empty())
-            sql += " AND (" + renumber(m_sourceSql, offset) + ")";
-        const int rowParam = offset + int(m_sourceParams.size()) + 1;
+        const SqlCondition criterion = condition.toSql();
+        std::string sql = "SELECT rowid FROM tblMain WHERE (" + criterion.sql + ")";
+        const int offset = int(criterion.params.size());
+        // The source's parameters are numbered on from the criterion's.
+        const SqlCondition source = m_sourceCondition.toSql(offset + 1);
+        if (!source.sql.empty())
+            sql += " AND (" + source.sql + ")";
+        const int rowParam = offset + int(source.params.size()) + 1;
         if (!fromEnd) {
             sql += dir == Direction::Forward ? " AND rowid > ?" : " AND rowid < ?";
             sql += std::to_string(rowParam);
@@ -864,8 +610,8 @@ void RecordSet::find(const QString& criteria, qint64 fromRowId, Direction dir, b
         sql += dir == Direction::Forward ? " ORDER BY rowid LIMIT 1" : " ORDER BY rowid DESC LIMIT 1";
 
         Statement st(m_db.handle(), sql);
-        st.bindAll(condition.params);
-        st.bindAll(m_sourceParams, offset + 1);
+        st.bindAll(criterion.params);
+        st.bindAll(source.params, offset + 1);
         if (!fromEnd)
             st.bind(rowParam, QVariant(qlonglong(fromRowId)));
         if (st.step())
@@ -890,9 +636,9 @@ void RecordSet::find(const QString& criteria, qint64 fromRowId, Direction dir, b
     reposition();
 }
 
-bool RecordSet::findByKey(const SqlCondition& condition, Direction dir, bool fromEnd, std::optional<qint64>& found)
+bool RecordSet::findByKey(const Condition& condition, Direction dir, bool fromEnd, std::optional<qint64>& found)
 {
-    const auto key = keyEquality(condition);
+    const auto key = condition.keyEquality();
     if (!key || !m_fast->keysUsable[key->first])
         return false;
     const std::vector<qint64>& values = m_fast->keys[key->first];
@@ -920,28 +666,25 @@ bool RecordSet::findByKey(const SqlCondition& condition, Direction dir, bool fro
     return true;
 }
 
-bool RecordSet::findByText(const SqlCondition& condition, qint64 fromRowId, Direction dir, bool fromEnd,
+bool RecordSet::findByText(const Condition& condition, qint64 fromRowId, Direction dir, bool fromEnd,
                            std::optional<qint64>& found)
 {
-    // The criterion and the record source as one condition, as the statement below would join them.
-    SqlCondition both = condition;
-    if (!m_sourceSql.empty()) {
-        both.sql = "(" + condition.sql + ") AND (" + renumber(m_sourceSql, int(condition.params.size())) + ")";
-        both.params.insert(both.params.end(), m_sourceParams.begin(), m_sourceParams.end());
-    }
-    const std::optional<TextCondition> text = TextCondition::parse(both);
+    // The criterion and the record source as one condition, as the engine's statement joins them.
+    const std::optional<TextCondition> text = TextCondition::of({&condition, &m_sourceCondition});
     if (!text)
         return false;
     std::string sql = "SELECT rowid FROM tblMain WHERE " + conditionCall(*text);
     if (!fromEnd)
-        sql += dir == Direction::Forward ? " AND rowid > ?1" : " AND rowid < ?1";
+        sql += dir == Direction::Forward ? " AND rowid > ?2" : " AND rowid < ?2";
     sql += dir == Direction::Forward ? " ORDER BY rowid LIMIT 1" : " ORDER BY rowid DESC LIMIT 1";
 
+    ConditionInForce inForce{&*text, true};
     Statement& st = m_fast->keptStatement(m_db.handle(), sql);
     const KeptUse use(st, m_fast.get());
     if (!fromEnd)
-        st.bind(1, QVariant(qlonglong(fromRowId)));
-    const ConditionInForce inForce(*text, m_fast->isUtf8File(m_db.handle()));
+        st.bind(2, QVariant(qlonglong(fromRowId)));
+    inForce.utf8File = m_fast->isUtf8File(m_db.handle());
+    bindCondition(st.get(), inForce);
     if (st.step())
         found = st.int64(0);
     use.done();
@@ -1023,8 +766,9 @@ void RecordSet::loadCurrent() const
 
 QVariant RecordSet::field(const QString& name) const
 {
+    const QStringList& fields = bookFields();
     for (int i = 0; i < 5; ++i) {
-        if (name.compare(QLatin1String(kFieldNames[i]), Qt::CaseInsensitive) == 0) {
+        if (name.compare(fields[i], Qt::CaseInsensitive) == 0) {
             loadCurrent();
             return m_current.values[i];
         }

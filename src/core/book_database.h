@@ -7,6 +7,8 @@
 // first calls the before-move handler (the note pane writes a changed note there) and afterwards
 // the reposition handler, synchronously, before returning to its caller.
 
+#include "core/condition.h"
+
 #include <QString>
 #include <QVariant>
 #include <functional>
@@ -19,7 +21,6 @@ struct sqlite3;
 
 namespace app {
 
-struct SqlCondition;
 
 // A failure of the database engine; what() is its description.
 class DbError : public std::runtime_error {
@@ -124,8 +125,8 @@ private:
     enum class Direction { Forward, Backward };
     void find(const QString& criteria, qint64 fromRowId, Direction dir, bool fromEnd);
     // The quicker ways of find; false when the criterion is not of their kind.
-    bool findByKey(const SqlCondition& condition, Direction dir, bool fromEnd, std::optional<qint64>& found);
-    bool findByText(const SqlCondition& condition, qint64 fromRowId, Direction dir, bool fromEnd,
+    bool findByKey(const Condition& condition, Direction dir, bool fromEnd, std::optional<qint64>& found);
+    bool findByText(const Condition& condition, qint64 fromRowId, Direction dir, bool fromEnd,
                     std::optional<qint64>& found);
     void moveTo(int pos);
     void loadCurrent() const;
@@ -136,8 +137,7 @@ private:
     BookDatabase& m_db;
     QString m_source = QStringLiteral("tblMain");
     std::vector<qint64> m_rows;
-    std::string m_sourceSql;              // the source condition translated, empty for the table
-    std::vector<QVariant> m_sourceParams;
+    Condition m_sourceCondition;  // the source's condition, empty for the table
     int m_pos = -1;
     bool m_noMatch = false;
     bool m_followsSearch = false;

@@ -206,95 +206,82 @@ std::vector<Token> tokenize(const QString& s)
     return out;
 }
 
-// Recursive descent over the tokens: OR of ANDs of (NOT) comparisons, as SQL reads them. The
-// output is fully parenthesised, so its meaning never rests on SQLite's own precedence.
+// Recursive descent over the tokens: OR of ANDs of (NOT) comparisons, as SQL reads them. Every
+// part becomes a node of the condition tree; written parentheses are kept as nodes too, so that
+// the SQL the tree writes is the criterion as the reader wrote it.
 class Translator {
 public:
     explicit Translator(std::vector<Token> tokens) : m_tokens(std::move(tokens)) {}
 
-    SqlCondition run()
+    Condition run()
     {
         if (peek().kind == Tok::End)
             fail(QStringLiteral("The criterion is empty"));
-        m_sql.reserve(64 * m_tokens.size());
-        m_sql += '(';
-        orExpr();
+        const int root = orExpr();
         if (peek().kind != Tok::End)
             fail(QStringLiteral("Unexpected %1 after the end of the condition").arg(shown(peek())));
-        m_sql += ')';
-        SqlCondition result;
-        result.sql = std::move(m_sql);
-        result.params = std::move(m_params);
-        return result;
+        m_condition.setRoot(root);
+        return std::move(m_condition);
     }
 
 private:
+    using Kind = Condition::Kind;
+
     const Token& peek() const { return m_tokens[m_pos]; }
     const Token& take() { return m_tokens[m_pos++]; }
 
-    // Each part appends its SQL to m_sql, which is UTF-8 and holds only ASCII field names,
-    // operators and parameter markers. A join puts the part before it in parentheses.
-    void join(size_t start, const char* op)
+    int join(Kind kind, int left, int right)
     {
-        m_sql.insert(start, 1, '(');
-        m_sql += ") ";
-        m_sql += op;
-        m_sql += " (";
+        Condition::Node node;
+        node.kind = kind;
+        node.left = left;
+        node.right = right;
+        return m_condition.add(std::move(node));
     }
 
-    void orExpr()
+    int orExpr()
     {
-        const size_t start = m_sql.size();
-        andExpr();
+        int left = andExpr();
         while (peek().kind == Tok::Or) {
             take();
-            join(start, "OR");
-            andExpr();
-            m_sql += ')';
+            left = join(Kind::Or, left, andExpr());
         }
+        return left;
     }
 
-    void andExpr()
+    int andExpr()
     {
-        const size_t start = m_sql.size();
-        notExpr();
+        int left = notExpr();
         while (peek().kind == Tok::And) {
             take();
-            join(start, "AND");
-            notExpr();
-            m_sql += ')';
+            left = join(Kind::And, left, notExpr());
         }
+        return left;
     }
 
-    void notExpr()
+    int notExpr()
     {
         if (peek().kind == Tok::Not) {
             take();
-            m_sql += "NOT (";
-            notExpr();
-            m_sql += ')';
-            return;
+            return join(Kind::Not, notExpr(), -1);
         }
-        primary();
+        return primary();
     }
 
-    void primary()
+    int primary()
     {
         if (peek().kind == Tok::Open) {
             take();
-            m_sql += '(';
-            orExpr();
+            const int inner = orExpr();
             if (peek().kind != Tok::Close)
                 fail(QStringLiteral("Missing ')': found %1").arg(shown(peek())));
             take();
-            m_sql += ')';
-            return;
+            return join(Kind::Group, inner, -1);
         }
-        comparison();
+        return comparison();
     }
 
-    // An operand appended to m_sql; true for a text.
-    bool operand(const char* where)
+    Condition::Operand operand(const char* where)
     {
         const Token& t = peek();
         switch (t.kind) {
@@ -302,40 +289,30 @@ private:
             // Resolved here rather than when read, so that a stray word after a complete
             // condition is reported as such.
             take();
-            m_sql += '"';
-            m_sql += storedFieldName(t.text).toStdString();
-            m_sql += '"';
-            return false;
+            return {storedFieldName(t.text), QVariant()};
         case Tok::Number:
             take();
-            bind(t.number);
-            return false;
+            return {QString(), t.number};
         case Tok::Text:
             take();
-            bind(t.text);
-            return true;
+            return {QString(), QVariant(t.text)};
         default:
             fail(QStringLiteral("Expected a field name, a number or a quoted text %1, found %2")
                      .arg(QLatin1String(where), shown(t)));
         }
     }
 
-    void comparison()
+    int comparison()
     {
-        const bool leftIsText = operand("to compare");
+        Condition::Node node;
+        node.a = operand("to compare");
         const Token& op = peek();
         if (op.kind == Tok::Compare) {
             take();
-            const size_t leftEnd = m_sql.size();
-            m_sql += ' ';
-            m_sql += op.op.toStdString();
-            m_sql += ' ';
-            const bool rightIsText = operand("after the operator");
-            // Text comparisons ignore letter case; numbers compare as numbers whatever the
-            // collation says.
-            if (leftIsText || rightIsText)
-                m_sql.insert(leftEnd, " COLLATE booknocase");
-            return;
+            node.kind = Kind::Compare;
+            node.op = op.op.toStdString();
+            node.b = operand("after the operator");
+            return m_condition.add(std::move(node));
         }
         bool negated = false;
         if (op.kind == Tok::Not && m_tokens[m_pos + 1].kind == Tok::Like) {
@@ -344,25 +321,17 @@ private:
         }
         if (peek().kind == Tok::Like) {
             take();
-            m_sql += negated ? " NOT LIKE " : " LIKE ";
-            operand("after LIKE");
-            return;
+            node.kind = negated ? Kind::NotLike : Kind::Like;
+            node.b = operand("after LIKE");
+            return m_condition.add(std::move(node));
         }
         fail(QStringLiteral("Expected =, <>, <, >, <=, >= or LIKE after %1, found %2")
                  .arg(m_tokens[m_pos - 1].text, shown(peek())));
     }
 
-    void bind(const QVariant& value)
-    {
-        m_params.push_back(value);
-        m_sql += '?';
-        m_sql += std::to_string(m_params.size());
-    }
-
-    std::string m_sql;
     std::vector<Token> m_tokens;
     size_t m_pos = 0;
-    std::vector<QVariant> m_params;
+    Condition m_condition;
 };
 
 }  // namespace
@@ -375,7 +344,7 @@ const QStringList& bookFields()
     return fields;
 }
 
-SqlCondition translateCriterion(const QString& criterion)
+Condition translateCriterion(const QString& criterion)
 {
     return Translator(tokenize(criterion)).run();
 }
@@ -466,7 +435,7 @@ private:
 
 }  // namespace
 
-SqlCondition translateRecordSource(const QString& recordSource)
+Condition translateRecordSource(const QString& recordSource)
 {
     const QString source = recordSource.trimmed();
     if (source.compare(QStringLiteral("tblMain"), Qt::CaseInsensitive) == 0)

@@ -251,8 +251,8 @@ void checkTranslation(const QString& sql, const Query& q)
     app::SqlCondition got;
     app::SqlCondition shape;
     try {
-        got = app::translateRecordSource(sql);
-        shape = app::translateRecordSource(search::MakeSQLString(harmless.texts, harmless.joins));
+        got = app::translateRecordSource(sql).toSql();
+        shape = app::translateRecordSource(search::MakeSQLString(harmless.texts, harmless.joins)).toSql();
     } catch (const app::CriteriaError& e) {
         fuzzref::fail(std::string("the query is refused: ") + e.what() + " for " + described(q));
     }
