@@ -4,7 +4,6 @@
 #include "core/like_pattern.h"
 #include "test_support.h"
 
-#include <QApplication>
 #include <QtTest>
 
 #include <sqlite3.h>

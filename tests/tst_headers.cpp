@@ -10,6 +10,7 @@
 #include "search/frmHeaders.h"
 #include "search/frmQuery.h"
 #include "test_support.h"
+#include "window_support.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -3,7 +3,6 @@
 #include "core/like_pattern.h"
 #include "test_support.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QtTest>
 

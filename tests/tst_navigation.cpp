@@ -3,6 +3,7 @@
 // program's own selections and the dialog that keeps the activation.
 
 #include "test_support.h"
+#include "window_support.h"
 #include "scripted_services.h"
 
 #include "core/globals.h"

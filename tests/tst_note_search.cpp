@@ -2,6 +2,7 @@
 // pane, that it never wraps around or stays on a section, and how the window behaves.
 
 #include "test_support.h"
+#include "window_support.h"
 #include "scripted_services.h"
 
 #include "core/globals.h"

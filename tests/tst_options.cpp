@@ -9,6 +9,7 @@
 #include "reading/main_window.h"
 #include "scripted_services.h"
 #include "test_support.h"
+#include "window_support.h"
 
 #include <QAction>
 #include <QApplication>

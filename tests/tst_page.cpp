@@ -11,6 +11,7 @@
 #include "reading/page_view.h"
 #include "scripted_services.h"
 #include "test_support.h"
+#include "window_support.h"
 
 #include <QAction>
 #include <QApplication>

@@ -12,6 +12,7 @@
 #include "search/frmQuery.h"
 #include "search/query_text.h"
 #include "test_support.h"
+#include "window_support.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -10,7 +10,6 @@
 #include "core/like_pattern.h"
 #include "test_support.h"
 
-#include <QApplication>
 #include <QtTest>
 #include <sqlite3.h>
 

@@ -4,7 +4,6 @@
 
 #include "test_support.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>

@@ -5,7 +5,6 @@
 #include "platform/settings_store.h"
 #include "test_support.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QSettings>

@@ -1,9 +1,5 @@
 #include "test_support.h"
 
-#include "core/globals.h"
-#include "core/settings.h"
-#include "reading/main_window.h"
-
 #include <QDir>
 #include <QFile>
 #include <sqlite3.h>
@@ -112,22 +108,6 @@ void copySampleBook(const QString& path)
 QString workBookPath()
 {
     return TestEnvironment::instance().workDir() + QStringLiteral("/korvin.mdb");
-}
-
-std::unique_ptr<frmMain> startMainWindow(const std::function<void()>& adjust)
-{
-    app::resetGlobals();
-    app::InitGlobals();
-    app::LoadSettings();
-    if (adjust)
-        adjust();
-    auto w = std::make_unique<frmMain>();
-    if (!w->Form_Load())
-        return nullptr;
-    w->show();
-    if (!w->openRecordSet())
-        return nullptr;
-    return w;
 }
 
 void renameTable(const char* from, const char* to)

@@ -9,7 +9,12 @@
 #include <functional>
 #include <memory>
 
-class frmMain;
+#ifdef QT_WIDGETS_LIB
+#include <QApplication>
+#define VELATHRA_TEST_APPLICATION QApplication
+#else
+#define VELATHRA_TEST_APPLICATION QCoreApplication
+#endif
 
 namespace testing {
 
@@ -55,12 +60,6 @@ void copySampleBook(const QString& path);
 // The book in the working folder, where the search list finds it.
 QString workBookPath();
 
-// The reading window started as the program starts it: the program-wide variables put back,
-// InitGlobals and LoadSettings, then adjust (to change a setting before the window loads), the
-// window's load, shown, and its record set opened on the book in the working folder. Null when
-// a step fails. Tests set frmMain::setEndProgramHook so that closing it does not end the run.
-std::unique_ptr<frmMain> startMainWindow(const std::function<void()>& adjust = {});
-
 // Renames a table of the book in the working folder, or of another book (to make the book fail
 // under a tool).
 void renameTable(const char* from, const char* to);
@@ -77,13 +76,14 @@ QVariant readField(const QString& path, int id, const QString& field);
 
 }  // namespace testing
 
-// main() for a test executable: offscreen platform, the temporary folders, a QApplication.
+// main() for a test executable: offscreen platform, the temporary folders, a QApplication (a
+// QCoreApplication for a test of the core alone).
 #define VELATHRA_TEST_MAIN(TestClass)                                   \
     int main(int argc, char** argv)                                     \
     {                                                                   \
         qputenv("QT_QPA_PLATFORM", "offscreen");                        \
         testing::TestEnvironment::instance();                           \
-        QApplication app(argc, argv);                                   \
+        VELATHRA_TEST_APPLICATION app(argc, argv);                      \
         TestClass tc;                                                   \
         return QTest::qExec(&tc, argc, argv);                           \
     }
