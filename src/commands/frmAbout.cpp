@@ -2,14 +2,11 @@
 
 #include "app/startup.h"
 #include "core/globals.h"
-#include "platform/services.h"
+#include "platform/keep_in_front.h"
 #include "platform/units.h"
 
-#include <QApplication>
-#include <QEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QTimer>
 
 namespace {
 constexpr double kWidth = 4680;
@@ -42,28 +39,12 @@ frmAbout::frmAbout(QWidget* parent) : QDialog(parent)
     // The cancel button: Esc rejects the dialog, which closes it as the button does.
     connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
 
+    // Another window of the program chosen closes the box; another program taking the activation
+    // does not, nor does an open list.
+    new platform::KeepInFront(this, {/*modalWindows=*/false, /*popups=*/true, /*otherKeepers=*/false}, {},
+                              [this] { reject(); });
+
     // Load
     app::CenterForm(this);
     lblTitle->setText(app::kBookTitle + QStringLiteral(": ") + QStringLiteral("Study Tool"));
-}
-
-bool frmAbout::event(QEvent* event)
-{
-    if (event->type() == QEvent::WindowDeactivate)
-        Form_Deactivate();
-    return QDialog::event(event);
-}
-
-void frmAbout::Form_Deactivate()
-{
-    // Looked at once the activation has settled: another window of the program closes the box,
-    // another program taking the activation does not.
-    QTimer::singleShot(0, this, [this] {
-        if (!isVisible())
-            return;
-        QWidget* active = QApplication::activeWindow();
-        if (!active || active == this || QApplication::activePopupWidget())
-            return;
-        reject();
-    });
 }

@@ -15,9 +15,4 @@ public:
     QLabel* lblTitle = nullptr;
     QPushButton* cmdClose = nullptr;
 
-protected:
-    bool event(QEvent* event) override;
-
-private:
-    void Form_Deactivate();
 };

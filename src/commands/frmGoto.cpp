@@ -3,15 +3,14 @@
 #include "app/startup.h"
 #include "core/globals.h"
 #include "core/reading_session.h"
+#include "platform/keep_in_front.h"
 #include "platform/services.h"
 #include "platform/units.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 
 namespace {
 
@@ -45,6 +44,11 @@ frmGoto::frmGoto(QWidget* parent, app::ReadingSession& session) : QDialog(parent
     platform::placeTwips(cmdGoto[1], 1305, 480, 1065, 345);
     for (int i = 0; i < 2; ++i)
         connect(cmdGoto[i], &QPushButton::clicked, this, [this, i] { cmdGoto_Click(i); });
+    // Only another window of this program counts: a message box or an open list of our own, or
+    // another program, keeps the activation.
+    new platform::KeepInFront(this, {/*modalWindows=*/true, /*popups=*/true, /*otherKeepers=*/false},
+                              [this] { return m_showingMessage; },
+                              [this] { platform::KeepInFront::beepAndTakeBack(this); });
 
     resize(platform::twipsToPixels(kOuterWidth), platform::twipsToPixels(kOuterHeight));
 
@@ -97,35 +101,10 @@ bool frmGoto::event(QEvent* event)
         platform::fitOuterSize(this, kOuterWidth, kOuterHeight);
         break;
     }
-    case QEvent::WindowDeactivate:
-        Form_Deactivate();
-        break;
     default:
         break;
     }
     return QDialog::event(event);
-}
-
-void frmGoto::Form_Deactivate()
-{
-    if (m_showingMessage)
-        return;
-    // Looked at once the activation has settled, so that the window that took it is known.
-    QTimer::singleShot(0, this, [this] { takeActivationBack(); });
-}
-
-void frmGoto::takeActivationBack()
-{
-    if (m_showingMessage || !isVisible())
-        return;
-    // Only another window of this program counts: a message box or an open list of our own, or
-    // another program, keeps the activation.
-    QWidget* active = QApplication::activeWindow();
-    if (!active || active == this || QApplication::activeModalWidget() || QApplication::activePopupWidget())
-        return;
-    platform::services().beep();
-    raise();
-    activateWindow();
 }
 
 void frmGoto::reject()

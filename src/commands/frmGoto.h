@@ -30,8 +30,6 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void Form_Deactivate();
-    void takeActivationBack();
     void showRangeMessage();
 
     app::ReadingSession& m_session;

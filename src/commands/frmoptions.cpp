@@ -1,19 +1,18 @@
 #include "commands/frmoptions.h"
 
 #include "app/startup.h"
+#include "platform/keep_in_front.h"
 #include "platform/services.h"
 #include "platform/units.h"
 #include "reading/reading_view.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QComboBox>
 #include <QEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 #include <cmath>
 
 using app::globals;
@@ -99,6 +98,11 @@ frmoptions::frmoptions(QWidget* parent, reading::ReadingView& view) : QDialog(pa
     connect(cmdBackColor, &QPushButton::clicked, this, [this] { cmdBackColor_Click(); });
     for (int i = 0; i < 2; ++i)
         connect(cmdOptions[i], &QPushButton::clicked, this, [this, i] { cmdOptions_Click(i); });
+
+    // Only another window of this program closes the dialog, not a list of its own that opens, a
+    // font or colour dialog of ours, or another program taking the activation.
+    new platform::KeepInFront(this, {/*modalWindows=*/true, /*popups=*/true, /*otherKeepers=*/false},
+                              [this] { return m_inCommonDialog; }, [this] { cmdOptions_Click(1); });
 
     // Load
     app::CenterForm(this);
@@ -203,27 +207,8 @@ bool frmoptions::event(QEvent* event)
         platform::fitOuterSize(this, kOuterWidth, kOuterHeight);
         break;
     }
-    case QEvent::WindowDeactivate:
-        Form_Deactivate();
-        break;
     default:
         break;
     }
     return QDialog::event(event);
-}
-
-void frmoptions::Form_Deactivate()
-{
-    if (m_inCommonDialog)
-        return;
-    // Looked at once the activation has settled: only another window of this program closes
-    // the dialog, not a list of its own that opens or another program taking the activation.
-    QTimer::singleShot(0, this, [this] {
-        if (m_inCommonDialog || !isVisible())
-            return;
-        QWidget* active = QApplication::activeWindow();
-        if (!active || active == this || QApplication::activeModalWidget() || QApplication::activePopupWidget())
-            return;
-        cmdOptions_Click(1);
-    });
 }

@@ -55,8 +55,6 @@ protected:
     void reject() override;
 
 private:
-    void Form_Deactivate();
-
     reading::ReadingView& m_view;
     bool m_inCommonDialog = false;  // a font or colour dialog of ours is up
 };

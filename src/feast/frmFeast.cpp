@@ -4,8 +4,7 @@
 #include "core/settings.h"
 #include "app/startup.h"
 #include "commands/printing.h"
-#include "commands/text_file.h"
-#include "core/book_database.h"
+#include "commands/save_as.h"
 #include "feast/feast_logic.h"
 #include "feast/frmFeastSelect.h"
 #include "platform/common_dialog.h"
@@ -297,32 +296,14 @@ void frmFeast::cmdOutput_Click(int index)
 
 void frmFeast::savetofile()
 {
-    platform::CommonDialog* dialog = &m_dialog;
-    dialog->CancelError = true;
-    dialog->DialogTitle = QStringLiteral("Save Feast Writings");
-    dialog->Filter = QStringLiteral("Text File (*.txt)|*.txt");
-    dialog->InitDir = platform::defaultSaveFolder();
-    if (!dialog->ShowSave(this)) {
-        dialog->CancelError = false;
-        return;
-    }
-    const QString fileName = dialog->FileName;
-    if (app::FileExists(fileName)) {
-        const platform::Answer answer =
-            platform::services().message(this, QStringLiteral("File Exists. Overwrite it?"), app::kBookTitle,
-                                         platform::Icon::Question, platform::Buttons::YesNo);
-        if (answer == platform::Answer::No) {
-            dialog->CancelError = false;
-            return;
-        }
-    }
-    const bool written = commands::writeTextFile(fileName, feast::fileContent(FeastWritings));
-    dialog->CancelError = false;
-    if (!written)
+    const std::optional<QString> fileName =
+        commands::saveTextFileAs(this, m_dialog, QStringLiteral("Save Feast Writings"),
+                                 [this] { return feast::fileContent(FeastWritings); });
+    if (!fileName)
         return;
     platform::showMessage(this,
                           QStringLiteral("Done. Now exit this program and go to your copy of Microsoft Word, or "
                                          "Lotus Word Pro, or WordPerfect etc. and load the file: ") +
-                              app::kCrLf + app::kCrLf + fileName + QStringLiteral(" to edit it."),
+                              app::kCrLf + app::kCrLf + *fileName + QStringLiteral(" to edit it."),
                           app::kBookTitle, platform::Icon::Information);
 }

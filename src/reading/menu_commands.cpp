@@ -6,7 +6,7 @@
 #include "core/globals.h"
 #include "commands/page_export.h"
 #include "commands/printing.h"
-#include "commands/text_file.h"
+#include "commands/save_as.h"
 #include "platform/common_dialog.h"
 #include "platform/services.h"
 #include "platform/text_box.h"
@@ -174,25 +174,10 @@ void frmMain::setupMenuCommands()
 
 void frmMain::ExportText()
 {
-    cdlPrint->CancelError = true;
-    const auto cancelOff = qScopeGuard([this] { cdlPrint->CancelError = false; });
-    cdlPrint->DialogTitle = QStringLiteral("Save current page as text");
-    cdlPrint->Filter = QStringLiteral("Text File (*.txt)|*.txt");
-    cdlPrint->InitDir = platform::defaultSaveFolder();
-    if (!cdlPrint->ShowSave(this))
-        return;
-    const QString fileName = cdlPrint->FileName;
-    if (fileName.isEmpty())
-        return;
-    if (app::FileExists(fileName)) {
-        const platform::Answer answer =
-            platform::services().message(this, QStringLiteral("File Exists. Overwrite it?"), app::kBookTitle,
-                                         platform::Icon::Question, platform::Buttons::YesNo);
-        if (answer != platform::Answer::Yes)
-            return;
-    }
     // A file that cannot be written ends the command without a word, as a cancelled one does.
-    commands::writeTextFile(fileName, commands::composeExportText(windowTitle(), txtMain->text(), txtNote->text()));
+    commands::saveTextFileAs(this, *cdlPrint, QStringLiteral("Save current page as text"), [this] {
+        return commands::composeExportText(windowTitle(), txtMain->text(), txtNote->text());
+    });
 }
 
 void frmMain::printPage()

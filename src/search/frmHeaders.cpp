@@ -3,17 +3,15 @@
 #include "app/startup.h"
 #include "core/reading_session.h"
 #include "platform/busy_pointer.h"
-#include "platform/services.h"
+#include "platform/keep_in_front.h"
 #include "platform/units.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 frmHeaders::frmHeaders(QWidget* parent, app::ReadingSession& session) : QDialog(parent), m_session(session)
@@ -21,8 +19,10 @@ frmHeaders::frmHeaders(QWidget* parent, app::ReadingSession& session) : QDialog(
     setObjectName(QStringLiteral("frmHeaders"));
     setWindowTitle(QStringLiteral("All Headers"));
     setModal(false);
-    // Other windows that keep themselves in front leave this one alone, and it leaves them.
-    setProperty("keepsItselfInFront", true);
+    // Until the reader goes to a section or closes the index. Another program's window, a message
+    // box up, or another window that keeps itself in front is not taken over.
+    new platform::KeepInFront(this, {/*modalWindows=*/true, /*popups=*/false, /*otherKeepers=*/true},
+                              [this] { return m_leaving; }, [this] { platform::KeepInFront::beepAndTakeBack(this); });
     resize(platform::twipsToPixels(9000), platform::twipsToPixels(5400));
 
     famHeaders = new QGroupBox(QStringLiteral("Double-Click the Paragraph to View"), this);
@@ -115,29 +115,4 @@ bool frmHeaders::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QDialog::eventFilter(watched, event);
-}
-
-void frmHeaders::changeEvent(QEvent* event)
-{
-    QDialog::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && !isActiveWindow() && !m_leaving) {
-        // Decided once the activation has settled: the new active window is known by then.
-        QTimer::singleShot(0, this, [this] { takeBackActivation(); });
-    }
-}
-
-void frmHeaders::takeBackActivation()
-{
-    if (m_leaving || !isVisible() || isActiveWindow())
-        return;
-    QWidget* active = QApplication::activeWindow();
-    // Another program's window, a message box up, or another window that keeps itself in front:
-    // none of these is taken over.
-    if (!active || active == this || QApplication::activeModalWidget()
-        || active->property("keepsItselfInFront").toBool())
-        return;
-    platform::services().beep();
-    show();
-    raise();
-    activateWindow();
 }

@@ -36,13 +36,11 @@ public slots:
     void reject() override;
 
 protected:
-    void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void goToSelectedSection();
-    void takeBackActivation();
 
     app::ReadingSession& m_session;
     QList<qint16> m_headerIds;

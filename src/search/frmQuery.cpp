@@ -4,12 +4,12 @@
 #include "core/globals.h"
 #include "core/reading_session.h"
 #include "platform/busy_pointer.h"
+#include "platform/keep_in_front.h"
 #include "platform/services.h"
 #include "platform/units.h"
 #include "reading/reading_view.h"
 #include "search/query_text.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -36,7 +36,17 @@ frmQuery::frmQuery(QWidget* parent, app::ReadingSession& session, reading::Readi
     setObjectName(QStringLiteral("frmQuery"));
     setWindowTitle(QStringLiteral("Query to view only certain paragraphs"));
     setModal(false);
-    setProperty("keepsItselfInFront", true);
+    // While it is open and idle. As if closed and opened again: the texts are kept, the joins and
+    // the check box start over.
+    new platform::KeepInFront(this, {/*modalWindows=*/true, /*popups=*/false, /*otherKeepers=*/true},
+                              [this] { return m_closed || m_running; },
+                              [this] {
+                                  saveTexts();
+                                  Form_Load();
+                                  show();
+                                  raise();
+                                  activateWindow();
+                              });
 
     famQuery = new QGroupBox(QStringLiteral("Enter text(s) to search for"), this);
     famQuery->setObjectName(QStringLiteral("famQuery"));
@@ -194,27 +204,4 @@ bool frmQuery::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QDialog::eventFilter(watched, event);
-}
-
-void frmQuery::changeEvent(QEvent* event)
-{
-    QDialog::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && !isActiveWindow() && !m_closed && !m_running)
-        QTimer::singleShot(0, this, [this] { takeBackActivation(); });
-}
-
-void frmQuery::takeBackActivation()
-{
-    if (m_closed || m_running || !isVisible() || isActiveWindow())
-        return;
-    QWidget* active = QApplication::activeWindow();
-    if (!active || active == this || QApplication::activeModalWidget()
-        || active->property("keepsItselfInFront").toBool())
-        return;
-    // As if closed and opened again: the texts are kept, the joins and the check box start over.
-    saveTexts();
-    Form_Load();
-    show();
-    raise();
-    activateWindow();
 }

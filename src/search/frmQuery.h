@@ -38,7 +38,6 @@ public slots:
     void reject() override;
 
 protected:
-    void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -46,7 +45,6 @@ private:
     void Form_Load();
     void saveTexts() const;
     void cmdQuery_Click(int index);
-    void takeBackActivation();
 
     app::ReadingSession& m_session;
     reading::ReadingView& m_view;

@@ -1,0 +1,38 @@
+#include "commands/save_as.h"
+
+#include "commands/text_file.h"
+#include "core/book_database.h"
+#include "core/globals.h"
+#include "platform/common_dialog.h"
+#include "platform/services.h"
+
+#include <QScopeGuard>
+
+namespace commands {
+
+std::optional<QString> saveTextFileAs(QWidget* parent, platform::CommonDialog& dialog, const QString& title,
+                                      const std::function<QString()>& text)
+{
+    dialog.CancelError = true;
+    const auto cancelOff = qScopeGuard([&dialog] { dialog.CancelError = false; });
+    dialog.DialogTitle = title;
+    dialog.Filter = QStringLiteral("Text File (*.txt)|*.txt");
+    dialog.InitDir = platform::defaultSaveFolder();
+    if (!dialog.ShowSave(parent))
+        return std::nullopt;
+    const QString fileName = dialog.FileName;
+    if (fileName.isEmpty())
+        return std::nullopt;
+    if (app::FileExists(fileName)) {
+        const platform::Answer answer =
+            platform::services().message(parent, QStringLiteral("File Exists. Overwrite it?"), app::kBookTitle,
+                                         platform::Icon::Question, platform::Buttons::YesNo);
+        if (answer != platform::Answer::Yes)
+            return std::nullopt;
+    }
+    if (!writeTextFile(fileName, text()))
+        return std::nullopt;
+    return fileName;
+}
+
+}  // namespace commands

@@ -1,0 +1,24 @@
+#pragma once
+// The save-as command shared by the export of the page and the Feast wizard's Save to Disk.
+
+#include <QString>
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+namespace platform {
+class CommonDialog;
+}
+
+namespace commands {
+
+// The save-as dialog with this title for a text file, starting in the reader's home folder (a
+// cancel ends the command without a word); for a file that is there the question "File Exists.
+// Overwrite it?" (No ends it); then the text, made once the file is chosen, written whole or not
+// at all. The file written, or nothing when the command ended before or the write failed (which
+// is not reported: the earlier file stays as it was).
+std::optional<QString> saveTextFileAs(QWidget* parent, platform::CommonDialog& dialog, const QString& title,
+                                      const std::function<QString()>& text);
+
+}  // namespace commands
