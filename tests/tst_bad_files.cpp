@@ -22,11 +22,6 @@ namespace {
 
 constexpr int kPageSize = 4096;  // of the sample book
 
-QString bookPath()
-{
-    return TestEnvironment::instance().workDir() + QStringLiteral("/korvin.mdb");
-}
-
 QByteArray sampleBytes()
 {
     return fileBytes(qEnvironmentVariable("VELATHRA_SAMPLE_BOOK"));
@@ -35,9 +30,9 @@ QByteArray sampleBytes()
 // A book whose one table is made by this statement, with a row in it.
 void makeBookWith(const char* createTable, const char* insertRow)
 {
-    QFile::remove(bookPath());
+    QFile::remove(workBookPath());
     sqlite3* db = nullptr;
-    QCOMPARE(sqlite3_open(QFile::encodeName(bookPath()).constData(), &db), SQLITE_OK);
+    QCOMPARE(sqlite3_open(QFile::encodeName(workBookPath()).constData(), &db), SQLITE_OK);
     QCOMPARE(sqlite3_exec(db, createTable, nullptr, nullptr, nullptr), SQLITE_OK);
     QCOMPARE(sqlite3_exec(db, insertRow, nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(db);
@@ -79,7 +74,7 @@ private slots:
     void init()
     {
         m_ui = std::make_unique<ScriptedServices>();
-        QFile::remove(bookPath());
+        QFile::remove(workBookPath());
     }
     void cleanup() { m_ui.reset(); }
 
@@ -114,11 +109,11 @@ private slots:
         QCOMPARE(sample.size(), 32 * kPageSize);
 
         if (kind == QLatin1String("text")) {
-            writeFile(bookPath(), "Velathra, the book\r\nThis file holds the text only, not the database.\r\n");
+            writeFile(workBookPath(), "Velathra, the book\r\nThis file holds the text only, not the database.\r\n");
         } else if (kind == QLatin1String("empty")) {
-            writeFile(bookPath(), QByteArray());
+            writeFile(workBookPath(), QByteArray());
         } else if (kind.startsWith(QLatin1String("cut:"))) {
-            writeFile(bookPath(), sample.left(kind.mid(4).toInt()));
+            writeFile(workBookPath(), sample.left(kind.mid(4).toInt()));
         } else if (kind == QLatin1String("other table")) {
             makeBookWith("CREATE TABLE tblBook (ID INTEGER, roman TEXT, page INTEGER, body TEXT, note TEXT)",
                          "INSERT INTO tblBook VALUES (1, 'i', 1, 'Body.', NULL)");
@@ -139,13 +134,13 @@ private slots:
             const qsizetype at = qsizetype(leaf - 1) * kPageSize + part[1].toInt();
             damaged.replace(at, part[2].toInt(), QByteArray(part[2].toInt(), char(0xA5)));
             QCOMPARE(damaged.size(), sample.size());
-            writeFile(bookPath(), damaged);
+            writeFile(workBookPath(), damaged);
         } else if (kind == QLatin1String("damage-header")) {
             QByteArray damaged = sample;
             damaged.replace(0, 16, QByteArray("Velathra book 1\0", 16));
-            writeFile(bookPath(), damaged);
+            writeFile(workBookPath(), damaged);
         }
-        const QByteArray before = fileBytes(bookPath());
+        const QByteArray before = fileBytes(workBookPath());
         const QStringList filesBefore = QDir(TestEnvironment::instance().workDir()).entryList(QDir::Files);
 
         app::resetGlobals();
@@ -164,15 +159,15 @@ private slots:
         QVERIFY2(told.text.contains(QStringLiteral("korvin.mdb")), qPrintable(told.text));
         QVERIFY2(told.text.contains(reason), qPrintable(told.text));
         // Nothing was written: not the file, and no journal beside it.
-        QCOMPARE(fileBytes(bookPath()), before);
+        QCOMPARE(fileBytes(workBookPath()), before);
         QCOMPARE(QDir(TestEnvironment::instance().workDir()).entryList(QDir::Files), filesBefore);
     }
 
     // The intact sample book passes the same way in, so what refuses the others is their damage.
     void intactBookOpens()
     {
-        copySampleBook(bookPath());
-        const QByteArray before = fileBytes(bookPath());
+        copySampleBook(workBookPath());
+        const QByteArray before = fileBytes(workBookPath());
         app::resetGlobals();
         app::InitGlobals();
         app::LoadSettings();
@@ -182,7 +177,7 @@ private slots:
         QVERIFY(m_ui->messages.isEmpty());
         QVERIFY(window.pageText().size() > 100);
         window.close();
-        QCOMPARE(fileBytes(bookPath()), before);
+        QCOMPARE(fileBytes(workBookPath()), before);
     }
 };
 

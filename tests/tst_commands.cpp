@@ -34,13 +34,6 @@ int sectionsOnPage(const QString& page)
     return int(page.count(QStringLiteral(" body text.")));
 }
 
-// The window the application takes as active (a dialog counts as active as soon as its owner
-// is, so waiting for the window itself to be active says too little).
-bool waitActive(QWidget* window)
-{
-    return QTest::qWaitFor([window] { return QApplication::activeWindow() == window; });
-}
-
 QList<frmTempWindow*> tempWindows()
 {
     QList<frmTempWindow*> found;
@@ -56,29 +49,10 @@ class TestCommands : public QObject {
     Q_OBJECT
 
     std::unique_ptr<ScriptedServices> m_ui;
-    frmMain* m_window = nullptr;
+    ReadingWindow m_window;
     int m_endCalls = 0;
 
-    QString bookPath() const { return TestEnvironment::instance().workDir() + QStringLiteral("/korvin.mdb"); }
-
-    frmMain* openWindow()
-    {
-        m_window = startMainWindow().release();
-        if (!m_window)
-            return nullptr;
-        m_window->activateWindow();
-        if (!waitActive(m_window))
-            return nullptr;
-        return m_window;
-    }
-    // Closes the window as the reader does (the settings are written) and opens it again.
-    frmMain* restart()
-    {
-        m_window->close();
-        delete m_window;
-        m_window = nullptr;
-        return openWindow();
-    }
+    frmMain* openWindow() { return m_window.open(ReadingWindow::Wait::Active); }
     void goToId(int id) { m_window->records().FindFirst(QStringLiteral("ID = %1").arg(id)); }
     QAction* action(const QString& name) const { return m_window->findChild<QAction*>(name); }
     QList<int> checkedPara() const
@@ -105,13 +79,12 @@ private slots:
         m_endCalls = 0;
         frmMain::setEndProgramHook([this] { ++m_endCalls; });
         TestEnvironment::instance().clearSettings();
-        makeFixtureBook(bookPath(), simpleRows(40));
+        makeFixtureBook(workBookPath(), simpleRows(40));
         QApplication::clipboard()->setText(QStringLiteral("clipboard before"));
     }
     void cleanup()
     {
-        delete m_window;
-        m_window = nullptr;
+        m_window.reset();
         m_ui.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
@@ -330,7 +303,7 @@ private slots:
         QCOMPARE(sectionsOnPage(m_window->txtMain->text()), 7);
         QVERIFY(!m_window->session().flags().ListsUpdating);
 
-        QVERIFY(restart());
+        QVERIFY(m_window.restart());
         QCOMPARE(checkedPara(), QList<int>{7});
         QCOMPARE(sectionsOnPage(m_window->txtMain->text()), 7);
     }
@@ -507,7 +480,7 @@ private slots:
         QVERIFY(about);
         QVERIFY(waitActive(about));
         m_window->activateWindow();
-        QVERIFY(waitActive(m_window));
+        QVERIFY(waitActive(m_window.get()));
         QTRY_VERIFY(!about);
     }
 };

@@ -11,6 +11,7 @@
 #include "reading/main_window.h"
 #include "scripted_services.h"
 #include "test_support.h"
+#include "window_support.h"
 
 #include <QAction>
 #include <QDir>
@@ -43,9 +44,8 @@ class TestExport : public QObject {
     Q_OBJECT
 
     std::unique_ptr<ScriptedServices> m_ui;
-    frmMain* m_window = nullptr;
+    ReadingWindow m_window;
 
-    QString bookPath() const { return TestEnvironment::instance().workDir() + QStringLiteral("/korvin.mdb"); }
     QString outPath(const QString& name) const
     {
         return TestEnvironment::instance().workDir() + QStringLiteral("/out/") + name;
@@ -53,17 +53,8 @@ class TestExport : public QObject {
 
     frmMain* openWindow(const QVariant& note = QVariant())
     {
-        makeFixtureBook(bookPath(), rowsWithNote(note));
-        app::resetGlobals();
-        app::InitGlobals();
-        app::LoadSettings();
-        m_window = new frmMain;
-        if (!m_window->Form_Load())
-            return nullptr;
-        m_window->show();
-        if (!m_window->openRecordSet())
-            return nullptr;
-        return m_window;
+        makeFixtureBook(workBookPath(), rowsWithNote(note));
+        return m_window.open();
     }
 
     // What the file must hold for the page on the screen, composed here from its parts.
@@ -88,8 +79,7 @@ private slots:
     }
     void cleanup()
     {
-        delete m_window;
-        m_window = nullptr;
+        m_window.reset();
         m_ui.reset();
         QDir(TestEnvironment::instance().workDir() + QStringLiteral("/out")).removeRecursively();
     }

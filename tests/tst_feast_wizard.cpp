@@ -75,7 +75,6 @@ class TestFeastWizard : public QObject {
     std::unique_ptr<ScriptedServices> m_ui;
     frmMain* m_main = nullptr;
 
-    QString bookPath() const { return TestEnvironment::instance().workDir() + QStringLiteral("/korvin.mdb"); }
     QString outPath(const QString& name) const { return TestEnvironment::instance().workDir() + "/" + name; }
 
     bool openMain()
@@ -155,7 +154,7 @@ private slots:
         m_ui->todayValue = QDate(2025, 5, 8);
         frmMain::setEndProgramHook([] {});
         TestEnvironment::instance().clearSettings();
-        makeFixtureBook(bookPath(), feastRows());
+        makeFixtureBook(workBookPath(), feastRows());
         QVERIFY(openMain());
     }
     void cleanup()
@@ -629,7 +628,7 @@ private slots:
         QList<FixtureRow> rows;
         for (int i = 1; i <= 501; ++i)
             rows.append({i, QString::number(i), i, QStringLiteral("Unity %1.").arg(i), QVariant()});
-        makeFixtureBook(bookPath(), rows);
+        makeFixtureBook(workBookPath(), rows);
         QVERIFY(openMain());
         frmFeast* wizard = openWizard();
         toStep4(wizard, "unity", 5);

@@ -26,11 +26,6 @@ const QString kNoMoreParagraphs = QStringLiteral("There were no more paragraphs 
 
 enum Button { Next = 0, Previous = 1, First = 2, Last = 3 };
 
-QString bookPath()
-{
-    return testing::workBookPath();
-}
-
 QList<FixtureRow> bookOf(const QStringList& bodies)
 {
     QList<FixtureRow> rows;
@@ -52,7 +47,7 @@ class FindTest : public QObject {
 
     bool open(const QStringList& bodies, int perPage)
     {
-        testing::makeFixtureBook(bookPath(), bookOf(bodies));
+        testing::makeFixtureBook(testing::workBookPath(), bookOf(bodies));
         w = testing::startMainWindow(
             [perPage] { app::globals().CurrentSettings.ParagraphsPerPage = qint16(perPage); });
         return w != nullptr;

@@ -24,11 +24,6 @@ using testing::FixtureRow;
 
 namespace {
 
-QString bookPath()
-{
-    return testing::workBookPath();
-}
-
 }  // namespace
 
 class HeadersTest : public QObject {
@@ -39,7 +34,7 @@ class HeadersTest : public QObject {
 
     bool open(const QList<FixtureRow>& rows, int perPage = 4)
     {
-        testing::makeFixtureBook(bookPath(), rows);
+        testing::makeFixtureBook(testing::workBookPath(), rows);
         w = testing::startMainWindow(
             [perPage] { app::globals().CurrentSettings.ParagraphsPerPage = qint16(perPage); });
         return w != nullptr;

@@ -10,6 +10,7 @@
 #include "reading/page_view.h"
 #include "scripted_services.h"
 #include "test_support.h"
+#include "window_support.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -26,11 +27,6 @@ using namespace testing;
 using platform::twipsToPixels;
 
 namespace {
-
-QString bookPath()
-{
-    return TestEnvironment::instance().workDir() + QStringLiteral("/korvin.mdb");
-}
 
 // Rows 1 to 6: unnumbered (empty or null roman), all on page 5. Rows 7 to 16: sections 12 to 21
 // on pages 34, 34, 35, 35, 36, 37, 37, 38, 38, 39; section 14 (row 9) has a note.
@@ -68,21 +64,7 @@ class TestLayout : public QObject {
     Q_OBJECT
 
     std::unique_ptr<ScriptedServices> m_ui;
-    std::unique_ptr<frmMain> m_window;
-
-    frmMain* openWindow()
-    {
-        app::resetGlobals();
-        app::InitGlobals();
-        app::LoadSettings();
-        m_window = std::make_unique<frmMain>();
-        if (!m_window->Form_Load())
-            return nullptr;
-        m_window->show();
-        if (!QTest::qWaitForWindowExposed(m_window.get()) || !m_window->openRecordSet())
-            return nullptr;
-        return m_window.get();
-    }
+    ReadingWindow m_window;
 
     // Gives the window this outer size (twips) and waits until the window system has applied it.
     bool resizeOuter(double widthTwips, double heightTwips)
@@ -146,8 +128,8 @@ private slots:
     {
         m_ui = std::make_unique<ScriptedServices>();
         TestEnvironment::instance().clearSettings();
-        makeFixtureBook(bookPath(), captionRows());
-        QVERIFY(openWindow());
+        makeFixtureBook(workBookPath(), captionRows());
+        QVERIFY(m_window.open(ReadingWindow::Wait::Exposed));
     }
     void cleanup()
     {
@@ -279,7 +261,7 @@ private slots:
         QCOMPARE(m_window->txtNote->text(), QString());
         m_window->txtNote->setText(QStringLiteral("typed while hidden"));
         m_window->records().MoveNext();
-        QCOMPARE(readField(bookPath(), 8, QStringLiteral("note")).toString(), QStringLiteral("typed while hidden"));
+        QCOMPARE(readField(workBookPath(), 8, QStringLiteral("note")).toString(), QStringLiteral("typed while hidden"));
         QCOMPARE(m_window->txtNote->text(), QStringLiteral("Kept with section 14."));
 
         // Shown again, the pane comes back into its place under the bar.

@@ -19,14 +19,9 @@ using namespace testing;
 
 namespace {
 
-QString bookPath()
-{
-    return TestEnvironment::instance().workDir() + QStringLiteral("/korvin.mdb");
-}
-
 QVariant storedNote(int id)
 {
-    return readField(bookPath(), id, QStringLiteral("note"));
+    return readField(workBookPath(), id, QStringLiteral("note"));
 }
 
 // Waits until the section's note in the file is the expected one; the time it took, or -1.
@@ -79,7 +74,7 @@ private slots:
     {
         m_ui = std::make_unique<ScriptedServices>();
         TestEnvironment::instance().clearSettings();
-        makeFixtureBook(bookPath(), simpleRows(12));
+        makeFixtureBook(workBookPath(), simpleRows(12));
     }
     void cleanup()
     {

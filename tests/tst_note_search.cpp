@@ -27,11 +27,6 @@ using testing::FixtureRow;
 
 namespace {
 
-QString bookPath()
-{
-    return testing::TestEnvironment::instance().workDir() + QStringLiteral("/korvin.mdb");
-}
-
 // Ten sections, one a page; the notes are what the searches look through.
 QList<FixtureRow> bookRows()
 {
@@ -60,7 +55,7 @@ using MainPtr = std::unique_ptr<frmMain, MainDeleter>;
 
 MainPtr openMainWindow()
 {
-    testing::makeFixtureBook(bookPath(), bookRows());
+    testing::makeFixtureBook(testing::workBookPath(), bookRows());
     return MainPtr(testing::startMainWindow().release());
 }
 
@@ -337,7 +332,7 @@ void tst_NoteSearch::failureClosesTheWindowSilently()
 
     // The table disappears behind the program's back: the search fails inside the engine.
     sqlite3* db = nullptr;
-    QCOMPARE(sqlite3_open(bookPath().toUtf8().constData(), &db), SQLITE_OK);
+    QCOMPARE(sqlite3_open(testing::workBookPath().toUtf8().constData(), &db), SQLITE_OK);
     QCOMPARE(sqlite3_exec(db, "DROP TABLE tblMain", nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(db);
 

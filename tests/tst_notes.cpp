@@ -30,11 +30,6 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 
-QString bookPath()
-{
-    return TestEnvironment::instance().workDir() + QStringLiteral("/korvin.mdb");
-}
-
 // Twelve sections, two a page; section 5 has a note of its own.
 QList<FixtureRow> noteRows()
 {
@@ -45,7 +40,7 @@ QList<FixtureRow> noteRows()
 
 QVariant storedNote(int id)
 {
-    return readField(bookPath(), id, QStringLiteral("note"));
+    return readField(workBookPath(), id, QStringLiteral("note"));
 }
 
 // Root writes to any file whatever its permissions, by the capability CAP_DAC_OVERRIDE; the
@@ -144,8 +139,8 @@ private slots:
     {
         m_ui = std::make_unique<ScriptedServices>();
         TestEnvironment::instance().clearSettings();
-        QFile::setPermissions(bookPath(), QFile::ReadOwner | QFile::WriteOwner);
-        makeFixtureBook(bookPath(), noteRows());
+        QFile::setPermissions(workBookPath(), QFile::ReadOwner | QFile::WriteOwner);
+        makeFixtureBook(workBookPath(), noteRows());
     }
     void cleanup()
     {
@@ -154,7 +149,7 @@ private slots:
             sqlite3_close(m_otherProgram);
             m_otherProgram = nullptr;
         }
-        QFile::setPermissions(bookPath(), QFile::ReadOwner | QFile::WriteOwner);
+        QFile::setPermissions(workBookPath(), QFile::ReadOwner | QFile::WriteOwner);
         m_ui.reset();
     }
 
@@ -291,12 +286,12 @@ private slots:
         QFETCH(QString, cause);
         QFETCH(QString, reason);
         if (cause == QLatin1String("read-only")) {
-            QVERIFY(QFile::setPermissions(bookPath(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+            QVERIFY(QFile::setPermissions(workBookPath(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
             WithoutPermissionOverride guard;
             if (!guard.ok())
                 QSKIP("cannot give up the permission override of root here");
             // The file really is read-only to this program now.
-            const int fd = ::open(QFile::encodeName(bookPath()).constData(), O_RDWR);
+            const int fd = ::open(QFile::encodeName(workBookPath()).constData(), O_RDWR);
             if (fd >= 0)
                 ::close(fd);
             QVERIFY(fd < 0);
@@ -305,7 +300,7 @@ private slots:
             QVERIFY(startProgram());
             // Another program reserves the file for writing. (An exclusive lock would keep this
             // program from reading too, and the failure would no longer be the note's alone.)
-            QCOMPARE(sqlite3_open(QFile::encodeName(bookPath()).constData(), &m_otherProgram), SQLITE_OK);
+            QCOMPARE(sqlite3_open(QFile::encodeName(workBookPath()).constData(), &m_otherProgram), SQLITE_OK);
             QCOMPARE(sqlite3_exec(m_otherProgram, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr), SQLITE_OK);
         }
 

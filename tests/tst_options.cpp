@@ -25,11 +25,6 @@ using namespace testing;
 namespace {
 // The window the application takes as active (a dialog counts as active as soon as its owner
 // is, so waiting for the window itself to be active says too little).
-bool waitActive(QWidget* window)
-{
-    return QTest::qWaitFor([window] { return QApplication::activeWindow() == window; });
-}
-
 int sectionsOnPage(const QString& page)
 {
     return int(page.count(QStringLiteral(" body text.")));
@@ -43,27 +38,9 @@ class TestOptions : public QObject {
     Q_OBJECT
 
     std::unique_ptr<ScriptedServices> m_ui;
-    frmMain* m_window = nullptr;
+    ReadingWindow m_window;
 
-    QString bookPath() const { return TestEnvironment::instance().workDir() + QStringLiteral("/korvin.mdb"); }
-
-    frmMain* openWindow()
-    {
-        m_window = startMainWindow().release();
-        if (!m_window)
-            return nullptr;
-        m_window->activateWindow();
-        if (!waitActive(m_window))
-            return nullptr;
-        return m_window;
-    }
-    frmMain* restart()
-    {
-        m_window->close();
-        delete m_window;
-        m_window = nullptr;
-        return openWindow();
-    }
+    frmMain* openWindow() { return m_window.open(ReadingWindow::Wait::Active); }
     frmoptions* openOptions()
     {
         m_window->mnuTools[1]->trigger();
@@ -84,12 +61,11 @@ private slots:
         m_ui = std::make_unique<ScriptedServices>();
         frmMain::setEndProgramHook([] {});
         TestEnvironment::instance().clearSettings();
-        makeFixtureBook(bookPath(), simpleRows(30));
+        makeFixtureBook(workBookPath(), simpleRows(30));
     }
     void cleanup()
     {
-        delete m_window;
-        m_window = nullptr;
+        m_window.reset();
         m_ui.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
@@ -170,7 +146,7 @@ private slots:
         // The font size marks are the menu's own.
         QVERIFY(m_window->mnuFont[1]->isChecked());
 
-        QVERIFY(restart());
+        QVERIFY(m_window.restart());
         QVERIFY(m_window->mnuPara[7]->isChecked());
         QCOMPARE(sectionsOnPage(m_window->txtMain->text()), 7);
         QCOMPARE(app::globals().CurrentSettings.FontName, QStringLiteral("Arial"));
@@ -246,7 +222,7 @@ private slots:
         d->cmdOptions[0]->click();
         QCOMPARE(app::globals().CurrentSettings.FontSize, qint16(stored));
         QCOMPARE(m_window->txtMain->font().pointSizeF(), double(stored));
-        QVERIFY(restart());
+        QVERIFY(m_window.restart());
         QCOMPARE(app::globals().CurrentSettings.FontSize, qint16(stored));
     }
 
@@ -281,7 +257,7 @@ private slots:
             QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : d, Qt::Key_Escape);
         } else {
             m_window->activateWindow();
-            QVERIFY(waitActive(m_window));
+            QVERIFY(waitActive(m_window.get()));
         }
         QTRY_VERIFY(!optionsOpen());
 

@@ -49,15 +49,9 @@ class TestPage : public QObject {
     Q_OBJECT
 
     std::unique_ptr<ScriptedServices> m_ui;
-    frmMain* m_window = nullptr;
+    ReadingWindow m_window;
 
-    QString bookPath() const { return workBookPath(); }
-
-    frmMain* openWindow()
-    {
-        m_window = startMainWindow().release();
-        return m_window;
-    }
+    frmMain* openWindow() { return m_window.open(); }
     void goToId(int id) { m_window->records().FindFirst(QStringLiteral("ID = %1").arg(id)); }
 
 private slots:
@@ -66,12 +60,11 @@ private slots:
         m_ui = std::make_unique<ScriptedServices>();
         frmMain::setEndProgramHook([] {});
         TestEnvironment::instance().clearSettings();
-        makeFixtureBook(bookPath(), pagedRows());
+        makeFixtureBook(workBookPath(), pagedRows());
     }
     void cleanup()
     {
-        delete m_window;
-        m_window = nullptr;
+        m_window.reset();
         m_ui.reset();
     }
 
@@ -115,11 +108,11 @@ private slots:
 
     void missingBookEndsBeforeTheWindow()
     {
-        QFile::remove(bookPath());
+        QFile::remove(workBookPath());
         app::resetGlobals();
         app::InitGlobals();
-        m_window = new frmMain;
-        QVERIFY(!m_window->Form_Load());
+        const auto window = std::make_unique<frmMain>();
+        QVERIFY(!window->Form_Load());
         QCOMPARE(m_ui->messages.size(), 1);
         QCOMPARE(m_ui->messages[0].text,
                  QStringLiteral("Unable to find: korvin.mdb\r\n\r\nPlease make sure it is in the same directory as "
@@ -131,14 +124,14 @@ private slots:
 
     void bookThatIsNotADatabaseIsNamedInTheMessage()
     {
-        QFile::remove(bookPath());
-        QFile f(bookPath());
+        QFile::remove(workBookPath());
+        QFile f(workBookPath());
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("plain text, not a book");
         f.close();
         app::resetGlobals();
-        m_window = new frmMain;
-        QVERIFY(!m_window->Form_Load());
+        const auto window = std::make_unique<frmMain>();
+        QVERIFY(!window->Form_Load());
         QCOMPARE(m_ui->messages.size(), 1);
         QVERIFY(m_ui->messages[0].text.contains(QStringLiteral("korvin.mdb")));
         QCOMPARE(m_ui->messages[0].title, QStringLiteral("Velathra"));
@@ -186,7 +179,7 @@ private slots:
         QList<FixtureRow> rows;
         for (int i = 1; i <= 5; ++i)
             rows.append({i, QString::number(i), i, QString(10000, QChar(u'a' + i)), QVariant()});
-        makeFixtureBook(bookPath(), rows);
+        makeFixtureBook(workBookPath(), rows);
         QVERIFY(openWindow());
         const QString shown = m_window->txtMain->text();
         const QString warning = crlf + crlf + QString(17, QLatin1Char('-')) + crlf +
@@ -293,7 +286,7 @@ private slots:
         rows[0].roman = QVariant();
         rows[0].page = 1;
         rows[1].page = 1;
-        makeFixtureBook(bookPath(), rows);
+        makeFixtureBook(workBookPath(), rows);
         app::resetGlobals();
         app::globals().CurrentSettings.ParagraphsPerPage = 1;
         app::SaveSettings();

@@ -48,21 +48,11 @@ class TestPrint : public QObject {
     Q_OBJECT
 
     std::unique_ptr<ScriptedServices> m_ui;
-    frmMain* m_window = nullptr;
+    ReadingWindow m_window;
 
-    QString bookPath() const { return TestEnvironment::instance().workDir() + QStringLiteral("/korvin.mdb"); }
     QString pdfPath(const QString& name) const { return TestEnvironment::instance().workDir() + QLatin1Char('/') + name; }
 
-    frmMain* openWindow()
-    {
-        m_window = startMainWindow().release();
-        if (!m_window)
-            return nullptr;
-        m_window->activateWindow();
-        if (!QTest::qWaitFor([this] { return QApplication::activeWindow() == m_window; }))
-            return nullptr;
-        return m_window;
-    }
+    frmMain* openWindow() { return m_window.open(ReadingWindow::Wait::Active); }
 
     static std::unique_ptr<QPrinter> pdfPrinter(const QString& path, int copies)
     {
@@ -83,8 +73,7 @@ private slots:
     }
     void cleanup()
     {
-        delete m_window;
-        m_window = nullptr;
+        m_window.reset();
         m_ui.reset();
     }
 
@@ -160,7 +149,7 @@ private slots:
     void copiesArePrintedAsPages()
     {
         QFETCH(int, copies);
-        makeFixtureBook(bookPath(), simpleRows(12));
+        makeFixtureBook(workBookPath(), simpleRows(12));
         QVERIFY(openWindow());
         const QString path = pdfPath(QStringLiteral("copies%1.pdf").arg(copies));
         QFile::remove(path);
@@ -174,7 +163,7 @@ private slots:
 
     void cancelledPrintDialogPrintsNothing()
     {
-        makeFixtureBook(bookPath(), simpleRows(12));
+        makeFixtureBook(workBookPath(), simpleRows(12));
         QVERIFY(openWindow());
         const QString path = pdfPath(QStringLiteral("cancelled.pdf"));
         QFile::remove(path);
@@ -188,7 +177,7 @@ private slots:
 
     void printCommandPrintsThePageAndItsLastLine()
     {
-        makeFixtureBook(bookPath(), simpleRows(12));
+        makeFixtureBook(workBookPath(), simpleRows(12));
         QVERIFY(openWindow());
         m_window->records().FindFirst(QStringLiteral("ID = 5"));
         // Section 5 begins on page 3 (two sections a page).
@@ -209,7 +198,7 @@ private slots:
 
     void printerIsSetUpPortraitWithTheChosenCopies()
     {
-        makeFixtureBook(bookPath(), simpleRows(4));
+        makeFixtureBook(workBookPath(), simpleRows(4));
         QVERIFY(openWindow());
         m_window->cdlPrint->Copies = 3;
         QPrinter printer;

@@ -26,11 +26,6 @@ using testing::FixtureRow;
 
 namespace {
 
-QString bookPath()
-{
-    return testing::workBookPath();
-}
-
 QList<FixtureRow> bookOf(const QStringList& bodies)
 {
     QList<FixtureRow> rows;
@@ -63,7 +58,7 @@ class QueryTest : public QObject {
 
     bool open(const QList<FixtureRow>& rows, int perPage = 4)
     {
-        testing::makeFixtureBook(bookPath(), rows);
+        testing::makeFixtureBook(testing::workBookPath(), rows);
         w = testing::startMainWindow(
             [perPage] { app::globals().CurrentSettings.ParagraphsPerPage = qint16(perPage); });
         return w != nullptr;
@@ -83,7 +78,7 @@ class QueryTest : public QObject {
     static QList<int> idsOf(const QString& sql)
     {
         QString error;
-        auto db = app::BookDatabase::open(bookPath(), &error);
+        auto db = app::BookDatabase::open(testing::workBookPath(), &error);
         if (!db)
             return {-1};
         app::RecordSet rs(*db);
@@ -140,7 +135,7 @@ private slots:
         QFETCH(QStringList, texts);
         QFETCH(QStringList, joins);
         QFETCH(QList<int>, expected);
-        testing::makeFixtureBook(bookPath(),
+        testing::makeFixtureBook(testing::workBookPath(),
                                  bookOf({"mercy and justice", "mercy alone", "justice alone", "light alone",
                                          "mercy, light", "nothing", "the Lord's mercy", "say \"peace\" now",
                                          "zeta at the end", "a love here", "glove", "two  blanks"}));

@@ -22,11 +22,6 @@ using namespace testing;
 
 namespace {
 
-QString bookPath()
-{
-    return TestEnvironment::instance().workDir() + QStringLiteral("/korvin.mdb");
-}
-
 // In the child: root without its power to write into what is not writable.
 void withoutPermissionOverride()
 {
@@ -43,7 +38,7 @@ class TestSettingsResilience : public QObject {
 private slots:
     void init()
     {
-        copySampleBook(bookPath());
+        copySampleBook(workBookPath());
         m_settingsRoot = TestEnvironment::instance().root() + QStringLiteral("/other-config");
     }
     void cleanup()
@@ -132,12 +127,12 @@ private slots:
         const auto end = program.quit();
         QVERIFY2(end, "the program did not end cleanly");
         QVERIFY(end->isEmpty());
-        QCOMPARE(storedNotes(bookPath()).value(4), std::optional<QByteArray>("Typed before the end"));
+        QCOMPARE(storedNotes(workBookPath()).value(4), std::optional<QByteArray>("Typed before the end"));
         if (!kept.isEmpty())
             QCOMPARE(fileBytes(kept), before);
         else
             QVERIFY(QFileInfo(file).isDir());
-        QCOMPARE(integrityCheck(bookPath()), QStringLiteral("ok"));
+        QCOMPARE(integrityCheck(workBookPath()), QStringLiteral("ok"));
     }
 };
 

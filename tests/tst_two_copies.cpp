@@ -12,14 +12,9 @@ using namespace testing;
 
 namespace {
 
-QString bookPath()
-{
-    return TestEnvironment::instance().workDir() + QStringLiteral("/korvin.mdb");
-}
-
 std::optional<QByteArray> noteOf(int id)
 {
-    return storedNotes(bookPath()).value(id);
+    return storedNotes(workBookPath()).value(id);
 }
 
 std::optional<QByteArray> utf8(const QString& s)
@@ -33,11 +28,11 @@ class TestTwoCopies : public QObject {
     Q_OBJECT
 
 private slots:
-    void init() { copySampleBook(bookPath()); }
+    void init() { copySampleBook(workBookPath()); }
 
     void eachKeepsTheOthersNotes()
     {
-        const QMap<int, std::optional<QByteArray>> pristine = storedNotes(bookPath());
+        const QMap<int, std::optional<QByteArray>> pristine = storedNotes(workBookPath());
         const QString work = TestEnvironment::instance().workDir();
         DriverProcess a;
         DriverProcess b;
@@ -90,8 +85,8 @@ private slots:
         const auto endB = b.quit();
         QVERIFY2(endA && endA->isEmpty(), "the first copy failed or showed a message");
         QVERIFY2(endB && endB->isEmpty(), "the second copy failed or showed a message");
-        QCOMPARE(integrityCheck(bookPath()), QStringLiteral("ok"));
-        const QMap<int, std::optional<QByteArray>> stored = storedNotes(bookPath());
+        QCOMPARE(integrityCheck(workBookPath()), QStringLiteral("ok"));
+        const QMap<int, std::optional<QByteArray>> stored = storedNotes(workBookPath());
         for (int id : {3, 5, 7, 11, 12})
             QVERIFY(stored.value(id) != pristine.value(id));
         int unchanged = 0;
@@ -104,7 +99,7 @@ private slots:
     // message or ends, and every section holds its own note or one of the two programs'.
     void bothBusyAtOnce()
     {
-        const QMap<int, std::optional<QByteArray>> pristine = storedNotes(bookPath());
+        const QMap<int, std::optional<QByteArray>> pristine = storedNotes(workBookPath());
         const QString work = TestEnvironment::instance().workDir();
         const QString logs[2] = {work + QStringLiteral("/first.log"), work + QStringLiteral("/second.log")};
         QProcess copies[2];
@@ -130,14 +125,14 @@ private slots:
             p.waitForFinished(10000);
         }
 
-        QCOMPARE(integrityCheck(bookPath()), QStringLiteral("ok"));
+        QCOMPARE(integrityCheck(workBookPath()), QStringLiteral("ok"));
         NoteLog log[2] = {NoteLog(logs[0]), NoteLog(logs[1])};
         QString why;
         for (NoteLog& l : log) {
             QVERIFY2(l.update(&why), qPrintable(why));
             QVERIFY(l.confirmed > 20);
         }
-        const QMap<int, std::optional<QByteArray>> stored = storedNotes(bookPath());
+        const QMap<int, std::optional<QByteArray>> stored = storedNotes(workBookPath());
         int sharedSections = 0;
         for (auto it = stored.cbegin(); it != stored.cend(); ++it) {
             const int id = it.key();

@@ -1,12 +1,14 @@
 #pragma once
 // What the tests of the windows share besides the core's test support: the reading window
-// started as the program starts it.
+// started as the program starts it, kept for one test case, and closed and started again as the
+// reader does.
 
 #include "test_support.h"
 
 #include <functional>
 #include <memory>
 
+class QWidget;
 class frmMain;
 
 namespace testing {
@@ -16,5 +18,38 @@ namespace testing {
 // window's load, shown, and its record set opened on the book in the working folder. Null when
 // a step fails. Tests set frmMain::setEndProgramHook so that closing it does not end the run.
 std::unique_ptr<frmMain> startMainWindow(const std::function<void()>& adjust = {});
+
+// True once the window is the active window, false when that does not happen in time.
+bool waitActive(QWidget* window);
+
+// The reading window of one test case.
+class ReadingWindow {
+public:
+    // What open waits for besides the window's load: the window on the screen before its record
+    // set opens, or the window active once the first page is shown.
+    enum class Wait { Nothing, Exposed, Active };
+
+    ReadingWindow();
+    ~ReadingWindow();
+    ReadingWindow(const ReadingWindow&) = delete;
+    ReadingWindow& operator=(const ReadingWindow&) = delete;
+
+    // Opens the window as startMainWindow does; null when a step fails.
+    frmMain* open(Wait wait = Wait::Nothing, const std::function<void()>& adjust = {});
+    // Closes the window as the reader does (the note and the settings are written) and opens it
+    // again as it was opened.
+    frmMain* restart();
+    // Deletes the window without closing it.
+    void reset();
+
+    frmMain* get() const { return m_window.get(); }
+    frmMain* operator->() const { return m_window.get(); }
+    explicit operator bool() const { return m_window != nullptr; }
+
+private:
+    std::unique_ptr<frmMain> m_window;
+    Wait m_wait = Wait::Nothing;
+    std::function<void()> m_adjust;
+};
 
 }  // namespace testing
