@@ -28,7 +28,6 @@ class QMenu;
 class QPushButton;
 class QRadioButton;
 class QScrollBar;
-class QTimer;
 
 namespace platform {
 class DataControl;
