@@ -31,7 +31,10 @@ void KeepInFront::beepAndTakeBack(QWidget* dialog)
 
 bool KeepInFront::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_dialog && event->type() == QEvent::WindowDeactivate && !(m_blocked && m_blocked()))
+    // Nothing of the dialog is asked here: the dialog loses the activation also while it is being
+    // destroyed. What it is doing is asked once the activation has settled, and a dialog that is
+    // gone by then is asked nothing.
+    if (watched == m_dialog && event->type() == QEvent::WindowDeactivate)
         QTimer::singleShot(0, m_dialog, [this] { settled(); });
     return QObject::eventFilter(watched, event);
 }

@@ -26,7 +26,8 @@ public:
     };
 
     // act runs when the activation has gone to another window of the program, unless blocked()
-    // says the dialog's own work (a message it shows, a common dialog, a run) is under way.
+    // says, once the activation has settled, that the dialog's own work (a message it shows, a
+    // common dialog, a run) is under way.
     KeepInFront(QWidget* dialog, LetsBe letsBe, std::function<bool()> blocked, std::function<void()> act);
 
     // The rule that takes the activation back: the system beep, then the dialog to the front.
