@@ -259,6 +259,36 @@ private slots:
         QCOMPARE(bodies, expected);
     }
 
+    // The statement of a kind of search is kept and run again for the next search of that kind:
+    // each run evaluates its own condition, never the one of the run before.
+    void eachRunOfAKeptSearchHasItsOwnCondition()
+    {
+        app::RecordSet rs(*m_db);
+        rs.Refresh();
+        const QList<QPair<QString, int>> searches = {
+            {"body LIKE '*garden*'", 3}, {"body LIKE '*lamp*'", 1}, {"body LIKE '*zephyrine*'", 7},
+            {"note LIKE '*sun*'", 4},    {"note LIKE '*noted*'", 2}, {"body LIKE '*night*'", 3}};
+        for (const auto& [condition, rowid] : searches) {
+            rs.FindFirst(condition);
+            QVERIFY2(!rs.NoMatch(), qPrintable(condition));
+            QCOMPARE(rs.currentRowId(), qint64(rowid));
+        }
+        // The same for the record source's statement.
+        for (const char* word : {"mercy", "garden"}) {
+            rs.setRecordSource(QStringLiteral("SELECT * FROM tblMain WHERE body LIKE '*%1*'").arg(word));
+            rs.Refresh();
+            QCOMPARE(setRows(rs), engineRows(QStringLiteral("body LIKE '*%1*'").arg(word)));
+        }
+        // The condition reaches the book's function only from the record set's own searches.
+        sqlite3_stmt* st = nullptr;
+        QCOMPARE(sqlite3_prepare_v2(m_db->handle(), "SELECT book_condition(NULL, body) FROM tblMain", -1, &st, nullptr),
+                 SQLITE_OK);
+        QCOMPARE(sqlite3_step(st), SQLITE_ERROR);
+        QCOMPARE(QString::fromUtf8(sqlite3_errmsg(m_db->handle())),
+                 QStringLiteral("book_condition() is only for the record set's own searches"));
+        sqlite3_finalize(st);
+    }
+
     void searchesSeeWhatAnotherProgramWrote()
     {
         const QString query = QStringLiteral("SELECT * FROM tblMain WHERE body LIKE '*lamp*' OR body LIKE '*garden*'");

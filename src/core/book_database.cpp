@@ -108,12 +108,13 @@ QString sqliteError(sqlite3* db)
     return QString::fromUtf8(db ? sqlite3_errmsg(db) : "out of memory");
 }
 
-// What book_condition(condition, body, note) evaluates while a search runs: the condition and
-// whether the file keeps its texts in UTF-8. A search binds it to its statement's first
-// parameter as a pointer, for the length of the statement's one run.
+// What book_condition(condition, field...) evaluates while a search runs: the condition, whether
+// the file keeps its texts in UTF-8, and the fields the call passes. A search binds it to its
+// statement's first parameter as a pointer, for the length of the statement's one run.
 struct ConditionInForce {
-    const TextCondition* condition;
-    bool utf8File;
+    const TextCondition* condition = nullptr;
+    bool utf8File = true;
+    bool noteOnly = false;  // book_condition(condition, note) rather than (condition, body)
 };
 constexpr const char* kConditionPointer = "velathra_text_condition";
 
@@ -140,15 +141,26 @@ std::optional<std::string_view> valueText(sqlite3_value* v, bool utf8File)
 
 void conditionFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
-    const auto* inForce = static_cast<const ConditionInForce*>(sqlite3_value_pointer(argv[0], kConditionPointer));
+    // The pointer is looked up once per run of the statement and kept with the call (SQLite keeps
+    // it for an argument that does not change); looking it up for every row costs a measurable
+    // share of a search over the notes, most of which are empty.
+    auto* inForce = static_cast<const ConditionInForce*>(sqlite3_get_auxdata(ctx, 0));
     if (!inForce) {
-        sqlite3_result_error(ctx, "book_condition() is only for the record set's own searches", -1);
-        return;
+        inForce = static_cast<const ConditionInForce*>(sqlite3_value_pointer(argv[0], kConditionPointer));
+        if (!inForce) {
+            sqlite3_result_error(ctx, "book_condition() is only for the record set's own searches", -1);
+            return;
+        }
+        sqlite3_set_auxdata(ctx, 0, const_cast<ConditionInForce*>(inForce), nullptr);
     }
-    // book_condition(condition, body) when the condition reads the body only.
-    const std::optional<std::string_view> texts[2] = {valueText(argv[1], inForce->utf8File),
-                                                       argc > 2 ? valueText(argv[2], inForce->utf8File)
-                                                                : std::nullopt};
+    // book_condition(condition, body) or (condition, note) when the condition reads one field.
+    std::optional<std::string_view> texts[2];
+    if (argc > 2) {
+        texts[TextCondition::kBody] = valueText(argv[1], inForce->utf8File);
+        texts[TextCondition::kNote] = valueText(argv[2], inForce->utf8File);
+    } else {
+        texts[inForce->noteOnly ? TextCondition::kNote : TextCondition::kBody] = valueText(argv[1], inForce->utf8File);
+    }
     sqlite3_result_int(ctx, inForce->condition->eval(texts) == Truth::True ? 1 : 0);
 }
 
@@ -158,13 +170,18 @@ std::string conditionCall(const TextCondition& c)
 {
     if (!c.usesNote())
         return "book_condition(?1, \"body\")";
-    return std::string("book_condition(?1, ") + (c.usesBody() ? "\"body\"" : "NULL") + ", \"note\")";
+    if (!c.usesBody())
+        return "book_condition(?1, \"note\")";
+    return "book_condition(?1, \"body\", \"note\")";
 }
 
 // The condition goes to the statement as a pointer that only book_condition can read; the binding
 // lasts until the statement is reset after its run.
-void bindCondition(sqlite3_stmt* st, const ConditionInForce& inForce)
+void bindCondition(sqlite3_stmt* st, ConditionInForce& inForce, const TextCondition& condition, bool utf8File)
 {
+    inForce.condition = &condition;
+    inForce.utf8File = utf8File;
+    inForce.noteOnly = condition.usesNote() && !condition.usesBody();
     const int rc = sqlite3_bind_pointer(st, 1, const_cast<ConditionInForce*>(&inForce), kConditionPointer, nullptr);
     if (rc != SQLITE_OK)
         throw DbError(sqlite3_errmsg(sqlite3_db_handle(st)), rc);
@@ -489,7 +506,7 @@ void RecordSet::Refresh()
     std::vector<qint64> keys[2];
     bool keysUsable[2];
     {
-        ConditionInForce inForce{nullptr, true};
+        ConditionInForce inForce;
         // The whole table and the conditions of LIKE tests make statements of a few fixed texts.
         std::optional<Statement> own;
         Statement& st = text || plain.sql.empty() ? m_fast->keptStatement(m_db.handle(), sql)
@@ -503,10 +520,8 @@ void RecordSet::Refresh()
             const char* declared = st.declaredType(1 + k);
             keysUsable[k] = declared && QByteArray(declared).toUpper().contains("INT");
         }
-        if (text) {
-            inForce = {&*text, m_fast->isUtf8File(m_db.handle())};
-            bindCondition(st.get(), inForce);
-        }
+        if (text)
+            bindCondition(st.get(), inForce, *text, m_fast->isUtf8File(m_db.handle()));
         while (st.step()) {
             rows.push_back(st.int64(0));
             for (int k = 0; k < 2; ++k) {
@@ -678,13 +693,12 @@ bool RecordSet::findByText(const Condition& condition, qint64 fromRowId, Directi
         sql += dir == Direction::Forward ? " AND rowid > ?2" : " AND rowid < ?2";
     sql += dir == Direction::Forward ? " ORDER BY rowid LIMIT 1" : " ORDER BY rowid DESC LIMIT 1";
 
-    ConditionInForce inForce{&*text, true};
+    ConditionInForce inForce;
     Statement& st = m_fast->keptStatement(m_db.handle(), sql);
     const KeptUse use(st, m_fast.get());
     if (!fromEnd)
         st.bind(2, QVariant(qlonglong(fromRowId)));
-    inForce.utf8File = m_fast->isUtf8File(m_db.handle());
-    bindCondition(st.get(), inForce);
+    bindCondition(st.get(), inForce, *text, m_fast->isUtf8File(m_db.handle()));
     if (st.step())
         found = st.int64(0);
     use.done();
