@@ -260,7 +260,8 @@ private slots:
     }
 
     // The statement of a kind of search is kept and run again for the next search of that kind:
-    // each run evaluates its own condition, never the one of the run before.
+    // each run evaluates its own condition, never the one of the run before, and the book's
+    // function knows no condition outside the record set's own searches.
     void eachRunOfAKeptSearchHasItsOwnCondition()
     {
         app::RecordSet rs(*m_db);
@@ -281,7 +282,7 @@ private slots:
         }
         // The condition reaches the book's function only from the record set's own searches.
         sqlite3_stmt* st = nullptr;
-        QCOMPARE(sqlite3_prepare_v2(m_db->handle(), "SELECT book_condition(NULL, body) FROM tblMain", -1, &st, nullptr),
+        QCOMPARE(sqlite3_prepare_v2(m_db->handle(), "SELECT book_condition(body) FROM tblMain", -1, &st, nullptr),
                  SQLITE_OK);
         QCOMPARE(sqlite3_step(st), SQLITE_ERROR);
         QCOMPARE(QString::fromUtf8(sqlite3_errmsg(m_db->handle())),

@@ -108,15 +108,39 @@ QString sqliteError(sqlite3* db)
     return QString::fromUtf8(db ? sqlite3_errmsg(db) : "out of memory");
 }
 
-// What book_condition(condition, field...) evaluates while a search runs: the condition, whether
-// the file keeps its texts in UTF-8, and the fields the call passes. A search binds it to its
-// statement's first parameter as a pointer, for the length of the statement's one run.
-struct ConditionInForce {
+}  // namespace
+
+// What book_condition(field...) evaluates while one of the record set's searches runs: the
+// condition, whether the file keeps its texts in UTF-8, and the field a call with one field
+// passes. Each connection has its own, handed to its book_condition as the function's data when the
+// book is opened; a search fills it for the run of its one statement (ConditionInForce) and
+// empties it again.
+struct BookDatabase::ConditionSlot {
     const TextCondition* condition = nullptr;
     bool utf8File = true;
-    bool noteOnly = false;  // book_condition(condition, note) rather than (condition, body)
+    bool noteOnly = false;  // book_condition(note) rather than book_condition(body)
 };
-constexpr const char* kConditionPointer = "velathra_text_condition";
+
+namespace {
+
+using ConditionSlot = BookDatabase::ConditionSlot;
+
+// The condition of one search in its connection's slot, for the length of a scope.
+class ConditionInForce {
+public:
+    ConditionInForce(ConditionSlot& slot, const TextCondition& condition, bool utf8File)
+        : m_slot(slot), m_previous(slot)
+    {
+        m_slot = {&condition, utf8File, condition.usesNote() && !condition.usesBody()};
+    }
+    ~ConditionInForce() { m_slot = m_previous; }
+    ConditionInForce(const ConditionInForce&) = delete;
+    ConditionInForce& operator=(const ConditionInForce&) = delete;
+
+private:
+    ConditionSlot& m_slot;
+    const ConditionSlot m_previous;
+};
 
 // A value's text as like() sees it, but without the copy that sqlite3_value_text makes to end
 // it with a zero; null for NULL.
@@ -141,50 +165,30 @@ std::optional<std::string_view> valueText(sqlite3_value* v, bool utf8File)
 
 void conditionFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
-    // The pointer is looked up once per run of the statement and kept with the call (SQLite keeps
-    // it for an argument that does not change); looking it up for every row costs a measurable
-    // share of a search over the notes, most of which are empty.
-    auto* inForce = static_cast<const ConditionInForce*>(sqlite3_get_auxdata(ctx, 0));
-    if (!inForce) {
-        inForce = static_cast<const ConditionInForce*>(sqlite3_value_pointer(argv[0], kConditionPointer));
-        if (!inForce) {
-            sqlite3_result_error(ctx, "book_condition() is only for the record set's own searches", -1);
-            return;
-        }
-        sqlite3_set_auxdata(ctx, 0, const_cast<ConditionInForce*>(inForce), nullptr);
+    const auto* inForce = static_cast<const ConditionSlot*>(sqlite3_user_data(ctx));
+    if (!inForce->condition) {
+        sqlite3_result_error(ctx, "book_condition() is only for the record set's own searches", -1);
+        return;
     }
-    // book_condition(condition, body) or (condition, note) when the condition reads one field.
+    // book_condition(body) or book_condition(note) when the condition reads one field.
     std::optional<std::string_view> texts[2];
-    if (argc > 2) {
-        texts[TextCondition::kBody] = valueText(argv[1], inForce->utf8File);
-        texts[TextCondition::kNote] = valueText(argv[2], inForce->utf8File);
+    if (argc > 1) {
+        texts[TextCondition::kBody] = valueText(argv[0], inForce->utf8File);
+        texts[TextCondition::kNote] = valueText(argv[1], inForce->utf8File);
     } else {
-        texts[inForce->noteOnly ? TextCondition::kNote : TextCondition::kBody] = valueText(argv[1], inForce->utf8File);
+        texts[inForce->noteOnly ? TextCondition::kNote : TextCondition::kBody] = valueText(argv[0], inForce->utf8File);
     }
     sqlite3_result_int(ctx, inForce->condition->eval(texts) == Truth::True ? 1 : 0);
 }
 
-// The call of book_condition with the fields the condition reads; the condition itself is the
-// statement's parameter 1.
+// The call of book_condition with the fields the condition reads.
 std::string conditionCall(const TextCondition& c)
 {
     if (!c.usesNote())
-        return "book_condition(?1, \"body\")";
+        return "book_condition(\"body\")";
     if (!c.usesBody())
-        return "book_condition(?1, \"note\")";
-    return "book_condition(?1, \"body\", \"note\")";
-}
-
-// The condition goes to the statement as a pointer that only book_condition can read; the binding
-// lasts until the statement is reset after its run.
-void bindCondition(sqlite3_stmt* st, ConditionInForce& inForce, const TextCondition& condition, bool utf8File)
-{
-    inForce.condition = &condition;
-    inForce.utf8File = utf8File;
-    inForce.noteOnly = condition.usesNote() && !condition.usesBody();
-    const int rc = sqlite3_bind_pointer(st, 1, const_cast<ConditionInForce*>(&inForce), kConditionPointer, nullptr);
-    if (rc != SQLITE_OK)
-        throw DbError(sqlite3_errmsg(sqlite3_db_handle(st)), rc);
+        return "book_condition(\"note\")";
+    return "book_condition(\"body\", \"note\")";
 }
 
 }  // namespace
@@ -196,8 +200,14 @@ void BookDatabase::setBusyTimeout(int milliseconds)
     sqlite3_busy_timeout(m_db, milliseconds);
 }
 
+BookDatabase::BookDatabase(sqlite3* db, QString path, std::unique_ptr<ConditionSlot> slot)
+    : m_db(db), m_path(std::move(path)), m_slot(std::move(slot))
+{
+}
+
 BookDatabase::~BookDatabase()
 {
+    // Closed before the slot its function reads goes.
     sqlite3_close_v2(m_db);
 }
 
@@ -285,17 +295,18 @@ std::unique_ptr<BookDatabase> BookDatabase::open(const QString& path, QString* e
     // A note whose write has returned survives a crash or a power loss.
     sqlite3_exec(db, "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr);
 
+    auto slot = std::make_unique<ConditionSlot>();
     rc = registerBookFunctions(db);
     if (rc == SQLITE_OK)
-        rc = sqlite3_create_function_v2(db, "book_condition", 3, SQLITE_UTF8, nullptr, &conditionFunction, nullptr,
-                                        nullptr, nullptr);
+        rc = sqlite3_create_function_v2(db, "book_condition", 2, SQLITE_UTF8, slot.get(), &conditionFunction,
+                                        nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK)
-        rc = sqlite3_create_function_v2(db, "book_condition", 2, SQLITE_UTF8, nullptr, &conditionFunction, nullptr,
-                                        nullptr, nullptr);
+        rc = sqlite3_create_function_v2(db, "book_condition", 1, SQLITE_UTF8, slot.get(), &conditionFunction,
+                                        nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK)
         return fail(sqliteError(db), db);
 
-    return std::unique_ptr<BookDatabase>(new BookDatabase(db, path));
+    return std::unique_ptr<BookDatabase>(new BookDatabase(db, path, std::move(slot)));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -506,7 +517,7 @@ void RecordSet::Refresh()
     std::vector<qint64> keys[2];
     bool keysUsable[2];
     {
-        ConditionInForce inForce;
+        std::optional<ConditionInForce> inForce;
         // The whole table and the conditions of LIKE tests make statements of a few fixed texts.
         std::optional<Statement> own;
         Statement& st = text || plain.sql.empty() ? m_fast->keptStatement(m_db.handle(), sql)
@@ -521,7 +532,7 @@ void RecordSet::Refresh()
             keysUsable[k] = declared && QByteArray(declared).toUpper().contains("INT");
         }
         if (text)
-            bindCondition(st.get(), inForce, *text, m_fast->isUtf8File(m_db.handle()));
+            inForce.emplace(m_db.conditionSlot(), *text, m_fast->isUtf8File(m_db.handle()));
         while (st.step()) {
             rows.push_back(st.int64(0));
             for (int k = 0; k < 2; ++k) {
@@ -690,15 +701,14 @@ bool RecordSet::findByText(const Condition& condition, qint64 fromRowId, Directi
         return false;
     std::string sql = "SELECT rowid FROM tblMain WHERE " + conditionCall(*text);
     if (!fromEnd)
-        sql += dir == Direction::Forward ? " AND rowid > ?2" : " AND rowid < ?2";
+        sql += dir == Direction::Forward ? " AND rowid > ?1" : " AND rowid < ?1";
     sql += dir == Direction::Forward ? " ORDER BY rowid LIMIT 1" : " ORDER BY rowid DESC LIMIT 1";
 
-    ConditionInForce inForce;
     Statement& st = m_fast->keptStatement(m_db.handle(), sql);
     const KeptUse use(st, m_fast.get());
     if (!fromEnd)
-        st.bind(2, QVariant(qlonglong(fromRowId)));
-    bindCondition(st.get(), inForce, *text, m_fast->isUtf8File(m_db.handle()));
+        st.bind(1, QVariant(qlonglong(fromRowId)));
+    const ConditionInForce inForce(m_db.conditionSlot(), *text, m_fast->isUtf8File(m_db.handle()));
     if (st.step())
         found = st.int64(0);
     use.done();

@@ -50,10 +50,16 @@ public:
     static constexpr int kBusyTimeout = 2000;
     const QString& path() const { return m_path; }
 
+    // What the book's function book_condition evaluates while one of the record set's searches
+    // runs on this connection (core/book_database.cpp).
+    struct ConditionSlot;
+    ConditionSlot& conditionSlot() const { return *m_slot; }
+
 private:
-    BookDatabase(sqlite3* db, QString path) : m_db(db), m_path(std::move(path)) {}
+    BookDatabase(sqlite3* db, QString path, std::unique_ptr<ConditionSlot> slot);
     sqlite3* m_db;
     QString m_path;
+    std::unique_ptr<ConditionSlot> m_slot;
 };
 
 class RecordSet {

@@ -185,20 +185,6 @@ std::optional<TextCondition> TextCondition::of(std::initializer_list<const Condi
     return c;
 }
 
-Truth TextCondition::eval(const std::optional<std::string_view>* texts) const
-{
-    Row row{texts, {0, 0}, {0, 0}};
-    if (m_memo.empty() || !texts[kBody])
-        return eval(m_root, row);
-    const std::uint64_t all = m_memo.size() - 1;
-    row.matched[0] = m_sets[0]->matches(*texts[kBody], all);
-    row.asked[0] = all;
-    unsigned char& known = m_memo[size_t(row.matched[0])];
-    if (known == kUnknown)
-        known = static_cast<unsigned char>(eval(m_root, row));
-    return static_cast<Truth>(known);
-}
-
 Truth TextCondition::eval(int n, Row& row) const
 {
     const Node& node = m_nodes[size_t(n)];

@@ -104,7 +104,20 @@ public:
     bool usesNote() const { return m_sets[kNote]->size() > 0; }
 
     // texts[kBody] and texts[kNote] are the texts of the fields; null when the field is null.
-    Truth eval(const std::optional<std::string_view>* texts) const;
+    // Called for every row of a search, hence here, where the call can be inlined.
+    Truth eval(const std::optional<std::string_view>* texts) const
+    {
+        Row row{texts, {0, 0}, {0, 0}};
+        if (m_memo.empty() || !texts[kBody])
+            return eval(m_root, row);
+        const std::uint64_t all = m_memo.size() - 1;
+        row.matched[kBody] = m_sets[kBody]->matches(*texts[kBody], all);
+        row.asked[kBody] = all;
+        unsigned char& known = m_memo[size_t(row.matched[kBody])];
+        if (known == kUnknown)
+            known = static_cast<unsigned char>(eval(m_root, row));
+        return static_cast<Truth>(known);
+    }
 
 private:
     struct Node {
