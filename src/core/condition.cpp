@@ -81,7 +81,7 @@ std::optional<std::pair<int, qint64>> Condition::keyEquality() const
     if (isEmpty())
         return std::nullopt;
     const Node& node = m_nodes[size_t(m_root)];
-    if (node.kind != Kind::Compare || node.op != "=" || !node.a.isField() || node.b.isField())
+    if (node.kind != Kind::Compare || std::string_view(node.op) != "=" || !node.a.isField() || node.b.isField())
         return std::nullopt;
     const int type = node.b.value.typeId();
     if (type != QMetaType::LongLong && type != QMetaType::Int)
@@ -185,50 +185,9 @@ std::optional<TextCondition> TextCondition::of(std::initializer_list<const Condi
     return c;
 }
 
-Truth TextCondition::eval(int n, Row& row) const
+Truth TextCondition::evalOnce(Row& row) const
 {
-    const Node& node = m_nodes[size_t(n)];
-    switch (node.kind) {
-    case Node::Like:
-    case Node::NotLike: {
-        const std::optional<std::string_view>& text = row.texts[node.field];
-        if (!text)
-            return Truth::Null;
-        const std::uint64_t bit = std::uint64_t(1) << node.pattern;
-        const int f = node.field;
-        if (!(row.asked[f] & bit)) {
-            // The words looked for together are all answered by the pass that answers one.
-            const std::uint64_t ask = (m_together[f] & bit) ? m_together[f] & ~row.asked[f] : bit;
-            row.matched[f] |= m_sets[f]->matches(*text, ask);
-            row.asked[f] |= ask;
-        }
-        const bool match = (row.matched[f] & bit) != 0;
-        return match == (node.kind == Node::Like) ? Truth::True : Truth::False;
-    }
-    case Node::Not: {
-        const Truth t = eval(node.left, row);
-        return t == Truth::Null ? t : (t == Truth::True ? Truth::False : Truth::True);
-    }
-    case Node::And: {
-        const Truth a = eval(node.left, row);
-        if (a == Truth::False)
-            return a;
-        const Truth b = eval(node.right, row);
-        if (b == Truth::False)
-            return b;
-        return a == Truth::Null || b == Truth::Null ? Truth::Null : Truth::True;
-    }
-    case Node::Or: {
-        const Truth a = eval(node.left, row);
-        if (a == Truth::True)
-            return a;
-        const Truth b = eval(node.right, row);
-        if (b == Truth::True)
-            return b;
-        return a == Truth::Null || b == Truth::Null ? Truth::Null : Truth::False;
-    }
-    }
-    return Truth::Null;
+    return eval(m_root, row);
 }
 
 }  // namespace app

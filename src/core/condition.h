@@ -53,7 +53,7 @@ public:
         int right = -1;
         Operand a;
         Operand b;
-        std::string op;  // Compare: =, <>, <, >, <= or >=
+        const char* op = "";  // Compare: =, <>, <, >, <= or >=
     };
 
     // No condition: every row of the table.
@@ -65,6 +65,7 @@ public:
     // is the root.
     int add(Node node);
     void setRoot(int root) { m_root = root; }
+    void reserve(size_t nodes) { m_nodes.reserve(nodes); }
 
     // The SQL, its parameters numbered from firstParam (so that conditions joined in one statement
     // each have their own). Text comparisons ignore letter case (the collation booknocase);
@@ -115,7 +116,7 @@ public:
         row.asked[kBody] = all;
         unsigned char& known = m_memo[size_t(row.matched[kBody])];
         if (known == kUnknown)
-            known = static_cast<unsigned char>(eval(m_root, row));
+            known = static_cast<unsigned char>(evalOnce(row));
         return static_cast<Truth>(known);
     }
 
@@ -136,7 +137,54 @@ private:
     };
 
     class Builder;
-    Truth eval(int node, Row& row) const;
+    // The outcome of a combination of words not met before (out of line: it comes seldom).
+    Truth evalOnce(Row& row) const;
+    // The outcome of node n for the row; inline too, as most conditions are a single test.
+    Truth eval(int n, Row& row) const
+    {
+        const Node& node = m_nodes[size_t(n)];
+        switch (node.kind) {
+        case Node::Like:
+        case Node::NotLike: {
+            const std::optional<std::string_view>& text = row.texts[node.field];
+            if (!text)
+                return Truth::Null;
+            const std::uint64_t bit = std::uint64_t(1) << node.pattern;
+            const int f = node.field;
+            if (!(row.asked[f] & bit)) {
+                // The words looked for together are all answered by the pass that answers one.
+                const std::uint64_t ask = (m_together[f] & bit) ? m_together[f] & ~row.asked[f] : bit;
+                row.matched[f] |= m_sets[f]->matches(*text, ask);
+                row.asked[f] |= ask;
+            }
+            const bool match = (row.matched[f] & bit) != 0;
+            return match == (node.kind == Node::Like) ? Truth::True : Truth::False;
+        }
+        case Node::Not: {
+            const Truth t = eval(node.left, row);
+            return t == Truth::Null ? t : (t == Truth::True ? Truth::False : Truth::True);
+        }
+        case Node::And: {
+            const Truth a = eval(node.left, row);
+            if (a == Truth::False)
+                return a;
+            const Truth b = eval(node.right, row);
+            if (b == Truth::False)
+                return b;
+            return a == Truth::Null || b == Truth::Null ? Truth::Null : Truth::True;
+        }
+        case Node::Or: {
+            const Truth a = eval(node.left, row);
+            if (a == Truth::True)
+                return a;
+            const Truth b = eval(node.right, row);
+            if (b == Truth::True)
+                return b;
+            return a == Truth::Null || b == Truth::Null ? Truth::Null : Truth::False;
+        }
+        }
+        return Truth::Null;
+    }
 
     static constexpr size_t kMemoTests = 10;
     static constexpr unsigned char kUnknown = 0xFF;

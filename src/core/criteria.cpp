@@ -206,6 +206,17 @@ std::vector<Token> tokenize(const QString& s)
     return out;
 }
 
+// The SQL of a comparison operator the tokenizer read.
+const char* sqlOperator(const QString& op)
+{
+    static const char* const operators[] = {"=", "<>", "<", ">", "<=", ">="};
+    for (const char* o : operators) {
+        if (op == QLatin1String(o))
+            return o;
+    }
+    fail(QStringLiteral("Unexpected operator '%1'").arg(op));
+}
+
 // Recursive descent over the tokens: OR of ANDs of (NOT) comparisons, as SQL reads them. Every
 // part becomes a node of the condition tree; written parentheses are kept as nodes too, so that
 // the SQL the tree writes is the criterion as the reader wrote it.
@@ -217,6 +228,7 @@ public:
     {
         if (peek().kind == Tok::End)
             fail(QStringLiteral("The criterion is empty"));
+        m_condition.reserve(m_tokens.size());
         const int root = orExpr();
         if (peek().kind != Tok::End)
             fail(QStringLiteral("Unexpected %1 after the end of the condition").arg(shown(peek())));
@@ -310,7 +322,7 @@ private:
         if (op.kind == Tok::Compare) {
             take();
             node.kind = Kind::Compare;
-            node.op = op.op.toStdString();
+            node.op = sqlOperator(op.op);
             node.b = operand("after the operator");
             return m_condition.add(std::move(node));
         }
