@@ -3,12 +3,14 @@
 #include "app/startup.h"
 #include "platform/keep_in_front.h"
 #include "platform/services.h"
+#include "platform/text_box.h"
 #include "platform/units.h"
 #include "reading/reading_view.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QEvent>
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,6 +28,17 @@ void place(QWidget* w, const char* name, double left, double top, double width, 
     w->setObjectName(QString::fromLatin1(name));
     w->setGeometry(platform::twipsToPixels(left), platform::twipsToPixels(top), platform::twipsToPixels(width),
                    platform::twipsToPixels(height));
+}
+
+// The font a text box is given for the display settings, on the box's own font: the page and
+// note boxes get it so, and the sample shows it likewise.
+QFont displayFont(QFont f, const app::DisplaySettings& s)
+{
+    f.setBold(s.FontBold != 0);
+    f.setPointSize(qMax<int>(1, s.FontSize));
+    f.setFamily(s.FontName);
+    f.setItalic(s.FontItalic != 0);
+    return f;
 }
 
 // Keeps a flag set for the length of a scope.
@@ -123,12 +136,7 @@ void frmoptions::SetControls()
 
 void frmoptions::FormatSample()
 {
-    QFont f = txtSample->font();
-    f.setFamily(WorkingSettings.FontName);
-    f.setPointSize(qMax<int>(1, WorkingSettings.FontSize));
-    f.setItalic(WorkingSettings.FontItalic != 0);
-    f.setBold(WorkingSettings.FontBold != 0);
-    txtSample->setFont(f);
+    txtSample->setFont(displayFont(txtSample->font(), WorkingSettings));
     QPalette p = txtSample->palette();
     p.setColor(QPalette::Text, platform::colorFromPacked(WorkingSettings.ForeColor));
     p.setColor(QPalette::Base, platform::colorFromPacked(WorkingSettings.BackColor));
@@ -142,7 +150,18 @@ void frmoptions::cboParagraphsPerPage_Click()
 
 void frmoptions::cmdChangeFont_Click()
 {
-    const platform::FontChoice preset{WorkingSettings.FontName, double(WorkingSettings.FontSize),
+    // A name no installed family carries ("Times New Roman" on many systems) is drawn with a
+    // stand-in, and the chooser can only open on a family it lists: it opens on the family the
+    // page really shows. Only what the reader changed there is stored, so that keeping the
+    // family keeps the name the reader had, and keeping the style keeps the flags as they were.
+    const QFont pageFont = m_main ? m_main->txtMain->font() : txtSample->font();
+    const auto shownFamily = [&](const QString& name) {
+        app::DisplaySettings s = WorkingSettings;
+        s.FontName = name;
+        return QFontInfo(displayFont(pageFont, s)).family();
+    };
+    const platform::FontChoice preset{shownFamily(WorkingSettings.FontName),
+                                      double(qMax<int>(1, WorkingSettings.FontSize)),
                                       WorkingSettings.FontBold != 0, WorkingSettings.FontItalic != 0};
     std::optional<platform::FontChoice> chosen;
     {
@@ -151,10 +170,16 @@ void frmoptions::cmdChangeFont_Click()
     }
     if (!chosen)
         return;
-    WorkingSettings.FontName = chosen->name;
-    WorkingSettings.FontSize = commands::wholePoints(chosen->pointSize);
-    WorkingSettings.FontBold = chosen->bold ? -1 : 0;
-    WorkingSettings.FontItalic = chosen->italic ? -1 : 0;
+    // The family is compared as drawn: a family of several foundries comes back with the
+    // foundry in its name.
+    if (shownFamily(chosen->name) != preset.name)
+        WorkingSettings.FontName = chosen->name;
+    if (chosen->pointSize != preset.pointSize)
+        WorkingSettings.FontSize = commands::wholePoints(chosen->pointSize);
+    if (chosen->bold != preset.bold)
+        WorkingSettings.FontBold = chosen->bold ? -1 : 0;
+    if (chosen->italic != preset.italic)
+        WorkingSettings.FontItalic = chosen->italic ? -1 : 0;
     FormatSample();
 }
 

@@ -2,10 +2,14 @@
 #include "platform/units.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QColorDialog>
 #include <QDir>
 #include <QFileDialog>
+#include <QFontDatabase>
 #include <QFontDialog>
+#include <QFontInfo>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -73,11 +77,42 @@ public:
         initial.setPointSizeF(preset.pointSize > 0 ? preset.pointSize : 12);
         initial.setBold(preset.bold);
         initial.setItalic(preset.italic);
-        bool ok = false;
-        const QFont f = QFontDialog::getFont(&ok, initial, parent, QString(), QFontDialog::FontDialogOptions());
-        if (!ok)
+        // The dialog finds a face in its lists by family and style name ("Book", "Regular" ...),
+        // never by weight: it opens on the face that draws the preset.
+        const QFontInfo drawn(initial);
+        initial.setFamily(drawn.family());
+        initial.setStyleName(drawn.styleName());
+
+        QFontDialog dialog(parent);
+        dialog.setOption(QFontDialog::DontUseNativeDialog);
+        dialog.setCurrentFont(initial);
+        // Underline and strikeout, the dialog's only effects, are kept by the program in no
+        // setting: their panel is left out, its row keeping its height for the sample beside it.
+        auto* grid = qobject_cast<QGridLayout*>(dialog.layout());
+        for (QCheckBox* effect : dialog.findChildren<QCheckBox*>()) {
+            effect->setChecked(false);
+            QWidget* panel = effect->parentWidget() != &dialog ? effect->parentWidget() : effect;
+            if (panel->isHidden())
+                continue;
+            if (const int at = grid ? grid->indexOf(panel) : -1; at >= 0) {
+                int row = 0, column = 0, rows = 0, columns = 0;
+                grid->getItemPosition(at, &row, &column, &rows, &columns);
+                grid->setRowMinimumHeight(row, panel->sizeHint().height());
+            }
+            panel->hide();
+        }
+        const QFont opened = dialog.currentFont();
+        if (dialog.exec() != QDialog::Accepted)
             return std::nullopt;
-        return FontChoice{f.family(), f.pointSizeF(), f.bold(), f.italic()};
+        const QFont f = dialog.selectedFont();
+        FontChoice chosen{f.family(), f.pointSizeF(), f.bold(), f.italic()};
+        // A family without a bold or italic face opens on the face it has, which the font engine
+        // draws bold or slanted: keeping that face keeps the style the preset asked for.
+        if (f.family() == opened.family() && QFontDatabase::styleString(f) == QFontDatabase::styleString(opened)) {
+            chosen.bold = preset.bold;
+            chosen.italic = preset.italic;
+        }
+        return chosen;
     }
 
     std::optional<qint32> colorDialog(QWidget* parent, qint32 preset) override

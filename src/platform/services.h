@@ -47,6 +47,8 @@ public:
     // Shows the print dialog on the given printer (printer choice, number of copies). False when
     // the reader cancelled. The printer keeps the choices for the job that follows.
     virtual bool printDialog(QWidget* parent, QPrinter& printer) = 0;
+    // Opens on the face that draws the preset and offers no effects (underline, strikeout,
+    // colour). The chosen font, or nothing when the reader cancelled.
     virtual std::optional<FontChoice> fontDialog(QWidget* parent, const FontChoice& preset) = 0;
     // Colours are packed 0x00BBGGRR.
     virtual std::optional<qint32> colorDialog(QWidget* parent, qint32 preset) = 0;
