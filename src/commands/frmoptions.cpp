@@ -3,7 +3,6 @@
 #include "app/startup.h"
 #include "platform/keep_in_front.h"
 #include "platform/services.h"
-#include "platform/text_box.h"
 #include "platform/units.h"
 #include "reading/reading_view.h"
 
@@ -154,7 +153,8 @@ void frmoptions::cmdChangeFont_Click()
     // stand-in, and the chooser can only open on a family it lists: it opens on the family the
     // page really shows. Only what the reader changed there is stored, so that keeping the
     // family keeps the name the reader had, and keeping the style keeps the flags as they were.
-    const QFont pageFont = m_main ? m_main->txtMain->font() : txtSample->font();
+    // The sample is a text box of the same kind as the page's, so it resolves names as the page does.
+    const QFont pageFont = txtSample->font();
     const auto shownFamily = [&](const QString& name) {
         app::DisplaySettings s = WorkingSettings;
         s.FontName = name;
