@@ -3,8 +3,10 @@
 #include "app/globals.h"
 #include "app/startup.h"
 #include "bookmarks/bookmark_slots.h"
+#include "platform/keyboard.h"
 #include "platform/services.h"
 #include "platform/units.h"
+#include "platform/window_fonts.h"
 #include "reading/main_window.h"
 
 #include <QGroupBox>
@@ -52,6 +54,7 @@ frmAddBookMark::frmAddBookMark(frmMain* main) : QDialog(main), m_main(main)
 {
     setObjectName(QStringLiteral("frmAddBookMark"));
     setModal(false);
+    platform::useDialogFont(this);
     setFixedSize(platform::twipsToPixels(5055), platform::twipsToPixels(1755));
 
     famAddBookMark = new QGroupBox(QStringLiteral("Describe your bookmark"), this);
@@ -69,6 +72,7 @@ frmAddBookMark::frmAddBookMark(frmMain* main) : QDialog(main), m_main(main)
         connect(cmdAddBookMark[i], &QPushButton::clicked, this, [this, i] { cmdAddBookMark_Click(i); });
     }
     cmdAddBookMark[0]->setDefault(true);
+    platform::setTabChain({txtAddBookMark, cmdAddBookMark[0], cmdAddBookMark[1]});
 
     Form_Load();
 }

@@ -2,8 +2,11 @@
 
 #include "app/globals.h"
 #include "app/startup.h"
+#include "platform/accessibility.h"
+#include "platform/keyboard.h"
 #include "platform/services.h"
 #include "platform/units.h"
+#include "platform/window_fonts.h"
 #include "platform/busy_pointer.h"
 #include "reading/main_window.h"
 
@@ -96,11 +99,12 @@ frmGoto::frmGoto(frmMain* main) : QDialog(main), m_main(main)
     setObjectName(QStringLiteral("frmGoto"));
     setWindowTitle(QStringLiteral("Go to page..."));
     setModal(false);
+    platform::useDialogFont(this);
 
     cmbPage = new QComboBox(this);
     cmbPage->setObjectName(QStringLiteral("cmbPage"));
-    cmbPage->setAccessibleName(QStringLiteral("Page number"));
     cmbPage->setEditable(true);
+    platform::nameListBox(cmbPage, QStringLiteral("Page number"));
     // A typed page is read, not collected: the list keeps exactly the 320 pages.
     cmbPage->setInsertPolicy(QComboBox::NoInsert);
     cmbPage->setMaxVisibleItems(12);
@@ -116,6 +120,7 @@ frmGoto::frmGoto(frmMain* main) : QDialog(main), m_main(main)
     for (int i = 0; i < 2; ++i)
         connect(cmdGoto[i], &QPushButton::clicked, this, [this, i] { cmdGoto_Click(i); });
 
+    platform::setTabChain({cmbPage, cmdGoto[0], cmdGoto[1]});
     resize(platform::twipsToPixels(kOuterWidth), platform::twipsToPixels(kOuterHeight));
 
     // Load: centred, the pages listed, the first one shown.

@@ -2,9 +2,11 @@
 
 #include "app/globals.h"
 #include "app/startup.h"
+#include "platform/keyboard.h"
 #include "platform/services.h"
 #include "platform/text_box.h"
 #include "platform/units.h"
+#include "platform/window_fonts.h"
 #include "reading/main_window.h"
 
 #include <QApplication>
@@ -28,6 +30,7 @@ frmTempWindow::frmTempWindow(frmMain* main) : QDialog(main)
     setObjectName(QStringLiteral("frmTempWindow"));
     setWindowTitle(QStringLiteral("Temporary Window"));
     setModal(false);
+    platform::useDialogFont(this);
     resize(platform::twipsToPixels(kOuterWidth), platform::twipsToPixels(kOuterHeight));
 
     txtTempWindow = new platform::TextBox(this);
@@ -35,7 +38,7 @@ frmTempWindow::frmTempWindow(frmMain* main) : QDialog(main)
     txtTempWindow->setAccessibleName(QStringLiteral("Temporary text"));
     txtTempWindow->installEventFilter(this);
     // Tab goes on to the buttons, as in every text box of the program.
-    txtTempWindow->setTabChangesFocus(true);
+    platform::tabMovesFocus(txtTempWindow);
 
     // Made in the order of the row, left to right, which is also the tab order.
     const int order[3] = {1, 2, 0};
@@ -46,9 +49,7 @@ frmTempWindow::frmTempWindow(frmMain* main) : QDialog(main)
         connect(cmdTemp[i], &QPushButton::clicked, this, [this, i] { cmdTemp_Click(i); });
     }
     cmdTemp[1]->setDefault(true);
-    setTabOrder(txtTempWindow, cmdTemp[1]);
-    setTabOrder(cmdTemp[1], cmdTemp[2]);
-    setTabOrder(cmdTemp[2], cmdTemp[0]);
+    platform::setTabChain({txtTempWindow, cmdTemp[1], cmdTemp[2], cmdTemp[0]});
     layOut();
 
     ScreenSetup(main);

@@ -2,8 +2,10 @@
 
 #include "app/globals.h"
 #include "app/startup.h"
+#include "platform/keyboard.h"
 #include "platform/services.h"
 #include "platform/units.h"
+#include "platform/window_fonts.h"
 #include "platform/busy_pointer.h"
 #include "reading/main_window.h"
 #include "reading/page_view.h"
@@ -79,6 +81,7 @@ frmHeaders::frmHeaders(frmMain* main) : QDialog(main), m_main(main)
     setModal(false);
     // Other windows that keep themselves in front leave this one alone, and it leaves them.
     setProperty("keepsItselfInFront", true);
+    platform::useDialogFont(this);
     resize(platform::twipsToPixels(9000), platform::twipsToPixels(5400));
 
     famHeaders = new QGroupBox(QStringLiteral("Double-Click the Paragraph to View"), this);
@@ -100,6 +103,8 @@ frmHeaders::frmHeaders(frmMain* main) : QDialog(main), m_main(main)
     cmdAll = new QPushButton(QStringLiteral("&Close"), this);
     cmdAll->setObjectName(QStringLiteral("cmdAll"));
     cmdAll->setAutoDefault(false);
+
+    platform::setTabChain({lstAll, cmdOk, cmdAll});
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();

@@ -2,9 +2,12 @@
 
 #include "app/globals.h"
 #include "app/startup.h"
-#include "platform/services.h"
+#include "platform/accessibility.h"
 #include "platform/busy_pointer.h"
+#include "platform/keyboard.h"
+#include "platform/services.h"
 #include "platform/units.h"
+#include "platform/window_fonts.h"
 #include "reading/main_window.h"
 #include "search/query_text.h"
 
@@ -35,6 +38,7 @@ frmQuery::frmQuery(frmMain* main) : QDialog(main), m_main(main)
     setWindowTitle(QStringLiteral("Query to view only certain paragraphs"));
     setModal(false);
     setProperty("keepsItselfInFront", true);
+    platform::useDialogFont(this);
 
     famQuery = new QGroupBox(QStringLiteral("Enter text(s) to search for"), this);
     famQuery->setObjectName(QStringLiteral("famQuery"));
@@ -52,7 +56,7 @@ frmQuery::frmQuery(frmMain* main) : QDialog(main), m_main(main)
     for (int k = 0; k < 6; ++k) {
         cboAndOr[k] = new QComboBox(famQuery);
         cboAndOr[k]->setObjectName(QStringLiteral("cboAndOr_%1").arg(k));
-        cboAndOr[k]->setAccessibleName(QStringLiteral("Join %1").arg(k + 2));
+        platform::nameListBox(cboAndOr[k], QStringLiteral("Join %1").arg(k + 2));
         cboAndOr[k]->setEditable(false);
         cboAndOr[k]->addItems({QStringLiteral("AND"), QStringLiteral("OR")});
         grid->addWidget(cboAndOr[k], k + 2, 0);
@@ -70,6 +74,11 @@ frmQuery::frmQuery(frmMain* main) : QDialog(main), m_main(main)
         connect(cmdQuery[i], &QPushButton::clicked, this, [this, i] { cmdQuery_Click(i); });
     }
     cmdQuery[QueryOk]->setDefault(true);
+
+    // Row by row, each join before the text it joins, then the buttons from left to right.
+    platform::setTabChain({chkHeader, txtQuery[0], cboAndOr[0], txtQuery[1], cboAndOr[1], txtQuery[2], cboAndOr[2],
+                           txtQuery[3], cboAndOr[3], txtQuery[4], cboAndOr[4], txtQuery[5], cboAndOr[5], txtQuery[6],
+                           cmdQuery[QueryOk], cmdQuery[QueryClearForm], cmdQuery[QueryCancel]});
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(famQuery);
