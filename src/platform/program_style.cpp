@@ -63,7 +63,9 @@ QRect ProgramStyle::subControlRect(ComplexControl control, const QStyleOptionCom
     const auto* box = qstyleoption_cast<const QStyleOptionGroupBox*>(option);
     const QRect all = box->rect;
     const bool titled = !box->text.isEmpty();
-    const int titleHeight = titled ? box->fontMetrics.height() : 0;
+    // The height the title is drawn in, leading and all.
+    const int titleHeight =
+        titled ? qMax(box->fontMetrics.height(), box->fontMetrics.size(Qt::TextShowMnemonic, box->text).height()) : 0;
     const int line = qMax(1, box->lineWidth) + 1;  // the etched line is two pixels wide
     switch (subControl) {
     case SC_GroupBoxFrame:
