@@ -15,6 +15,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTimer>
 #include <QtTest>
 
@@ -252,6 +253,31 @@ private slots:
         w->optFind[1]->setChecked(true);
         w->txtFind->setFocus(Qt::TabFocusReason);
         QCOMPARE(walk(1, Qt::Key_Tab), names("optFind_1"));
+    }
+
+    // Reached with Tab, the page scroll bar moves with the arrow keys, and the page follows.
+    void pageScrollBarByKeyboard()
+    {
+        QVERIFY(openMain());
+        frmMain* w = m_main.get();
+        w->cmdQuery[0]->setFocus(Qt::TabFocusReason);
+        QCOMPARE(walk(1, Qt::Key_Backtab, Qt::ShiftModifier), names("hsbMain"));
+        QTest::keyClick(w->hsbMain, Qt::Key_Right);
+        QCOMPARE(w->hsbMain->value(), 2);
+        // Two sections a page in the fixture: page 2 begins with section 3.
+        QCOMPARE(w->records().field(QStringLiteral("ID")).toInt(), 3);
+        QCOMPARE(focusName(), QStringLiteral("hsbMain"));
+
+        // Every key toward the end of the bar it names, as the bar is drawn.
+        const struct {
+            Qt::Key key;
+            int value;
+        } steps[] = {{Qt::Key_Left, 1},   {Qt::Key_Down, 2},  {Qt::Key_Up, 1},   {Qt::Key_PageDown, 6},
+                     {Qt::Key_PageUp, 1}, {Qt::Key_End, 320}, {Qt::Key_Home, 1}};
+        for (const auto& step : steps) {
+            QTest::keyClick(w->hsbMain, step.key);
+            QCOMPARE(w->hsbMain->value(), step.value);
+        }
     }
 
     void tabLeavesTextBoxes_data()

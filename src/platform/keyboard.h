@@ -8,6 +8,7 @@
 
 class QAbstractButton;
 class QPlainTextEdit;
+class QScrollBar;
 class QWidget;
 
 namespace platform {
@@ -21,6 +22,11 @@ void setTabChain(std::initializer_list<QWidget*> controls);
 // keys move among them and select, as on every desktop. Without this the stop would be the
 // first button of the chain until one of them had the focus, selected or not.
 void tabToSelectedOption(std::initializer_list<QAbstractButton*> buttons);
+
+// The keys move a horizontal scroll bar the way it is drawn: Right, Down and Page Down toward
+// its right end, Left, Up and Page Up toward its left end, Home and End to the ends. (Qt's own
+// horizontal scroll bar turns Left and Right round, and Page Up and Page Down with them.)
+void keysFollowScrollBar(QScrollBar* bar);
 
 // Tab and Shift+Tab leave the box for the next or previous control; Ctrl+Tab types a tab
 // character where the box is editable, so a tab can still be put into a note.

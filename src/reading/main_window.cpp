@@ -156,6 +156,7 @@ void frmMain::createControls()
     hsbMain->setAccessibleName(QStringLiteral("Page"));
     // Reached with Tab and moved with the arrow keys; a click on it leaves the focus where it is.
     hsbMain->setFocusPolicy(Qt::TabFocus);
+    platform::keysFollowScrollBar(hsbMain);
     hsbMain->setSingleStep(1);
     hsbMain->setPageStep(5);
     // Change is the value after a click, a key or the release of the thumb; while the thumb is
