@@ -38,20 +38,32 @@ if [ -z "${VELATHRA_IN_SESSION:-}" ]; then
     exit $?
 fi
 
-# Inside the private session. A free display among the ones this project's checks use.
+# Inside the private session: an X display of its own, the first of the project's display
+# numbers that is free (another program may take one between the look and the start, so a
+# server that does not come up is passed over).
 display=""
-for n in ${VELATHRA_XVFB_DISPLAYS:-81 82 83 84 85 86 87 88 89}; do
-    if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then
+xvfb=""
+for n in ${VELATHRA_XVFB_DISPLAYS:-81 82 83 84 85 86}; do
+    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
+    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >Xvfb.log 2>&1 &
+    xvfb=$!
+    for _ in $(seq 50); do
+        [ -e "/tmp/.X11-unix/X$n" ] && break
+        kill -0 "$xvfb" 2>/dev/null || break
+        sleep 0.1
+    done
+    if kill -0 "$xvfb" 2>/dev/null && [ -e "/tmp/.X11-unix/X$n" ]; then
         display=$n
         break
     fi
+    wait "$xvfb" 2>/dev/null
+    xvfb=""
 done
 if [ -z "$display" ]; then
-    echo "FAIL: no free X display"
+    echo "FAIL: no free X display among ${VELATHRA_XVFB_DISPLAYS:-81 82 83 84 85 86}"
+    cat Xvfb.log 2>/dev/null
     exit 1
 fi
-Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >Xvfb.log 2>&1 &
-xvfb=$!
 /usr/libexec/at-spi-bus-launcher --launch-immediately >bus.log 2>&1 &
 bus=$!
 cleanup() {
@@ -59,10 +71,6 @@ cleanup() {
     wait "$bus" "$xvfb" 2>/dev/null
 }
 trap cleanup EXIT
-for _ in $(seq 50); do
-    [ -e "/tmp/.X11-unix/X$display" ] && break
-    sleep 0.1
-done
 export DISPLAY=":$display"
 
 /usr/bin/python3 "$here/check_accessibility.py" "$program" "$driver"
