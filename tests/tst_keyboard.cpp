@@ -75,12 +75,6 @@ class TestKeyboard : public QObject {
         return m_main && QTest::qWaitForWindowActive(m_main.get());
     }
 
-    frmFeast* openWizard()
-    {
-        m_main->showFeastWizard();
-        return qobject_cast<frmFeast*>(m_main->openWindow(QStringLiteral("frmFeast")));
-    }
-
     // Walks the wizard to its last step as the reader does: through the selection dialog, with
     // one writing picked.
     static bool toOutputStep(frmFeast* wizard)
@@ -102,43 +96,18 @@ class TestKeyboard : public QObject {
         return wizard->currentStep() == 5;
     }
 
-    // Opens the window of the row and returns it.
+    // Opens the window of the row and returns it; the wizard at the step of the row.
     QWidget* openRowWindow(const QString& window, int step)
     {
-        if (window == QLatin1String("frmMain"))
-            return m_main.get();
-        if (window == QLatin1String("frmFeast") || window == QLatin1String("frmFeastSelect")) {
-            frmFeast* wizard = openWizard();
-            if (!wizard)
-                return nullptr;
-            if (window == QLatin1String("frmFeastSelect")) {
-                auto* select = new frmFeastSelect(wizard);
-                select->setAttribute(Qt::WA_DeleteOnClose);
-                select->show();
-                return select;
-            }
-            if (step == 5)
-                return toOutputStep(wizard) ? wizard : nullptr;
-            for (int i = 0; i < step - 1; ++i)
-                QTest::mouseClick(wizard->cmdNext[i], Qt::LeftButton);
-            return wizard->currentStep() == step ? wizard : nullptr;
-        }
-        using Show = void (frmMain::*)();
-        const QHash<QString, Show> shows = {
-            {QStringLiteral("frmQuery"), &frmMain::showQueryDialog},
-            {QStringLiteral("frmHeaders"), &frmMain::showHeadersIndex},
-            {QStringLiteral("frmNoteSearch"), &frmMain::showNoteSearch},
-            {QStringLiteral("frmGoto"), &frmMain::showGotoPage},
-            {QStringLiteral("frmTempWindow"), &frmMain::showTempWindow},
-            {QStringLiteral("frmoptions"), &frmMain::showOptions},
-            {QStringLiteral("frmAbout"), &frmMain::showAbout},
-            {QStringLiteral("frmAddBookMark"), &frmMain::showAddBookmark},
-            {QStringLiteral("frmBookMark"), &frmMain::showEditBookmarks},
-        };
-        if (!shows.contains(window))
-            return nullptr;
-        (m_main.get()->*shows.value(window))();
-        return m_main->openWindow(window);
+        QWidget* w = openProgramWindow(*m_main, window);
+        auto* wizard = qobject_cast<frmFeast*>(w);
+        if (!wizard || window != QLatin1String("frmFeast"))
+            return w;
+        if (step == 5)
+            return toOutputStep(wizard) ? wizard : nullptr;
+        for (int i = 0; i < step - 1; ++i)
+            QTest::mouseClick(wizard->cmdNext[i], Qt::LeftButton);
+        return wizard->currentStep() == step ? wizard : nullptr;
     }
 
 private slots:

@@ -9,7 +9,6 @@
 #include "app/frmSplash.h"
 #include "core/globals.h"
 #include "feast/frmFeast.h"
-#include "feast/frmFeastSelect.h"
 #include "platform/program_style.h"
 #include "platform/window_fonts.h"
 #include "reading/main_window.h"
@@ -197,46 +196,19 @@ class TestWindowFonts : public QObject {
 
     QWidget* open(const QString& window)
     {
-        if (window == QLatin1String("frmMain"))
-            return m_main.get();
         if (window == QLatin1String("frmSplash")) {
             auto* splash = new frmSplash;
             splash->setAttribute(Qt::WA_DeleteOnClose);
             splash->show();
             return splash;
         }
-        if (window == QLatin1String("frmFeast") || window == QLatin1String("frmFeastSelect")) {
-            m_main->showFeastWizard();
-            auto* wizard = qobject_cast<frmFeast*>(m_main->openWindow(QStringLiteral("frmFeast")));
-            if (!wizard)
-                return nullptr;
-            if (window == QLatin1String("frmFeastSelect")) {
-                auto* select = new frmFeastSelect(wizard);
-                select->setAttribute(Qt::WA_DeleteOnClose);
-                select->show();
-                return select;
-            }
+        QWidget* w = openProgramWindow(*m_main, window);
+        if (auto* wizard = qobject_cast<frmFeast*>(w)) {
             // Every step's panel at once: they share one place, and each is checked on its own.
             for (QGroupBox* panel : wizard->famFeast)
                 panel->show();
-            return wizard;
         }
-        using Show = void (frmMain::*)();
-        const QHash<QString, Show> shows = {
-            {QStringLiteral("frmQuery"), &frmMain::showQueryDialog},
-            {QStringLiteral("frmHeaders"), &frmMain::showHeadersIndex},
-            {QStringLiteral("frmNoteSearch"), &frmMain::showNoteSearch},
-            {QStringLiteral("frmGoto"), &frmMain::showGotoPage},
-            {QStringLiteral("frmTempWindow"), &frmMain::showTempWindow},
-            {QStringLiteral("frmoptions"), &frmMain::showOptions},
-            {QStringLiteral("frmAbout"), &frmMain::showAbout},
-            {QStringLiteral("frmAddBookMark"), &frmMain::showAddBookmark},
-            {QStringLiteral("frmBookMark"), &frmMain::showEditBookmarks},
-        };
-        if (!shows.contains(window))
-            return nullptr;
-        (m_main.get()->*shows.value(window))();
-        return m_main->openWindow(window);
+        return w;
     }
 
 private slots:

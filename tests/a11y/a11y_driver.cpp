@@ -11,14 +11,12 @@
 
 #include "core/globals.h"
 #include "app/startup.h"
-#include "feast/frmFeast.h"
-#include "feast/frmFeastSelect.h"
 #include "platform/window_fonts.h"
 #include "reading/main_window.h"
 #include "scripted_services.h"
+#include "window_support.h"
 
 #include <QApplication>
-#include <QHash>
 #include <QSocketNotifier>
 #include <QtTest>
 
@@ -37,19 +35,6 @@ void answer(const QString& line)
 
 QWidget* openWindow(frmMain* main, const QString& name)
 {
-    if (name == QLatin1String("frmMain"))
-        return main;
-    if (name == QLatin1String("frmFeast") || name == QLatin1String("frmFeastSelect")) {
-        main->showFeastWizard();
-        auto* wizard = qobject_cast<frmFeast*>(main->openWindow(QStringLiteral("frmFeast")));
-        if (!wizard || name == QLatin1String("frmFeast"))
-            return wizard;
-        // Shown over the wizard as its step 4 shows it, but without waiting in a loop of its own.
-        auto* select = new frmFeastSelect(wizard);
-        select->setAttribute(Qt::WA_DeleteOnClose);
-        select->show();
-        return select;
-    }
     if (name == QLatin1String("frmBookMark")) {
         // Every row in use, so that every description box is on the screen.
         auto& marks = app::globals().BookmarkSlots;
@@ -57,22 +42,7 @@ QWidget* openWindow(frmMain* main, const QString& name)
             marks[size_t(s)] = {QStringLiteral("Mark %1").arg(s + 1), QString::number(s + 1), QStringLiteral("1"),
                                 QString::number(s + 1)};
     }
-    using Show = void (frmMain::*)();
-    const QHash<QString, Show> shows = {
-        {QStringLiteral("frmQuery"), &frmMain::showQueryDialog},
-        {QStringLiteral("frmHeaders"), &frmMain::showHeadersIndex},
-        {QStringLiteral("frmNoteSearch"), &frmMain::showNoteSearch},
-        {QStringLiteral("frmGoto"), &frmMain::showGotoPage},
-        {QStringLiteral("frmTempWindow"), &frmMain::showTempWindow},
-        {QStringLiteral("frmoptions"), &frmMain::showOptions},
-        {QStringLiteral("frmAbout"), &frmMain::showAbout},
-        {QStringLiteral("frmAddBookMark"), &frmMain::showAddBookmark},
-        {QStringLiteral("frmBookMark"), &frmMain::showEditBookmarks},
-    };
-    if (!shows.contains(name))
-        return nullptr;
-    (main->*shows.value(name))();
-    return main->openWindow(name);
+    return testing::openProgramWindow(*main, name);
 }
 
 }  // namespace
