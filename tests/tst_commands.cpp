@@ -460,6 +460,14 @@ private slots:
         QCOMPARE(about->lblTitle->font().pointSizeF(), 15.75);
         QCOMPARE(about->lblTitle->palette().color(QPalette::WindowText), QColor(0, 0, 255));
         QVERIFY(about->lblTitle->alignment() & Qt::AlignHCenter);
+        // Below the title: the version the build was made as, and the licence.
+        QCOMPARE(about->lblVersion->text(), QStringLiteral("Version " VELATHRA_PROJECT_VERSION));
+        QCOMPARE(about->lblLicense->text(),
+                 QStringLiteral("Licensed under the GNU General Public License, version 3 or later."));
+        QVERIFY(about->lblTitle->geometry().bottom() < about->lblVersion->geometry().top());
+        QVERIFY(about->lblVersion->geometry().bottom() < about->lblLicense->geometry().top());
+        QVERIFY(about->lblLicense->geometry().bottom() < about->cmdClose->geometry().top());
+        QVERIFY(about->rect().contains(about->cmdClose->geometry()));
         QCOMPARE(about->cmdClose->text(), QStringLiteral("&Close"));
         QVERIFY(!about->isModal());
 

@@ -4,6 +4,12 @@
 VELATHRA_PACKAGES="cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools \
 libsqlite3-dev sqlite3 fonts-liberation libgl-dev"
 
+# What the tests need beyond the build: a platform theme that sets a large desktop font (qt6ct),
+# the desktop's validators for the installed entry and AppStream data, and an X display, a
+# session bus and the accessibility bus with its Python client for the screen-reader test.
+VELATHRA_TEST_PACKAGES="qt6ct fonts-dejavu-core desktop-file-utils appstream xvfb dbus at-spi2-core \
+python3-pyatspi"
+
 velathra_missing_packages() {
     local missing=""
     for p in $VELATHRA_PACKAGES "$@"; do

@@ -3,10 +3,11 @@
 #include "app/frmSplash.h"
 #include "core/globals.h"
 #include "core/settings.h"
+#include "platform/window_fonts.h"
 #include "reading/main_window.h"
+#include "velathra_version.h"
 
 #include <QApplication>
-#include <QFont>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
@@ -39,8 +40,12 @@ bool startProgram()
     auto* main = new frmMain;
     main->setAttribute(Qt::WA_DeleteOnClose);
     const bool loaded = main->Form_Load();
-    if (splash)
+    // Closed and destroyed at once rather than when the event loop comes round to it: a window
+    // that is only hidden stays in the accessibility tree as a second window of the program.
+    if (splash) {
         splash->close();
+        delete splash;
+    }
     if (!loaded) {
         delete main;
         return false;
@@ -57,11 +62,12 @@ bool startProgram()
 int runProgram(QApplication& application)
 {
     application.setApplicationName(QStringLiteral("Velathra"));
+    application.setApplicationVersion(QLatin1String(velathra::kVersion));
+    // The desktop finds the program's entry and icon by this name.
+    QGuiApplication::setDesktopFileName(QLatin1String(velathra::kApplicationId));
     application.setQuitOnLastWindowClosed(false);
-    // The window designs are measured for a small sans-serif dialog font.
-    QFont font(QStringLiteral("Arial"));
-    font.setPointSize(8);
-    application.setFont(font);
+    // The windows carry the design's font themselves; the style is fixed here.
+    platform::useProgramStyle(application);
     if (!startProgram())
         return 1;
     return application.exec();

@@ -3,10 +3,12 @@
 #include "core/globals.h"
 #include "app/startup.h"
 #include "bookmarks/bookmark_slots.h"
+#include "platform/keyboard.h"
 #include "platform/services.h"
 #include "platform/units.h"
 #include "core/book_database.h"
 #include "core/reading_session.h"
+#include "platform/window_fonts.h"
 #include "reading/reading_view.h"
 
 #include <QGroupBox>
@@ -55,6 +57,7 @@ frmAddBookMark::frmAddBookMark(QWidget* parent, app::ReadingSession& session, re
 {
     setObjectName(QStringLiteral("frmAddBookMark"));
     setModal(false);
+    platform::useDialogFont(this);
     setFixedSize(platform::twipsToPixels(5055), platform::twipsToPixels(1755));
 
     famAddBookMark = new QGroupBox(QStringLiteral("Describe your bookmark"), this);
@@ -72,6 +75,7 @@ frmAddBookMark::frmAddBookMark(QWidget* parent, app::ReadingSession& session, re
         connect(cmdAddBookMark[i], &QPushButton::clicked, this, [this, i] { cmdAddBookMark_Click(i); });
     }
     cmdAddBookMark[0]->setDefault(true);
+    platform::setTabChain({txtAddBookMark, cmdAddBookMark[0], cmdAddBookMark[1]});
 
     Form_Load();
 }

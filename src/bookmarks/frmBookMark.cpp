@@ -2,8 +2,10 @@
 
 #include "core/globals.h"
 #include "app/startup.h"
+#include "platform/keyboard.h"
 #include "platform/services.h"
 #include "platform/units.h"
+#include "platform/window_fonts.h"
 #include "reading/reading_view.h"
 
 #include <QGroupBox>
@@ -35,6 +37,7 @@ frmBookMark::frmBookMark(QWidget* parent, reading::ReadingView& view) : QDialog(
     setObjectName(QStringLiteral("frmBookMark"));
     setWindowTitle(QStringLiteral("Bookmarks"));
     setModal(false);
+    platform::useDialogFont(this);
     setFixedSize(platform::twipsToPixels(8100), platform::twipsToPixels(5400));
 
     famBookMark = new QGroupBox(QStringLiteral("Edit/Remove your bookmark"), this);
@@ -92,6 +95,14 @@ frmBookMark::frmBookMark(QWidget* parent, reading::ReadingView& view) : QDialog(
         connect(cmdBookmark[i], &QPushButton::clicked, this, [this, i] { cmdBookmark_Click(i); });
     }
     cmdBookmark[1]->setDefault(true);
+
+    // Row by row, each description before its Clear button; then Ok and Cancel as they stand.
+    // The rows of empty slots are hidden, and Tab passes them by.
+    QList<QWidget*> chain;
+    for (int r = 0; r < bookmarks::kReaderSlots; ++r)
+        chain << txtBookmark[r] << cmdClear[r];
+    chain << cmdBookmark[1] << cmdBookmark[0];
+    platform::setTabChain(chain);
 
     app::CenterForm(this);
     SetupScreen();

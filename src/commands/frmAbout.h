@@ -1,6 +1,6 @@
 #pragma once
-// The about box: names the program, and goes as soon as another window of the program is
-// chosen.
+// The about box: names the program, its version and its licence, and goes as soon as another
+// window of the program is chosen.
 
 #include <QDialog>
 
@@ -13,6 +13,8 @@ public:
     explicit frmAbout(QWidget* parent = nullptr);
 
     QLabel* lblTitle = nullptr;
+    QLabel* lblVersion = nullptr;
+    QLabel* lblLicense = nullptr;
     QPushButton* cmdClose = nullptr;
 
 };

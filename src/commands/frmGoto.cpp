@@ -3,9 +3,12 @@
 #include "app/startup.h"
 #include "core/globals.h"
 #include "core/reading_session.h"
+#include "platform/accessibility.h"
 #include "platform/keep_in_front.h"
+#include "platform/keyboard.h"
 #include "platform/services.h"
 #include "platform/units.h"
+#include "platform/window_fonts.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -25,11 +28,12 @@ frmGoto::frmGoto(QWidget* parent, app::ReadingSession& session) : QDialog(parent
     setObjectName(QStringLiteral("frmGoto"));
     setWindowTitle(QStringLiteral("Go to page..."));
     setModal(false);
+    platform::useDialogFont(this);
 
     cmbPage = new QComboBox(this);
     cmbPage->setObjectName(QStringLiteral("cmbPage"));
-    cmbPage->setAccessibleName(QStringLiteral("Page number"));
     cmbPage->setEditable(true);
+    platform::nameListBox(cmbPage, QStringLiteral("Page number"));
     // A typed page is read, not collected: the list keeps exactly the 320 pages.
     cmbPage->setInsertPolicy(QComboBox::NoInsert);
     cmbPage->setMaxVisibleItems(12);
@@ -50,6 +54,7 @@ frmGoto::frmGoto(QWidget* parent, app::ReadingSession& session) : QDialog(parent
                               [this] { return m_showingMessage; },
                               [this] { platform::KeepInFront::beepAndTakeBack(this); });
 
+    platform::setTabChain({cmbPage, cmdGoto[0], cmdGoto[1]});
     resize(platform::twipsToPixels(kOuterWidth), platform::twipsToPixels(kOuterHeight));
 
     // Load: centred, the pages listed, the first one shown.

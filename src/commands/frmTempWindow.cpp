@@ -2,9 +2,11 @@
 
 #include "core/globals.h"
 #include "app/startup.h"
+#include "platform/keyboard.h"
 #include "platform/services.h"
 #include "platform/text_box.h"
 #include "platform/units.h"
+#include "platform/window_fonts.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -27,6 +29,7 @@ frmTempWindow::frmTempWindow(QWidget* parent, const QString& pageText) : QDialog
     setObjectName(QStringLiteral("frmTempWindow"));
     setWindowTitle(QStringLiteral("Temporary Window"));
     setModal(false);
+    platform::useDialogFont(this);
     resize(platform::twipsToPixels(kOuterWidth), platform::twipsToPixels(kOuterHeight));
 
     txtTempWindow = new platform::TextBox(this);
@@ -34,7 +37,7 @@ frmTempWindow::frmTempWindow(QWidget* parent, const QString& pageText) : QDialog
     txtTempWindow->setAccessibleName(QStringLiteral("Temporary text"));
     txtTempWindow->installEventFilter(this);
     // Tab goes on to the buttons, as in every text box of the program.
-    txtTempWindow->setTabChangesFocus(true);
+    platform::tabMovesFocus(txtTempWindow);
 
     // Made in the order of the row, left to right, which is also the tab order.
     const int order[3] = {1, 2, 0};
@@ -45,9 +48,7 @@ frmTempWindow::frmTempWindow(QWidget* parent, const QString& pageText) : QDialog
         connect(cmdTemp[i], &QPushButton::clicked, this, [this, i] { cmdTemp_Click(i); });
     }
     cmdTemp[1]->setDefault(true);
-    setTabOrder(txtTempWindow, cmdTemp[1]);
-    setTabOrder(cmdTemp[1], cmdTemp[2]);
-    setTabOrder(cmdTemp[2], cmdTemp[0]);
+    platform::setTabChain({txtTempWindow, cmdTemp[1], cmdTemp[2], cmdTemp[0]});
     layOut();
 
     ScreenSetup(pageText);

@@ -1,9 +1,12 @@
 #include "commands/frmoptions.h"
 
 #include "app/startup.h"
+#include "platform/accessibility.h"
 #include "platform/keep_in_front.h"
+#include "platform/keyboard.h"
 #include "platform/services.h"
 #include "platform/units.h"
+#include "platform/window_fonts.h"
 #include "reading/reading_view.h"
 
 #include <QAction>
@@ -62,6 +65,7 @@ frmoptions::frmoptions(QWidget* parent, reading::ReadingView& view) : QDialog(pa
     setObjectName(QStringLiteral("frmoptions"));
     setWindowTitle(QStringLiteral("Options"));
     setModal(false);
+    platform::useDialogFont(this);
     resize(platform::twipsToPixels(kOuterWidth), platform::twipsToPixels(kOuterHeight));
 
     famGeneral = new QGroupBox(QStringLiteral("General settings"), this);
@@ -74,8 +78,7 @@ frmoptions::frmoptions(QWidget* parent, reading::ReadingView& view) : QDialog(pa
     cboParagraphsPerPage->setEditable(false);
     for (int i = 1; i <= 10; ++i)
         cboParagraphsPerPage->addItem(QString::number(i));
-    cboParagraphsPerPage->setAccessibleName(lblParagraphsPerPage->text());
-    lblParagraphsPerPage->setBuddy(cboParagraphsPerPage);
+    platform::nameListBoxBy(cboParagraphsPerPage, lblParagraphsPerPage);
 
     famFont = new QGroupBox(QStringLiteral("Display font"), this);
     place(famFont, "famFont", 2760, 60, 2535, 1380);
@@ -97,12 +100,8 @@ frmoptions::frmoptions(QWidget* parent, reading::ReadingView& view) : QDialog(pa
     place(cmdOptions[1], "cmdOptions_1", 4080, 1530, 1215, 330);
     cmdOptions[0]->setDefault(true);
 
-    setTabOrder(cboParagraphsPerPage, cmdChangeFont);
-    setTabOrder(cmdChangeFont, cmdColor);
-    setTabOrder(cmdColor, cmdBackColor);
-    setTabOrder(cmdBackColor, cmdOptions[0]);
-    setTabOrder(cmdOptions[0], cmdOptions[1]);
-    setTabOrder(cmdOptions[1], txtSample);
+    platform::setTabChain({cboParagraphsPerPage, cmdChangeFont, cmdColor, cmdBackColor, cmdOptions[0], cmdOptions[1],
+                           txtSample});
 
     connect(cboParagraphsPerPage, &QComboBox::currentIndexChanged, this, [this] { cboParagraphsPerPage_Click(); });
     connect(cmdChangeFont, &QPushButton::clicked, this, [this] { cmdChangeFont_Click(); });

@@ -8,9 +8,12 @@
 #include "feast/feast_logic.h"
 #include "feast/frmFeastSelect.h"
 #include "platform/common_dialog.h"
+#include "platform/accessibility.h"
+#include "platform/keyboard.h"
 #include "platform/services.h"
 #include "platform/text_box.h"
 #include "platform/units.h"
+#include "platform/window_fonts.h"
 #include "platform/busy_pointer.h"
 
 #include <QApplication>
@@ -47,6 +50,7 @@ frmFeast::frmFeast(QWidget* parent, const QString& databaseName, platform::Commo
 {
     setObjectName(QStringLiteral("frmFeast"));
     setWindowTitle(QStringLiteral("19-Day Feast Preparation Wizard"));
+    platform::useDialogFont(this);
     createControls();
     Form_Load();
 }
@@ -91,18 +95,18 @@ void frmFeast::createControls()
     txtCommunityName = new platform::TextBox(famFeast[0]);
     txtCommunityName->setObjectName(QStringLiteral("txtCommunityName"));
     txtCommunityName->setAccessibleName(QStringLiteral("Community name"));
-    txtCommunityName->setTabChangesFocus(true);
+    platform::tabMovesFocus(txtCommunityName);
     platform::placeTwips(txtCommunityName, 120, 1350, 4815, 1095);
 
     cmbFeastname = new QComboBox(famFeast[1]);
     cmbFeastname->setObjectName(QStringLiteral("cmbFeastname"));
-    cmbFeastname->setAccessibleName(QStringLiteral("Feast"));
+    platform::nameListBox(cmbFeastname, QStringLiteral("Feast"));
     cmbFeastname->setMaxVisibleItems(19);
     platform::placeTwips(cmbFeastname, 120, 1350, 3000, 315);
 
     cmbNumber = new QComboBox(famFeast[2]);
     cmbNumber->setObjectName(QStringLiteral("cmbNumber"));
-    cmbNumber->setAccessibleName(QStringLiteral("Number of writings"));
+    platform::nameListBox(cmbNumber, QStringLiteral("Number of writings"));
     cmbNumber->setMaxVisibleItems(19);
     platform::placeTwips(cmbNumber, 120, 1350, 1200, 315);
     for (int n = 1; n <= 19; ++n)
@@ -133,6 +137,12 @@ void frmFeast::createControls()
     cmdcancel = makeButton(QStringLiteral("&Cancel"), QStringLiteral("cmdcancel"), famFeast[4]);
     platform::placeTwips(cmdcancel, 3720, 3300, 1215, 375);
     connect(cmdcancel, &QPushButton::clicked, this, [this] { cmdcancel_Click(); });
+
+    // One chain through the five panels; Tab visits only the panel of the current step, its
+    // input first, then its buttons from the top left.
+    platform::setTabChain({txtCommunityName, cmdNext[0], cmbFeastname, cmdPrevious[0], cmdNext[1], cmbNumber,
+                           cmdPrevious[1], cmdNext[2], txtConcept, cmdPrevious[2], cmdNext[3], cmdOutput[0],
+                           cmdOutput[1], cmdPrevious[3], cmdcancel});
 
     resize(platform::twipsToPixels(kInnerWidth), platform::twipsToPixels(kInnerHeight));
 }

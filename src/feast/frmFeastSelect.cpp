@@ -4,9 +4,11 @@
 #include "app/startup.h"
 #include "feast/feast_logic.h"
 #include "feast/frmFeast.h"
+#include "platform/keyboard.h"
 #include "platform/services.h"
 #include "platform/text_box.h"
 #include "platform/units.h"
+#include "platform/window_fonts.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -25,6 +27,7 @@ frmFeastSelect::frmFeastSelect(frmFeast* wizard) : QDialog(wizard), m_wizard(wiz
     setObjectName(QStringLiteral("frmFeastSelect"));
     setWindowTitle(QStringLiteral("Select those Writtings for your Feast"));
     setModal(true);
+    platform::useDialogFont(this);
 
     famFeast = new QGroupBox(QStringLiteral("Click on those Writings you would like."), this);
     famFeast->setObjectName(QStringLiteral("famFeast"));
@@ -48,6 +51,7 @@ frmFeastSelect::frmFeastSelect(frmFeast* wizard) : QDialog(wizard), m_wizard(wiz
     for (int i = 0; i < 2; ++i)
         connect(cmdFeastSelect[i], &QPushButton::clicked, this, [this, i] { cmdFeastSelect_Click(i); });
 
+    platform::setTabChain({lstFeast, cmdFeastSelect[1], cmdFeastSelect[0]});
     resize(platform::twipsToPixels(7695), platform::twipsToPixels(4890));
 
     app::CenterForm(this);

@@ -194,6 +194,10 @@ void frmMain::MainFormResize()
         note.left = kOutOfSight;
         bar.left = kOutOfSight;
     }
+    // Tab does not lead into a pane that is out of sight.
+    if (!s.ViewNote && txtNote->hasFocus())
+        txtMain->setFocus(Qt::OtherFocusReason);
+    txtNote->setFocusPolicy(s.ViewNote ? Qt::StrongFocus : Qt::NoFocus);
     setTwips(txtMain, main);
     setTwips(txtNote, note);
     setTwips(cmdBar, bar);

@@ -3,10 +3,13 @@
 #include "core/globals.h"
 #include "core/settings.h"
 #include "platform/common_dialog.h"
+#include "platform/accessibility.h"
 #include "platform/data_control.h"
+#include "platform/keyboard.h"
 #include "platform/services.h"
 #include "platform/text_box.h"
 #include "platform/units.h"
+#include "platform/window_fonts.h"
 
 #include <QAction>
 #include <QApplication>
@@ -20,6 +23,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QToolButton>
 
 using app::globals;
 
@@ -97,6 +101,8 @@ void frmMain::createControls()
     client = new QWidget(this);
     client->setObjectName(QStringLiteral("client"));
     setCentralWidget(client);
+    // The controls below the menu bar keep the design's font; the menus follow the desktop.
+    platform::useDialogFont(client);
 
     auto place = [this](QWidget* w, const char* name, double l, double t, double wd, double h) {
         w->setObjectName(QString::fromLatin1(name));
@@ -109,6 +115,7 @@ void frmMain::createControls()
     txtMain = new platform::TextBox(famHidden);
     place(txtMain, "txtMain", 210, 240, 2850, 645);
     txtMain->setAccessibleName(QStringLiteral("Page text"));
+    platform::tabMovesFocus(txtMain);
 
     cmdBar = new QPushButton(QStringLiteral("Enter note here"), famHidden);
     place(cmdBar, "cmdBar", 210, 1050, 2850, 195);
@@ -117,6 +124,7 @@ void frmMain::createControls()
     txtNote = new platform::TextBox(famHidden);
     place(txtNote, "txtNote", 210, 945, 2850, 645);
     txtNote->setAccessibleName(QStringLiteral("Note"));
+    platform::tabMovesFocus(txtNote);
     txtNote->setText(QStringLiteral("Enter Your Note Here") + app::kCrLf);
 
     famTextToLookFor = new QGroupBox(QStringLiteral("Text to look for"), client);
@@ -129,6 +137,7 @@ void frmMain::createControls()
     optFind[1] = new QRadioButton(QStringLiteral("Any Part"), famTextToLookFor);
     place(optFind[1], "optFind_1", 2280, 360, 1200, 195);
     optFind[1]->setChecked(true);
+    platform::tabToSelectedOption({optFind[0], optFind[1]});
     const char* findCaptions[4] = {"&Next", "&Previous", "&First", "&Last"};
     const double findLefts[4] = {960, 120, 1800, 2640};
     for (int i = 0; i < 4; ++i) {
@@ -145,6 +154,9 @@ void frmMain::createControls()
     hsbMain = new QScrollBar(Qt::Horizontal, famMove);
     place(hsbMain, "hsbMain", 120, 735, 2790, 255);
     hsbMain->setAccessibleName(QStringLiteral("Page"));
+    // Reached with Tab and moved with the arrow keys; a click on it leaves the focus where it is.
+    hsbMain->setFocusPolicy(Qt::TabFocus);
+    platform::keysFollowScrollBar(hsbMain);
     hsbMain->setSingleStep(1);
     hsbMain->setPageStep(5);
     // Change is the value after a click, a key or the release of the thumb; while the thumb is
@@ -162,7 +174,7 @@ void frmMain::createControls()
     place(famGoTo, "famGoTo", 7920, 2205, 1215, 1095);
     cmbGoto = new QComboBox(famGoTo);
     place(cmbGoto, "cmbGoto", 120, 255, 990, 315);
-    cmbGoto->setAccessibleName(QStringLiteral("To Section"));
+    platform::nameListBox(cmbGoto, QStringLiteral("To Section"));
     cmdGoTo = new QPushButton(QStringLiteral("&Headers"), famGoTo);
     place(cmdGoTo, "cmdGoTo", 90, 645, 975, 330);
 
@@ -173,6 +185,13 @@ void frmMain::createControls()
 
     cdlPrint = new platform::CommonDialog(this);
     cdlPrint->setObjectName(QStringLiteral("cdlPrint"));
+
+    // Tab follows the window as it is read: the page, the note, then the frames along the bottom
+    // from left to right, each from its top left; the find buttons in their order on the screen.
+    // Of the two option buttons Tab stops at the selected one.
+    platform::setTabChain({txtMain, txtNote, txtFind, optFind[0], optFind[1], cmdFind[1], cmdFind[0], cmdFind[2],
+                           cmdFind[3], datMain->firstButton(), datMain->previousButton(), datMain->nextButton(),
+                           datMain->lastButton(), hsbMain, cmdQuery[0], cmdQuery[1], cmbGoto, cmdGoTo});
 
     // The data control moves by one section or to either end; it never leaves the record set.
     connect(datMain, &platform::DataControl::moveFirstRequested, this, [this] {

@@ -2,6 +2,8 @@
 
 #include "app/startup.h"
 #include "core/reading_session.h"
+#include "platform/keyboard.h"
+#include "platform/window_fonts.h"
 #include "platform/busy_pointer.h"
 #include "platform/keep_in_front.h"
 #include "platform/units.h"
@@ -23,6 +25,7 @@ frmHeaders::frmHeaders(QWidget* parent, app::ReadingSession& session) : QDialog(
     // box up, or another window that keeps itself in front is not taken over.
     new platform::KeepInFront(this, {/*modalWindows=*/true, /*popups=*/false, /*otherKeepers=*/true},
                               [this] { return m_leaving; }, [this] { platform::KeepInFront::beepAndTakeBack(this); });
+    platform::useDialogFont(this);
     resize(platform::twipsToPixels(9000), platform::twipsToPixels(5400));
 
     famHeaders = new QGroupBox(QStringLiteral("Double-Click the Paragraph to View"), this);
@@ -44,6 +47,8 @@ frmHeaders::frmHeaders(QWidget* parent, app::ReadingSession& session) : QDialog(
     cmdAll = new QPushButton(QStringLiteral("&Close"), this);
     cmdAll->setObjectName(QStringLiteral("cmdAll"));
     cmdAll->setAutoDefault(false);
+
+    platform::setTabChain({lstAll, cmdOk, cmdAll});
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();

@@ -2,6 +2,9 @@
 
 #include "core/globals.h"
 #include "core/reading_session.h"
+#include "platform/keyboard.h"
+#include "platform/text_box.h"
+#include "platform/window_fonts.h"
 #include "platform/busy_pointer.h"
 #include "platform/services.h"
 #include "platform/units.h"
@@ -28,6 +31,7 @@ frmNoteSearch::frmNoteSearch(QWidget* parent, app::ReadingSession& session, read
     setObjectName(QStringLiteral("frmNoteSearch"));
     setWindowTitle(QStringLiteral("Search Notes"));
     setModal(false);
+    platform::useDialogFont(this);
 
     // The three find buttons in a row at the top; below them the label, the box and Close.
     struct Button {
@@ -56,10 +60,8 @@ frmNoteSearch::frmNoteSearch(QWidget* parent, app::ReadingSession& session, read
         cmdNoteSearch[i]->setObjectName(QStringLiteral("cmdNoteSearch_%1").arg(i));
         connect(cmdNoteSearch[i], &QPushButton::clicked, this, [this, i] { cmdNoteSearch_Click(i); });
     }
-    setTabOrder(txtNoteSearch, cmdNoteSearch[0]);
-    setTabOrder(cmdNoteSearch[0], cmdNoteSearch[2]);
-    setTabOrder(cmdNoteSearch[2], cmdNoteSearch[3]);
-    setTabOrder(cmdNoteSearch[3], cmdNoteSearch[1]);
+    // The text box first, then the buttons as they stand: the row at the top, then Close.
+    platform::setTabChain({txtNoteSearch, cmdNoteSearch[0], cmdNoteSearch[2], cmdNoteSearch[3], cmdNoteSearch[1]});
     txtNoteSearch->setFocus();
 
     resize(platform::twipsToPixels(kOuterWidth), platform::twipsToPixels(kOuterHeight));

@@ -3,10 +3,13 @@
 #include "app/startup.h"
 #include "core/globals.h"
 #include "core/reading_session.h"
+#include "platform/accessibility.h"
 #include "platform/busy_pointer.h"
 #include "platform/keep_in_front.h"
+#include "platform/keyboard.h"
 #include "platform/services.h"
 #include "platform/units.h"
+#include "platform/window_fonts.h"
 #include "reading/reading_view.h"
 #include "search/query_text.h"
 
@@ -47,6 +50,7 @@ frmQuery::frmQuery(QWidget* parent, app::ReadingSession& session, reading::Readi
                                   raise();
                                   activateWindow();
                               });
+    platform::useDialogFont(this);
 
     famQuery = new QGroupBox(QStringLiteral("Enter text(s) to search for"), this);
     famQuery->setObjectName(QStringLiteral("famQuery"));
@@ -64,7 +68,7 @@ frmQuery::frmQuery(QWidget* parent, app::ReadingSession& session, reading::Readi
     for (int k = 0; k < 6; ++k) {
         cboAndOr[k] = new QComboBox(famQuery);
         cboAndOr[k]->setObjectName(QStringLiteral("cboAndOr_%1").arg(k));
-        cboAndOr[k]->setAccessibleName(QStringLiteral("Join %1").arg(k + 2));
+        platform::nameListBox(cboAndOr[k], QStringLiteral("Join %1").arg(k + 2));
         cboAndOr[k]->setEditable(false);
         cboAndOr[k]->addItems({QStringLiteral("AND"), QStringLiteral("OR")});
         grid->addWidget(cboAndOr[k], k + 2, 0);
@@ -82,6 +86,11 @@ frmQuery::frmQuery(QWidget* parent, app::ReadingSession& session, reading::Readi
         connect(cmdQuery[i], &QPushButton::clicked, this, [this, i] { cmdQuery_Click(i); });
     }
     cmdQuery[QueryOk]->setDefault(true);
+
+    // Row by row, each join before the text it joins, then the buttons from left to right.
+    platform::setTabChain({chkHeader, txtQuery[0], cboAndOr[0], txtQuery[1], cboAndOr[1], txtQuery[2], cboAndOr[2],
+                           txtQuery[3], cboAndOr[3], txtQuery[4], cboAndOr[4], txtQuery[5], cboAndOr[5], txtQuery[6],
+                           cmdQuery[QueryOk], cmdQuery[QueryClearForm], cmdQuery[QueryCancel]});
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(famQuery);

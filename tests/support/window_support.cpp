@@ -2,9 +2,12 @@
 
 #include "core/globals.h"
 #include "core/settings.h"
+#include "feast/frmFeast.h"
+#include "feast/frmFeastSelect.h"
 #include "reading/main_window.h"
 
 #include <QApplication>
+#include <QHash>
 
 namespace testing {
 
@@ -38,6 +41,40 @@ std::unique_ptr<frmMain> startMainWindow(const std::function<void()>& adjust)
 bool waitActive(QWidget* window)
 {
     return QTest::qWaitFor([window] { return QApplication::activeWindow() == window; });
+}
+
+QWidget* openProgramWindow(frmMain& main, const QString& name)
+{
+    if (name == QLatin1String("frmMain"))
+        return &main;
+    if (name == QLatin1String("frmFeastSelect")) {
+        main.showFeastWizard();
+        auto* wizard = qobject_cast<frmFeast*>(main.openWindow(QStringLiteral("frmFeast")));
+        if (!wizard)
+            return nullptr;
+        auto* select = new frmFeastSelect(wizard);
+        select->setAttribute(Qt::WA_DeleteOnClose);
+        select->show();
+        return select;
+    }
+    using Show = void (frmMain::*)();
+    static const QHash<QString, Show> shows = {
+        {QStringLiteral("frmQuery"), &frmMain::showQueryDialog},
+        {QStringLiteral("frmHeaders"), &frmMain::showHeadersIndex},
+        {QStringLiteral("frmNoteSearch"), &frmMain::showNoteSearch},
+        {QStringLiteral("frmGoto"), &frmMain::showGotoPage},
+        {QStringLiteral("frmTempWindow"), &frmMain::showTempWindow},
+        {QStringLiteral("frmoptions"), &frmMain::showOptions},
+        {QStringLiteral("frmAbout"), &frmMain::showAbout},
+        {QStringLiteral("frmAddBookMark"), &frmMain::showAddBookmark},
+        {QStringLiteral("frmBookMark"), &frmMain::showEditBookmarks},
+        {QStringLiteral("frmFeast"), &frmMain::showFeastWizard},
+    };
+    const auto show = shows.constFind(name);
+    if (show == shows.constEnd())
+        return nullptr;
+    (main.*show.value())();
+    return main.openWindow(name);
 }
 
 ReadingWindow::ReadingWindow() = default;

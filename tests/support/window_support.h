@@ -22,6 +22,13 @@ std::unique_ptr<frmMain> startMainWindow(const std::function<void()>& adjust = {
 // True once the window is the active window, false when that does not happen in time.
 bool waitActive(QWidget* window);
 
+// Opens a window of the program by its form name as the reader opens it from the reading window
+// (its menu command or button) and returns it: "frmMain" is the reading window itself; the Feast
+// writings dialog, "frmFeastSelect", is shown over the wizard as step 4 shows it, but without a
+// loop of its own, and destroyed when it closes. Null for a name it does not know, or a window
+// that did not open.
+QWidget* openProgramWindow(frmMain& main, const QString& name);
+
 // The reading window of one test case.
 class ReadingWindow {
 public:

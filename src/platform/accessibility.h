@@ -1,0 +1,23 @@
+#pragma once
+// Names for the controls that a screen reader cannot take from a caption of their own.
+
+#include <QString>
+
+class QComboBox;
+class QLabel;
+
+namespace platform {
+
+// A list box is announced on Linux by its current entry; a screen reader takes its name from
+// the label that points at it as its buddy. This gives the box a buddy label that carries the
+// name (made beside the box, hidden from sight where the design shows no label: Qt keeps a
+// hidden label in the accessibility tree and reports it as the box's label), and names the
+// box, its drop-down list and its typing field (when it has one) for the other platforms too.
+// Call it once the box is made editable or not, and named. Returns the label.
+QLabel* nameListBox(QComboBox* box, const QString& name);
+
+// The same for a list box that has a visible label of its own in the design: the label
+// becomes its buddy and the box takes the label's text as its name.
+void nameListBoxBy(QComboBox* box, QLabel* label);
+
+}  // namespace platform

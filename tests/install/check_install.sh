@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# Installs the built program into a temporary prefix, as `cmake --install` does for a reader, and
+# checks what a desktop needs of it: the program, its desktop entry, its icon and its AppStream
+# data, with the desktop's own validators.
+#
+#   check_install.sh BUILD_DIR APPLICATION_ID VERSION
+#
+# Exits 77 (skipped) only when a validator is not installed.
+set -uo pipefail
+
+build=$1
+id=$2
+version=$3
+
+for tool in desktop-file-validate appstreamcli; do
+    if ! command -v "$tool" >/dev/null 2>&1; then
+        echo "SKIP: $tool is not installed (Debian packages desktop-file-utils and appstream)"
+        exit 77
+    fi
+done
+
+prefix=$(mktemp -d)
+trap 'rm -rf "$prefix"' EXIT
+failures=0
+fail() {
+    echo "FAIL: $*"
+    failures=$((failures + 1))
+}
+
+if ! cmake --install "$build" --prefix "$prefix" >"$prefix.log" 2>&1; then
+    cat "$prefix.log"
+    rm -f "$prefix.log"
+    echo "FAIL: cmake --install"
+    exit 1
+fi
+rm -f "$prefix.log"
+
+entry="$prefix/share/applications/$id.desktop"
+metainfo="$prefix/share/metainfo/$id.metainfo.xml"
+for f in "$prefix/bin/velathra" "$entry" "$metainfo" "$prefix/share/velathra/korvin/korvin.mdb"; do
+    [ -f "$f" ] || fail "not installed: ${f#"$prefix"/}"
+done
+[ -x "$prefix/bin/velathra" ] || fail "the program is not executable"
+
+# The entry starts the installed program by its full path, whatever PATH holds.
+value() { sed -n "s/^$1=//p" "$entry" | head -n 1; }
+exec_line=$(value Exec)
+program=${exec_line%% *}
+case "$program" in
+    /*) ;;
+    *) fail "Exec is not an absolute path: $exec_line" ;;
+esac
+[ "$program" = "$prefix/bin/velathra" ] || fail "Exec names $program, not the installed $prefix/bin/velathra"
+[ -x "$program" ] || fail "Exec names no executable: $program"
+
+# The icon it names is found in the hicolor theme of the same prefix, and is a picture.
+icon=$(value Icon)
+[ "$icon" = "$id" ] || fail "Icon is '$icon', not the application id $id"
+found=$(find "$prefix/share/icons/hicolor" -path "*/apps/$icon.*" \( -name '*.svg' -o -name '*.png' \) 2>/dev/null | head -n 1)
+if [ -z "$found" ]; then
+    fail "no icon $icon in $prefix/share/icons/hicolor"
+elif [[ $found == *.svg ]]; then
+    /usr/bin/python3 - "$found" <<'PY' || fail "the icon is not an SVG picture: $found"
+import sys, xml.etree.ElementTree as ET
+root = ET.parse(sys.argv[1]).getroot()
+sys.exit(0 if root.tag == "{http://www.w3.org/2000/svg}svg" and root.get("viewBox") else 1)
+PY
+fi
+
+# The validators say nothing at all about the entry, and pass the AppStream data.
+report=$(desktop-file-validate "$entry" 2>&1) || fail "desktop-file-validate failed"
+[ -z "$report" ] || fail "desktop-file-validate: $report"
+if ! report=$(appstreamcli validate --no-net --strict "$metainfo" 2>&1); then
+    fail "appstreamcli validate: $report"
+fi
+
+# The AppStream data names the same program, its licence and this version.
+grep -q "<id>$id</id>" "$metainfo" || fail "the metainfo has another id"
+grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" || fail "the metainfo launches another entry"
+grep -q "<project_license>GPL-3.0-or-later</project_license>" "$metainfo" || fail "the metainfo names another licence"
+grep -q "<release version=\"$version\"" "$metainfo" || fail "the metainfo names no release $version"
+
+if [ "$failures" -gt 0 ]; then
+    echo "$failures failed"
+    exit 1
+fi
+echo "installed and valid: $id $version"
