@@ -1,5 +1,6 @@
 #include "reading/main_window.h"
 
+#include "app/book_location.h"
 #include "app/globals.h"
 #include "app/settings.h"
 #include "platform/busy_pointer.h"
@@ -315,7 +316,20 @@ bool frmMain::LoadDataBase()
                               app::kBookTitle, platform::Icon::Critical);
         return false;
     }
-    m_databaseName = *found;
+    // A book in the Access format is converted, the installed one copied for this reader.
+    app::BookPlace place;
+    {
+        const platform::BusyPointer busy;
+        place = app::placeBook(*found);
+    }
+    if (!place.ok) {
+        platform::showMessage(this,
+                              QStringLiteral("Unable to open the book database: ") + place.failedFile + app::kCrLf +
+                                  app::kCrLf + place.error,
+                              app::kBookTitle, platform::Icon::Critical);
+        return false;
+    }
+    m_databaseName = place.path;
     QString error;
     m_database = app::BookDatabase::open(m_databaseName, &error);
     if (!m_database) {
@@ -325,6 +339,8 @@ bool frmMain::LoadDataBase()
                               app::kBookTitle, platform::Icon::Critical);
         return false;
     }
+    if (!place.notice.isEmpty())
+        platform::showMessage(this, place.notice, app::kBookTitle, platform::Icon::Information);
     return true;
 }
 
