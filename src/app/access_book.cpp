@@ -8,6 +8,7 @@
 #include <cstring>
 #include <iconv.h>
 #include <memory>
+#include <sys/stat.h>
 #include <unordered_set>
 #include <vector>
 
@@ -329,6 +330,11 @@ AccessConversion convertAccessFile(const char* accessPath, const char* targetPat
     std::unique_ptr<MdbHandle, MdbCloser> mdb(mdb_open(accessPath, MDB_NOFLAGS));
     if (!mdb)
         return fail("the file is not an Access database, or it is damaged");
+    // The engine writes whole pages; a file that ends within one was cut short, whatever libmdb
+    // manages to read of it.
+    struct stat info {};
+    if (::stat(accessPath, &info) != 0 || info.st_size % mdb->fmt->pg_size != 0)
+        return fail("the Access file is cut short (it ends within a page)");
     if (!mdb_read_catalog(mdb.get(), MDB_TABLE))
         return fail("the list of tables of the Access database cannot be read");
 
