@@ -8,7 +8,9 @@
 #include <cstring>
 #include <iconv.h>
 #include <memory>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <unordered_set>
 #include <vector>
 
@@ -326,14 +328,40 @@ AccessConversion convertAccessFile(const char* accessPath, const char* targetPat
         return result;
     };
 
-    // MDB_NOFLAGS opens the file for reading only.
-    std::unique_ptr<MdbHandle, MdbCloser> mdb(mdb_open(accessPath, MDB_NOFLAGS));
+    // The whole file is read at once, and libmdb reads its pages from memory: the file is open
+    // for reading only, for a moment, and the pages cost no system call each.
+    std::vector<char> file;
+    {
+        const int fd = ::open(accessPath, O_RDONLY | O_CLOEXEC);
+        struct stat info {};
+        if (fd < 0 || ::fstat(fd, &info) != 0) {
+            const std::string why = std::strerror(errno);
+            if (fd >= 0)
+                ::close(fd);
+            return fail("the Access file cannot be read: " + why);
+        }
+        file.resize(size_t(info.st_size));
+        size_t done = 0;
+        while (done < file.size()) {
+            const ssize_t n = ::read(fd, file.data() + done, file.size() - done);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            done += size_t(n);
+        }
+        ::close(fd);
+        if (done != file.size())
+            return fail("the Access file cannot be read");
+    }
+    if (file.empty())
+        return fail("the file is not an Access database, or it is damaged");
+    std::unique_ptr<MdbHandle, MdbCloser> mdb(mdb_open_buffer(file.data(), file.size(), MDB_NOFLAGS));
     if (!mdb)
         return fail("the file is not an Access database, or it is damaged");
     // The engine writes whole pages; a file that ends within one was cut short, whatever libmdb
     // manages to read of it.
-    struct stat info {};
-    if (::stat(accessPath, &info) != 0 || info.st_size % mdb->fmt->pg_size != 0)
+    if (file.size() % size_t(mdb->fmt->pg_size) != 0)
         return fail("the Access file is cut short (it ends within a page)");
     if (!mdb_read_catalog(mdb.get(), MDB_TABLE))
         return fail("the list of tables of the Access database cannot be read");
