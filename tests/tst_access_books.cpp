@@ -211,7 +211,7 @@ private slots:
                                               ? QStringList({"korvin-access.mdb", "korvin.mdb"})
                                               : QStringList({"korvin.mdb"}));
 
-        // A session: a note typed on the first page goes into the converted book.
+        // Reading on: a note typed on the first page goes into the converted book.
         const int firstId = window->records().field(QStringLiteral("ID")).toInt();
         window->txtNote->setFocus();
         window->txtNote->moveCursor(QTextCursor::End);
