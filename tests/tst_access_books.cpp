@@ -399,6 +399,39 @@ private slots:
         QCOMPARE(refused + converted, trials);
     }
 
+    // The converter past one of its limits (a file that exhausts it) is stopped, and the
+    // conversion refused like a damaged file.
+    void converterPastItsLimits_data()
+    {
+        QTest::addColumn<QString>("limit");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("time") << "time" << "took longer than a second";
+        QTest::newRow("memory") << "memory" << "";
+    }
+    void converterPastItsLimits()
+    {
+        QFETCH(QString, limit);
+        QFETCH(QString, reason);
+        app::ConversionLimits limits;
+        if (limit == QLatin1String("time")) {
+            limits.timeoutMs = 1;
+        } else {
+#if defined(__SANITIZE_ADDRESS__)
+            QSKIP("a sanitized build sets no limit on the converter's memory");
+#endif
+            limits.memoryBytes = qint64(4) << 20;
+        }
+        QVERIFY(QFile::copy(accessFixture(QStringLiteral("sample-V2000.mdb")), workBook()));
+        const QByteArray before = fileBytes(workBook());
+        const app::BookPlace place = app::placeBook(workBook(), limits);
+        QVERIFY(!place.ok);
+        QCOMPARE(place.failedFile, workBook());
+        QVERIFY(!place.error.isEmpty());
+        QVERIFY2(place.error.contains(reason), qPrintable(place.error));
+        QCOMPARE(filesIn(readerFolder()), QStringList());
+        QCOMPARE(fileBytes(workBook()), before);
+    }
+
     // A full disk while the converted book is written: told, and no half book left.
     void fullDiskDuringConversion_data()
     {

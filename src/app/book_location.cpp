@@ -384,7 +384,9 @@ ConversionOutcome runConverter(const QString& accessPath, const QString& target,
     if (!process.waitForFinished(limits.timeoutMs)) {
         process.kill();
         process.waitForFinished(5000);
-        outcome.reason = QStringLiteral("reading the Access file took longer than %1 seconds").arg(limits.timeoutMs / 1000);
+        const int seconds = (limits.timeoutMs + 999) / 1000;
+        outcome.reason = seconds == 1 ? QStringLiteral("reading the Access file took longer than a second")
+                                      : QStringLiteral("reading the Access file took longer than %1 seconds").arg(seconds);
         return outcome;
     }
     const QList<QByteArray> lines = process.readAllStandardOutput().trimmed().split('\n');
