@@ -245,6 +245,39 @@ private slots:
               "the converted book in place %d, no book yet %d; %d temporary files left, all removed by the next start",
               trials, killedConverting, convertNs / 1e6, afterKill[0], afterKill[1], afterKill[2], partsLeft);
     }
+
+    // Two copies of the program started at the same moment on one reader's Access book: one
+    // converts it, the other opens that book; the original is kept once.
+    void twoProgramsAtOnce()
+    {
+        for (int trial = 0; trial < 5; ++trial) {
+            Reader r;
+            writeFile(r.book(), m_original);
+            DriverProcess first;
+            DriverProcess second;
+            first.process().setProcessEnvironment(r.environment());
+            second.process().setProcessEnvironment(r.environment());
+            first.process().setWorkingDirectory(r.work());
+            second.process().setWorkingDirectory(r.work());
+            first.process().start(crashDriverPath(), {QStringLiteral("script")});
+            second.process().start(crashDriverPath(), {QStringLiteral("script")});
+            QVERIFY(first.process().waitForStarted() && second.process().waitForStarted());
+            int told = 0;
+            for (DriverProcess* p : {&first, &second}) {
+                QVERIFY(p->process().waitForReadyRead(20000) || p->process().canReadLine());
+                while (!p->process().canReadLine())
+                    QVERIFY(p->process().waitForReadyRead(20000));
+                QCOMPARE(p->process().readLine().trimmed(), QByteArray("ok ready"));
+                const std::optional<QList<DriverMessage>> messages = p->quit();
+                QVERIFY(messages);
+                told += int(messages->size());
+            }
+            QCOMPARE(told, 1);
+            QCOMPARE(compareWithRows(r.book(), m_rows), QString());
+            QCOMPARE(filesIn(r.folder()), QStringList({"korvin-access.mdb", "korvin.mdb"}));
+            QCOMPARE(fileBytes(r.folder() + QStringLiteral("/korvin-access.mdb")), m_original);
+        }
+    }
 };
 
 VELATHRA_TEST_MAIN(TestAccessKills)

@@ -435,11 +435,29 @@ BookPlace placeBook(const QString& found, const ConversionLimits& limits)
     removeLeftovers(QFileInfo(own).absolutePath());
 
     const bool foundIsOwn = found == own || sameFile(found, own);
-    if (isAccessFile(found))
-        return convertAccess(found, own, foundIsOwn, limits);
-    if (!foundIsOwn && (found == installed || sameFile(found, installed)) && !FileExists(own))
-        return copyInstalled(found, own);
-    return opened(found);
+    const bool access = isAccessFile(found);
+    const bool isInstalled = !foundIsOwn && (found == installed || sameFile(found, installed));
+    if (!access && !isInstalled)
+        return opened(found);
+    // Two copies of the program started at once place one book: the second waits here, then
+    // finds the first one's book in place and opens it.
+    const QString folder = QFileInfo(own).absolutePath();
+    QDir().mkpath(folder);
+    const int lock = ::open(native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (lock >= 0)
+        ::flock(lock, LOCK_EX);
+    BookPlace place;
+    if (!foundIsOwn && FileExists(own))
+        place = opened(own);
+    else if (foundIsOwn && !isAccessFile(own))
+        place = opened(own);
+    else if (access)
+        place = convertAccess(found, own, foundIsOwn, limits);
+    else
+        place = copyInstalled(found, own);
+    if (lock >= 0)
+        ::close(lock);
+    return place;
 }
 
 }  // namespace app
