@@ -11,7 +11,9 @@
 //   of their own and the installed file is never written.
 // Either is written to a temporary file in the reader's data folder, made durable and then put in
 // place by one rename or link, so that a kill, a crash or a full disk leaves no half book that a
-// later start would open. The temporary files of a killed run are removed by a later start.
+// later start would open. The temporary files of a killed run are removed by a later start. Two
+// programs started at once take turns (a lock on the reader's data folder), so that one book is
+// placed and the original kept once.
 //
 // The Access file is read by velathra-convert, a process of its own with limits on its memory,
 // time and output, so that a damaged or hostile file cannot crash, stall or exhaust the program.
