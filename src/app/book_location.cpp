@@ -20,6 +20,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+// AddressSanitizer, as g++ and clang tell it.
+#if defined(__SANITIZE_ADDRESS__)
+#define VELATHRA_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VELATHRA_ADDRESS_SANITIZER 1
+#endif
+#endif
+
 namespace app {
 
 namespace {
@@ -366,7 +375,7 @@ ConversionOutcome runConverter(const QString& accessPath, const QString& target,
             l.rlim_cur = l.rlim_max = output;
             ::setrlimit(RLIMIT_FSIZE, &l);
         }
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(VELATHRA_ADDRESS_SANITIZER)
         // (AddressSanitizer reserves terabytes of address space for itself and cannot start
         // under such a limit; a sanitized build of the program goes without it.)
         l.rlim_cur = l.rlim_max = memory;
