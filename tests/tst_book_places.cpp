@@ -1,7 +1,8 @@
 // Where the program finds its book and whose it is. An installed program, started by readers who
 // cannot write the install's folders, gives each reader a copy of the installed book of their own
 // in which their notes are kept across restarts; another reader never sees them, and the
-// installed book stays as it was. A book beside the program is found from any working folder.
+// installed book stays as it was; a reader for whom no copy can be made reads the installed book
+// and is told why. A book beside the program is found from any working folder.
 
 #include "access_fixtures.h"
 #include "crash/driver_client.h"
@@ -161,6 +162,30 @@ private slots:
         QCOMPARE(compareWithRows(thirdBook, accessRows(QStringLiteral("small.json"))), QString());
         QCOMPARE(fileBytes(thirdHome + QStringLiteral("/.local/share/korvin/korvin-access.mdb")),
                  fileBytes(accessFixture(QStringLiteral("small-V2000.mdb"))));
+        QCOMPARE(fileBytes(installed), installedBytes);
+
+        // A reader whose data folder cannot be made (a file stands where it would be): the
+        // installed book is opened as it is, and the reader is told why.
+        const uid_t fourth = 61004;
+        const QString fourthHome = root + QStringLiteral("/home-%1").arg(fourth);
+        QDir().mkpath(fourthHome + QStringLiteral("/work"));
+        QDir().mkpath(fourthHome + QStringLiteral("/.local"));
+        writeFile(fourthHome + QStringLiteral("/.local/share"), "not a folder");
+        QVERIFY(chownTree(fourthHome, fourth));
+        {
+            DriverProcess p;
+            QCOMPARE(run(fourth, fourthHome, p), QByteArray("ok ready"));
+            const QList<DriverMessage> told = p.messages();
+            QCOMPARE(told.size(), 1);
+            QVERIFY2(told.first().text.startsWith(QStringLiteral("A copy of the book of your own cannot be made in ") +
+                                                  fourthHome + QStringLiteral("/.local/share/korvin")),
+                     qPrintable(told.first().text));
+            QVERIFY2(told.first().text.contains(QStringLiteral("The installed book is opened")),
+                     qPrintable(told.first().text));
+            QCOMPARE(p.state().pane, firstNote);
+            QVERIFY(p.quit());
+        }
+        QCOMPARE(fileBytes(fourthHome + QStringLiteral("/.local/share")), QByteArray("not a folder"));
         QCOMPARE(fileBytes(installed), installedBytes);
     }
 
