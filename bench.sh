@@ -192,3 +192,49 @@ printf "$row_format" "Private memory of the empty window process, KiB" "$(f "$WO
     "limit: $ps / $pl KiB" "" "" ""
 printf "$row_format" "Private memory of the text floor process, KiB" "$(f "$WORK/at-small" 0)" "$(f "$WORK/at-large" 0)" \
     "" "" "" ""
+
+# ==== Books in the Access format ================================================================
+# The conversion of tests/data/access/sample-V2000.mdb, by bench/bench_convert, against the floor
+# of Debian's own reader doing the same reading in the same run (mdb-export ... tblMain with its
+# output thrown away). Then the whole first start on that Access book in the working folder (the
+# conversion included; a fresh data folder each run) and the second start (which opens the
+# converted book), both against the text floor process, alternately, $RUNS runs of each.
+velathra_ensure_packages mdbtools
+cmake --build "$BUILD" -j"$(velathra_jobs)" --target bench_convert bench_startup bench_text_floor >/dev/null
+ACCESS="$PWD/tests/data/access/sample-V2000.mdb"
+echo "Timing the conversion of $(basename "$ACCESS"), $RUNS runs of each ..." >&2
+"$BUILD/bench/bench_convert" --book="$ACCESS" --runs="$RUNS" >"$WORK/convert.txt"
+adir="$WORK/start-access"
+tdir="$WORK/text-access"
+mkdir -p "$adir/config" "$adir/data" "$adir/home" "$tdir/config" "$tdir/data" "$tdir/home"
+cp "$ACCESS" "$adir/korvin.mdb"
+echo "Timing the first and second start on $(basename "$ACCESS"), $RUNS runs of each ..." >&2
+run_once "$PWD/$BUILD/bench/bench_startup" "$adir" >/dev/null  # unmeasured, warms the caches
+cp "$adir/data/korvin/korvin.mdb" "$tdir/korvin.mdb"          # the text floor reads the converted book
+: >"$WORK/start-access.txt"
+for ((i = 0; i < RUNS; i++)); do
+    rm -rf "$adir/data/korvin"
+    read -r t1 m1 _ < <(run_once "$PWD/$BUILD/bench/bench_startup" "$adir")
+    [ -f "$adir/data/korvin/korvin.mdb" ] || { echo "the first start converted nothing" >&2; exit 1; }
+    read -r t2 m2 _ < <(run_once "$PWD/$BUILD/bench/bench_startup" "$adir")
+    read -r tt mt _ < <(run_once "$PWD/$BUILD/bench/bench_text_floor" "$tdir")
+    echo "$t1 $t2 $tt $m1 $m2 $mt" >>"$WORK/start-access.txt"
+done
+cv() { awk -v k="$1" '$1 == k {print $2}' "$WORK/convert.txt"; }
+col() { awk -v c="$1" '{print $c / 1000}' "$WORK/start-access.txt" | median; }
+colratio() { awk -v a="$1" -v b="$2" '{print $a / $b}' "$WORK/start-access.txt" | median; }
+echo
+printf "%-58s %10s  %-26s %8s  %s\n" "Books in the Access format (sample-V2000.mdb)" "ms" "held against" "ratio" "target"
+printf -- '-%.0s' {1..140}; echo
+printf "%-58s %10.3f  %-26s %8s  %s\n" "Floor: mdb-export sample-V2000.mdb tblMain > /dev/null" "$(cv floor_ms)" "-" "-" ""
+printf "%-58s %10.3f  %-26s %8.2f  %s\n" "Conversion at start-up (converter, check, placing)" "$(cv conversion_ms)" \
+    "mdb-export floor" "$(cv conversion_ratio)" "ratio <= 1.5"
+printf "%-58s %10.3f  %-26s %8.2f  %s\n" "  the converter process alone" "$(cv converter_ms)" "mdb-export floor" \
+    "$(cv converter_ratio)" ""
+printf "%-58s %10.1f  %-26s %8.2f  %s\n" "First start on the Access book (conversion included)" "$(col 1)" \
+    "text floor process" "$(colratio 1 3)" ""
+printf "%-58s %10.1f  %-26s %8.2f  %s\n" "Second start (the converted book)" "$(col 2)" "text floor process" \
+    "$(colratio 2 3)" ""
+printf "%-58s %10.1f\n" "Text floor process on the converted book" "$(col 3)"
+printf "%-58s %10.0f  %-26s %8.2f\n" "Peak memory of the first start, KiB" \
+    "$(awk '{print $4}' "$WORK/start-access.txt" | median)" "text floor process" "$(colratio 4 6)"

@@ -5,6 +5,7 @@
 // left out, as the empty window's process leaves it out.
 
 #include "app/startup.h"
+#include "bench_support.h"
 #include "process_memory.h"
 
 #include <QApplication>
@@ -13,6 +14,8 @@
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
+    // A notice at start-up (a book converted from the Access format) is answered at once.
+    bench::QuietServices quiet;
     // As app::runProgram prepares the application before it starts the program.
     application.setApplicationName(QStringLiteral("Velathra"));
     application.setQuitOnLastWindowClosed(false);

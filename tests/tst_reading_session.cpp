@@ -1,7 +1,9 @@
-// The reading session without a window: find in the book, query mode, the page jumps' probing,
-// and the note binding over a stand-in pane (written into its own section at a move, a refused
-// write kept and retried, the empty-note rule, the write while typing).
+// The reading session without a window: the book the search list found opened (an Access book
+// converted, with the notice returned for the window to show), find in the book, query mode, the
+// page jumps' probing, and the note binding over a stand-in pane (written into its own section at a
+// move, a refused write kept and retried, the empty-note rule, the write while typing).
 
+#include "access_fixtures.h"
 #include "core/book_database.h"
 #include "core/globals.h"
 #include "core/note_binding.h"
@@ -136,6 +138,68 @@ private slots:
         m_shows = 0;
     }
     void cleanup() { m_session.reset(); }
+
+    // --- the book the search list found ----------------------------------------------------
+    void openingTheFoundBook_data()
+    {
+        QTest::addColumn<QString>("book");
+        QTest::newRow("SQLite book") << "sqlite";
+        QTest::newRow("Access book") << "access";
+        QTest::newRow("damaged Access book") << "damaged";
+    }
+    void openingTheFoundBook()
+    {
+        QFETCH(QString, book);
+        clearBookPlaces();
+        const QString found = workBookPath();
+        if (book == QLatin1String("sqlite")) {
+            makeFixtureBook(found, simpleRows(3));
+        } else {
+            QByteArray file = fileBytes(accessFixture(QStringLiteral("small-V2000.mdb")));
+            QVERIFY(!file.isEmpty());
+            if (book == QLatin1String("damaged"))
+                file.truncate(file.size() - 1);
+            writeFile(found, file);
+        }
+        const QByteArray before = fileBytes(found);
+        app::ReadingSession session;
+        QList<bool> busy;
+        QList<app::Notice> signalled;
+        connect(&session, &app::ReadingSession::busyChanged, this, [&](bool on) { busy << on; });
+        connect(&session, &app::ReadingSession::notice, this, [&](const app::Notice& n) { signalled << n; });
+
+        const app::BookOpening opening = session.openFoundBook(found);
+        // The placing runs under the busy pointer; the notice is returned, never signalled.
+        QCOMPARE(busy, QList<bool>({true, false}));
+        QVERIFY(signalled.isEmpty());
+        QCOMPARE(fileBytes(found), before);
+        if (book == QLatin1String("damaged")) {
+            QVERIFY(!opening.ok);
+            QCOMPARE(opening.failedFile, found);
+            QVERIFY2(opening.error.contains(QLatin1String("cut short")), qPrintable(opening.error));
+            QVERIFY(!opening.notice);
+            QVERIFY(!session.database());
+            QCOMPARE(filesIn(readerFolder()), QStringList());
+            return;
+        }
+        QVERIFY2(opening.ok, qPrintable(opening.error));
+        QVERIFY(session.database());
+        QString error;
+        QVERIFY2(session.openRecordSet(&error), qPrintable(error));
+        if (book == QLatin1String("sqlite")) {
+            QCOMPARE(session.databaseName(), found);
+            QVERIFY(!opening.notice);
+            QCOMPARE(session.records().RecordCount(), 3);
+        } else {
+            QCOMPARE(session.databaseName(), readerBook());
+            QVERIFY(opening.notice);
+            QCOMPARE(opening.notice->title, app::kBookTitle);
+            QCOMPARE(opening.notice->icon, app::NoticeIcon::Information);
+            QVERIFY2(opening.notice->text.contains(QStringLiteral("kept from now on in ") + readerBook()),
+                     qPrintable(opening.notice->text));
+            QCOMPARE(session.records().RecordCount(), accessRows(QStringLiteral("small.json")).size());
+        }
+    }
 
     // --- find in the book ------------------------------------------------------------------
 

@@ -346,6 +346,8 @@ private slots:
         QCOMPARE(candidates[2], QStringLiteral("korvin.mdb"));
         QCOMPARE(candidates[3], QDir::currentPath() + QStringLiteral("/korvin.mdb"));
         QCOMPARE(candidates[4], dataHome + QStringLiteral("/tolvar/korvin/korvin.mdb"));
+        // The program's own folder, which the "Unable to find" message points the reader to.
+        QCOMPARE(candidates[5], QCoreApplication::applicationDirPath() + QStringLiteral("/korvin.mdb"));
         QCOMPARE(candidates[9].right(26), QStringLiteral("/sorvane/korvin/korvin.mdb"));
     }
 

@@ -2,7 +2,7 @@
 # installs the missing ones when it can (as root, or through sudo).
 
 VELATHRA_PACKAGES="cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools \
-libsqlite3-dev sqlite3 fonts-liberation libgl-dev"
+libsqlite3-dev sqlite3 fonts-liberation libgl-dev mdbtools-dev libmdb3 util-linux"
 
 # What the tests need beyond the build: a platform theme that sets a large desktop font (qt6ct),
 # the desktop's validators for the installed entry and AppStream data, and an X display, a

@@ -856,13 +856,17 @@ QStringList databaseCandidates()
     const QString sep = QStringLiteral("/");
 #endif
     const QString here = QDir::currentPath().trimmed();
+    // The program's own folder takes the sixth place, so that the advice of the "Unable to find"
+    // message (the same folder as the program) holds wherever the program is started from. That
+    // place was the install's data folder + tolvar, where no install puts a book.
+    const QString programFolder = QDir::toNativeSeparators(QCoreApplication::applicationDirPath());
     return {
         c + folder + sep + name,
         d + folder + sep + name,
         name,
         here + sep + name,
         c + QStringLiteral("tolvar") + sep + folder + sep + name,
-        d + QStringLiteral("tolvar") + sep + folder + sep + name,
+        programFolder + sep + name,
         c + QStringLiteral("merisk") + sep + folder + sep + name,
         d + QStringLiteral("merisk") + sep + folder + sep + name,
         c + QStringLiteral("sorvane") + sep + folder + sep + name,

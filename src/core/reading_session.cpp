@@ -3,6 +3,7 @@
 #include "bookmarks/bookmark_slots.h"
 #include "commands/page_number.h"
 #include "core/book_database.h"
+#include "core/book_location.h"
 #include "core/criteria.h"
 #include "core/globals.h"
 #include "core/note_binding.h"
@@ -59,6 +60,29 @@ bool ReadingSession::openBook(const QString& path, QString* error)
     if (!m_database && error)
         *error = why;
     return m_database != nullptr;
+}
+
+BookOpening ReadingSession::openFoundBook(const QString& found)
+{
+    BookOpening opening;
+    BookPlace place;
+    {
+        const Busy busy(*this);
+        place = placeBook(found);
+    }
+    if (!place.ok) {
+        opening.failedFile = place.failedFile;
+        opening.error = place.error;
+        return opening;
+    }
+    if (!openBook(place.path, &opening.error)) {
+        opening.failedFile = place.path;
+        return opening;
+    }
+    opening.ok = true;
+    if (!place.notice.isEmpty())
+        opening.notice = Notice{place.notice, kBookTitle, NoticeIcon::Information};
+    return opening;
 }
 
 bool ReadingSession::openRecordSet(QString* error)

@@ -16,6 +16,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace app {
 
@@ -47,6 +48,16 @@ struct PageView {
 enum class FindDirection { Next, Previous, First, Last };
 enum class FindResult { Found, NoMatch, Failed };
 
+// What came of opening the book the search list found.
+struct BookOpening {
+    bool ok = false;
+    QString failedFile;  // when !ok: the file the refusal names
+    QString error;       // when !ok: why
+    // When ok: what the reader is to be told now that the book is open (a book converted from the
+    // Access format, or the installed book opened because no copy of it could be made).
+    std::optional<Notice> notice;
+};
+
 // The lines of the headers index and the IDs of their sections.
 struct HeadersList {
     QStringList lines;
@@ -64,6 +75,10 @@ public:
     // --- the book --------------------------------------------------------------------------
     // Opens the book file. False with the engine's description of the failure.
     bool openBook(const QString& path, QString* error);
+    // Opens the book the search list found, as the program does at start-up: a book in the
+    // Access format is converted and the installed book copied for this reader first (see
+    // core/book_location.h), under the busy pointer, and the book so placed is opened.
+    BookOpening openFoundBook(const QString& found);
     const QString& databaseName() const { return m_databaseName; }
     BookDatabase* database() const { return m_database.get(); }
     // Opens the record set on the whole book; the first page is composed. False with the

@@ -337,14 +337,17 @@ bool frmMain::LoadDataBase()
                               app::kBookTitle, platform::Icon::Critical);
         return false;
     }
-    QString error;
-    if (!m_session->openBook(*found, &error)) {
+    // A book in the Access format is converted, the installed one copied for this reader.
+    const app::BookOpening opening = m_session->openFoundBook(*found);
+    if (!opening.ok) {
         platform::showMessage(this,
-                              QStringLiteral("Unable to open the book database: ") + databaseName() + app::kCrLf +
-                                  app::kCrLf + error,
+                              QStringLiteral("Unable to open the book database: ") + opening.failedFile + app::kCrLf +
+                                  app::kCrLf + opening.error,
                               app::kBookTitle, platform::Icon::Critical);
         return false;
     }
+    if (opening.notice)
+        platform::showMessage(this, opening.notice->text, opening.notice->title, platform::iconOf(opening.notice->icon));
     return true;
 }
 

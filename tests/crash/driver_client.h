@@ -55,11 +55,18 @@ public:
     QByteArray start(const QString& workDir, const std::function<void()>& childSetup = {},
                      const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
     {
-        m_process.setWorkingDirectory(workDir);
-        m_process.setProcessEnvironment(env);
         if (childSetup)
             m_process.setChildProcessModifier(childSetup);
-        m_process.start(crashDriverPath(), {QStringLiteral("script")});
+        return startAs(crashDriverPath(), {QStringLiteral("script")}, workDir, env);
+    }
+    // The same through another program (a copy of the driver elsewhere, or a command that starts
+    // it as another user).
+    QByteArray startAs(const QString& program, const QStringList& arguments, const QString& workDir,
+                       const QProcessEnvironment& env)
+    {
+        m_process.setWorkingDirectory(workDir);
+        m_process.setProcessEnvironment(env);
+        m_process.start(program, arguments);
         if (!m_process.waitForStarted(10000))
             return QByteArray("err not started: ") + m_process.errorString().toUtf8();
         return reply();

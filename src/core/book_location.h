@@ -1,0 +1,74 @@
+#pragma once
+// Which file the program opens as its book, once the search list has found one.
+//
+// A book in the reader's data folder (the first place of the search list) is opened as it is.
+// Elsewhere:
+// - a book still in the Access (Jet) format is converted into an SQLite book in the reader's
+//   data folder, which later starts then open directly; the Access file is only ever read. When
+//   the Access file is itself in the reader's data folder, it is first kept beside it under a new
+//   name (korvin-access.mdb, korvin-access-2.mdb, ...), and the converted book takes its name;
+// - the installed book is copied into the reader's data folder, so that every reader keeps notes
+//   of their own and the installed file is never written.
+// Either is written to a temporary file in the reader's data folder, made durable and then put in
+// place by one rename or link, so that a kill, a crash or a full disk leaves no half book that a
+// later start would open. The temporary files of a killed run are removed by a later start. Two
+// programs started at once take turns (a lock on the reader's data folder), so that one book is
+// placed and the original kept once.
+//
+// The Access file is read by velathra-convert, a process of its own with limits on its memory,
+// time and output, so that a damaged or hostile file cannot crash, stall or exhaust the program.
+//
+// Nothing here shows anything: the window tells the reader what happened.
+
+#include <QString>
+
+namespace app {
+
+// Limits of one run of the converter.
+struct ConversionLimits {
+    int timeoutMs = 60000;
+    int cpuSeconds = 30;
+    qint64 memoryBytes = qint64(1) << 30;
+    // Largest file the converter may write: this many times the Access file, at least 64 MiB.
+    int outputFactor = 8;
+};
+
+struct ConversionOutcome {
+    bool ok = false;
+    QString reason;  // why the Access file was refused, one line
+};
+
+// What the program opens.
+struct BookPlace {
+    bool ok = false;
+    QString path;        // the book to open
+    QString notice;      // a notice to tell the reader, or empty
+    QString failedFile;  // when !ok: the file the refusal names
+    QString error;       // when !ok: why
+};
+
+// True when the file starts as an Access (Jet or ACE) database does.
+bool isAccessFile(const QString& path);
+
+// The converter executable: beside the program (the build folder), in the libexec folder of the
+// install the program belongs to, or in the configured install's. Empty when there is none.
+QString converterPath();
+
+// Runs the converter on the Access file, writing the SQLite book into target (a new, empty file
+// of the caller's). The target is left as it is; on failure the caller throws it away.
+ConversionOutcome runConverter(const QString& accessPath, const QString& target,
+                               const ConversionLimits& limits = ConversionLimits());
+
+// Chooses, converts or copies the book to open, given the file the search list found.
+BookPlace placeBook(const QString& found, const ConversionLimits& limits = ConversionLimits());
+
+// Removes the temporary files that a killed conversion or copy left in the folder (those that no
+// running program holds).
+void removeLeftovers(const QString& folder);
+
+// The prefix and suffix of those temporary files' names; no candidate of the search list has
+// such a name.
+inline constexpr const char* kPartPrefix = ".korvin.mdb-";
+inline constexpr const char* kPartSuffix = ".part";
+
+}  // namespace app
