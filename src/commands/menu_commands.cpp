@@ -191,8 +191,11 @@ void frmMain::ExportText()
         if (answer != platform::Answer::Yes)
             return;
     }
-    // A file that cannot be written ends the command without a word, as a cancelled one does.
-    commands::writeTextFile(fileName, commands::composeExportText(windowTitle(), txtMain->text(), txtNote->text()));
+    // A save that looks like a success but is not would lose the page the reader meant to keep.
+    QString error;
+    if (!commands::writeTextFile(fileName, commands::composeExportText(windowTitle(), txtMain->text(), txtNote->text()),
+                                 &error))
+        commands::tellSaveFailure(this, fileName, error);
 }
 
 void frmMain::printPage()

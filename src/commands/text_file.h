@@ -4,13 +4,20 @@
 #include <QByteArray>
 #include <QString>
 
+class QWidget;
+
 namespace commands {
 
 // The bytes of a text in the Western code page 1252; when a character cannot be held there the
 // whole text is written as UTF-8 after a byte-order mark instead, so that nothing is lost.
 QByteArray encodeTextFile(const QString& text);
 
-// Writes the file whole or not at all (an earlier file stays as it was on a failure).
+// Writes the file whole or not at all (an earlier file stays as it was on a failure, and error
+// says why).
 bool writeTextFile(const QString& path, const QString& text, QString* error = nullptr);
+
+// Tells the reader, in a box titled with the book title, that the file could not be saved and
+// why.
+void tellSaveFailure(QWidget* parent, const QString& path, const QString& reason);
 
 }  // namespace commands

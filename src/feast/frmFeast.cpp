@@ -348,10 +348,13 @@ void frmFeast::savetofile()
             return;
         }
     }
-    const bool written = commands::writeTextFile(fileName, feast::fileContent(globals().FeastWritings));
+    QString error;
+    const bool written = commands::writeTextFile(fileName, feast::fileContent(globals().FeastWritings), &error);
     dialog->CancelError = false;
-    if (!written)
+    if (!written) {
+        commands::tellSaveFailure(this, fileName, error);
         return;
+    }
     platform::showMessage(this,
                           QStringLiteral("Done. Now exit this program and go to your copy of Microsoft Word, or "
                                          "Lotus Word Pro, or WordPerfect etc. and load the file: ") +

@@ -12,14 +12,14 @@
 //   crash_driver script
 //       Reads one command a line from stdin and answers each with one line starting "ok" or
 //       "err" (texts in base64): set, keys, next, prev, first, last, goto, wait, interval, state,
-//       messages, export, save, canwrite, quit. See runCommand.
+//       messages, export, save, canwrite, quit. See scriptMode.
 //
 // Message boxes are answered by the scripted services, so nothing ever waits for a person.
 
 #include "app/globals.h"
 #include "app/settings.h"
-#include "commands/text_file.h"
 #include "feast/feast_logic.h"
+#include "feast/frmFeast.h"
 #include "platform/text_box.h"
 #include "reading/main_window.h"
 #include "scripted_services.h"
@@ -306,12 +306,17 @@ int scriptMode()
             p.ui.answers.clear();
             answer("ok");
         } else if (cmd == "save") {
-            // The Feast writings, written as the wizard writes them.
+            // The Feast writings saved by the wizard's Save to Disk, into this file, saying yes to
+            // overwriting it.
             app::globals().FeastWritings = fromB64(arg2).split(QLatin1Char('\n'));
-            QString error;
-            const bool written =
-                commands::writeTextFile(fromB64(arg1), feast::fileContent(app::globals().FeastWritings), &error);
-            answer((written ? "ok 1 " : "ok 0 ") + b64(error));
+            auto* wizard = qobject_cast<frmFeast*>(p.window->showWindow(
+                QStringLiteral("frmFeast"), [&p] { return new frmFeast(p.window.get()); }));
+            p.ui.saveNames.enqueue(fromB64(arg1));
+            p.ui.answers.enqueue(platform::Answer::Yes);
+            wizard->savetofile();
+            p.ui.answers.clear();
+            wizard->close();
+            answer("ok");
         } else if (cmd == "canwrite") {
             const int fd = ::open(QFile::encodeName(fromB64(arg1)).constData(), O_RDWR | O_CLOEXEC);
             if (fd >= 0)
