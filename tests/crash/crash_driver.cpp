@@ -12,12 +12,13 @@
 //   crash_driver script
 //       Reads one command a line from stdin and answers each with one line starting "ok" or
 //       "err" (texts in base64): set, keys, next, prev, first, last, goto, wait, interval, state,
-//       messages, export, save, canwrite, quit. See scriptMode.
+//       messages, export, save, bookmark, para, canwrite, quit. See scriptMode.
 //
 // Message boxes are answered by the scripted services, so nothing ever waits for a person.
 
 #include "app/globals.h"
 #include "app/settings.h"
+#include "bookmarks/frmAddBookMark.h"
 #include "feast/feast_logic.h"
 #include "feast/frmFeast.h"
 #include "platform/text_box.h"
@@ -27,6 +28,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTimer>
 #include <QtTest>
@@ -316,6 +319,22 @@ int scriptMode()
             wizard->savetofile();
             p.ui.answers.clear();
             wizard->close();
+            answer("ok");
+        } else if (cmd == "bookmark") {
+            // Bookmark > Add Bookmark on the section at the top of the page, with this description.
+            p.window->mnuBookMark[0]->trigger();
+            auto* dialog = qobject_cast<frmAddBookMark*>(p.window->openWindow(QStringLiteral("frmAddBookMark")));
+            if (!dialog) {
+                answer("err no dialog");
+                continue;
+            }
+            dialog->txtAddBookMark->setText(fromB64(arg1));
+            dialog->cmdAddBookMark[0]->click();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            answer("ok");
+        } else if (cmd == "para") {
+            // View > Sections per page > n.
+            p.window->mnuPara[arg1.toInt()]->trigger();
             answer("ok");
         } else if (cmd == "canwrite") {
             const int fd = ::open(QFile::encodeName(fromB64(arg1)).constData(), O_RDWR | O_CLOEXEC);
