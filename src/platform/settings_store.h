@@ -6,6 +6,8 @@
 // Several copies of the program may share the file, so a store never writes what it merely
 // read: sync() takes the file as it is at that moment, puts in the values set through this
 // store, and writes the whole file through the program's own save path (whole or not at all).
+// QSettings only reads it: its own writing (Qt 6.4) goes through a buffered QSaveFile, and on a
+// disk that fills up halfway it reports success and leaves an empty settings file.
 
 #include <QMap>
 #include <QString>
