@@ -34,6 +34,13 @@ void withoutPermissionOverride()
     ::prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0);
 }
 
+// In the child: root without its powers to write and to read what it may not.
+void withoutPermissionOverrides()
+{
+    ::prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0);
+    ::prctl(PR_CAPBSET_DROP, CAP_DAC_READ_SEARCH, 0, 0, 0);
+}
+
 }  // namespace
 
 class TestSettingsResilience : public QObject {
@@ -100,6 +107,8 @@ private slots:
         QTest::newRow("folder blocked by a file") << QStringLiteral("blocked");
         QTest::newRow("read-only folder") << QStringLiteral("read-only");
         QTest::newRow("settings file is a folder") << QStringLiteral("file is folder");
+        // A file that cannot be read is not replaced by one without what it holds.
+        QTest::newRow("settings file that cannot be read") << QStringLiteral("unreadable");
     }
     void unwritableSettingsFolderAtExit()
     {
@@ -119,6 +128,12 @@ private slots:
             QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
             childSetup = withoutPermissionOverride;
             kept = file;
+        } else if (how == QLatin1String("unreadable")) {
+            QDir().mkpath(folder);
+            writeFile(file, "[Settings]\nFontSize=14\nSomethingElse=kept\n");
+            QVERIFY(QFile::setPermissions(file, QFileDevice::Permissions()));
+            childSetup = withoutPermissionOverrides;
+            kept = file;
         } else {
             QDir().mkpath(file);
         }
@@ -128,7 +143,8 @@ private slots:
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_settingsRoot);
         DriverProcess program;
         QCOMPARE(program.start(TestEnvironment::instance().workDir(), childSetup, env), QByteArray("ok ready"));
-        if (how == QLatin1String("read-only") && program.command("canwrite", file) != "ok 0")
+        if ((how == QLatin1String("read-only") || how == QLatin1String("unreadable"))
+            && program.command("canwrite", file) != "ok 0")
             QSKIP("the permission override of root cannot be given up here");
         QCOMPARE(program.command("goto 4"), QByteArray("ok"));
         QCOMPARE(program.command("keys", QStringLiteral("Typed before the end")), QByteArray("ok"));

@@ -247,12 +247,18 @@ void SettingsStore::lock()
         m_lock = std::move(lock);
 }
 
-SettingsStore::Values SettingsStore::readFile(const QString& path)
+SettingsStore::Values SettingsStore::readFile(const QString& path, bool* unreadable)
 {
     Values values;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (unreadable)
+        *unreadable = false;
+    if (!file.open(QIODevice::ReadOnly)) {
+        // A file that is there but cannot be read must not be replaced by one without its keys.
+        if (unreadable)
+            *unreadable = QFileInfo::exists(path);
         return values;
+    }
     const QByteArray bytes = file.readAll();
     file.close();
     // QSettings reads the file, but from a copy under a name of its own: it keeps what it read
@@ -325,7 +331,14 @@ bool SettingsStore::sync()
     const bool ownLock = !m_lock;
     lock();
     // What the file holds now, the values set here put over it.
-    Values values = readFile(m_path);
+    bool unreadable = false;
+    Values values = readFile(m_path, &unreadable);
+    if (unreadable) {
+        m_error = QStringLiteral("The settings file cannot be read, so it is not replaced.");
+        if (ownLock)
+            m_lock.reset();
+        return false;
+    }
     for (const Change& c : m_changes) {
         const QString prefix = c.section + QLatin1Char('/');
         const QString exact = prefix + c.key;

@@ -49,7 +49,8 @@ public:
 
 private:
     using Values = QMap<QString, QVariant>;  // "Section/Key" as spelled in the file -> value
-    static Values readFile(const QString& path);
+    // The values of the file; unreadable tells of a file that is there but cannot be read.
+    static Values readFile(const QString& path, bool* unreadable = nullptr);
     // The spelling of the key in the values read, exact match first; empty when there is none.
     QString storedKey(const Values& values, const QString& section, const QString& key) const;
     void lock();
