@@ -131,7 +131,8 @@ private slots:
         } else if (how == QLatin1String("unreadable")) {
             QDir().mkpath(folder);
             writeFile(file, "[Settings]\nFontSize=14\nSomethingElse=kept\n");
-            QVERIFY(QFile::setPermissions(file, QFileDevice::Permissions()));
+            // Writable, so that only the program's care keeps it.
+            QVERIFY(QFile::setPermissions(file, QFile::WriteOwner));
             childSetup = withoutPermissionOverrides;
             kept = file;
         } else {
@@ -143,6 +144,7 @@ private slots:
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_settingsRoot);
         DriverProcess program;
         QCOMPARE(program.start(TestEnvironment::instance().workDir(), childSetup, env), QByteArray("ok ready"));
+        // Neither file can be opened for reading and writing by a program without the overrides.
         if ((how == QLatin1String("read-only") || how == QLatin1String("unreadable"))
             && program.command("canwrite", file) != "ok 0")
             QSKIP("the permission override of root cannot be given up here");
