@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include "app/end_of_session.h"
 #include "app/frmSplash.h"
 #include "core/globals.h"
 #include "core/settings.h"
@@ -10,6 +11,7 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 
 namespace app {
@@ -62,8 +64,13 @@ int runProgram(QApplication& application)
     QFont font(QStringLiteral("Arial"));
     font.setPointSize(8);
     application.setFont(font);
+    // First of all, so that a logout or shutdown during the start-up ends the program as Exit
+    // does once the window is up, not at once.
+    installEndOfSession();
     if (!startProgram())
         return 1;
+    if (endOfSessionPending())
+        QTimer::singleShot(0, &application, &requestEndOfSession);
     return application.exec();
 }
 
