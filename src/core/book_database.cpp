@@ -256,8 +256,9 @@ QString rowNumberProblem(sqlite3* db)
 
 // Ends any statement that runs far longer than reading the whole book can take. A statement of
 // the program touches each page of the file at most once (a search is one scan of tblMain) and
-// spends under 50 steps of SQLite's machine on a row: the heaviest, a query of seven texts on
-// both text fields, measures about 11 a row. The smallest row takes some 10 bytes of a page, so
+// spends under 50 steps of SQLite's machine on a row: a query of seven texts, evaluated by the
+// book's own function, measures about 5 a row, and a criterion it cannot take whole (texts and a
+// number together, written as SQL) about 7. The smallest row takes some 10 bytes of a page, so
 // an honest statement needs at most 5 steps for every byte of the file. The limit allows five
 // times that, 25 steps a byte, and a million more for a small file: 4.3 million steps for the
 // sample book, 118 million for one a hundred times larger, a second or so of work. Only what no
