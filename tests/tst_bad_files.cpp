@@ -1,11 +1,14 @@
 // Book files that are not books, or not whole ones, found in the working folder at start-up: the
 // program refuses each with a message naming the file, and leaves it exactly as it was.
 
+#include "core/book_database.h"
 #include "core/globals.h"
 #include "core/settings.h"
+#include "platform/text_box.h"
 #include "reading/main_window.h"
 #include "scripted_services.h"
 #include "test_support.h"
+#include "window_support.h"
 
 #include <QDir>
 #include <QFile>
@@ -62,6 +65,54 @@ int middleLeafOfTblMain(const QByteArray& file)
     return -1;
 }
 
+// The statements that make each of the books of unusable or hostile shape; the row inserted
+// after them goes into tblMain, or into the table behind the view.
+const QByteArray kEndless = "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) ";
+
+// The two hostile triggers: one that would never end, one that empties every other note.
+QByteArray hostileTrigger(const QString& kind)
+{
+    if (kind == QLatin1String("endless trigger"))
+        return "CREATE TRIGGER endless AFTER UPDATE ON tblMain BEGIN SELECT count(*) FROM (" + kEndless
+               + "SELECT x FROM c); END;";
+    return "CREATE TRIGGER emptier AFTER UPDATE OF note ON tblMain BEGIN "
+           "UPDATE tblMain SET note = '' WHERE rowid <> new.rowid; END;";
+}
+
+QByteArray hostileSchemaText(const QString& kind)
+{
+    const QByteArray table = "CREATE TABLE tblMain (ID INTEGER UNIQUE, roman TEXT, page INTEGER, body TEXT, note TEXT);";
+    const QByteArray& endless = kEndless;
+    if (kind == QLatin1String("no rows"))
+        return table + "CREATE TEMP TRIGGER drop_row AFTER INSERT ON main.tblMain BEGIN DELETE FROM tblMain; END;";
+    if (kind == QLatin1String("negative"))
+        return table + "INSERT INTO tblMain (rowid, ID, roman, page, body) VALUES (-2, 7, '7', 2, 'Below zero.');";
+    if (kind == QLatin1String("smallest"))
+        return table + "INSERT INTO tblMain (rowid, ID, roman, page, body) VALUES "
+                       "(-9223372036854775808, 7, '7', 2, 'Smallest.');";
+    if (kind == QLatin1String("without rowid"))
+        return "CREATE TABLE tblMain (ID INTEGER PRIMARY KEY, roman TEXT, page INTEGER, body TEXT, note TEXT) "
+               "WITHOUT ROWID;";
+    if (kind == QLatin1String("rowid field"))
+        return "CREATE TABLE tblMain (rowid TEXT, ID INTEGER UNIQUE, roman TEXT, page INTEGER, body TEXT, note TEXT);";
+    if (kind == QLatin1String("endless view"))
+        return "CREATE TABLE rows (ID INTEGER, roman TEXT, page INTEGER, body TEXT, note TEXT);"
+               "CREATE VIEW tblMain AS " + endless + "SELECT x AS ID, '' AS roman, 1 AS page, 'b' AS body, "
+               "NULL AS note FROM c;"
+               "CREATE TEMP TRIGGER into_rows INSTEAD OF INSERT ON main.tblMain BEGIN "
+               "INSERT INTO rows VALUES (new.ID, new.roman, new.page, new.body, new.note); END;";
+    if (kind == QLatin1String("endless trigger") || kind == QLatin1String("emptying trigger"))
+        return table + hostileTrigger(kind);
+    return QByteArray();
+}
+
+const char* hostileSchema(const QString& kind)
+{
+    static QByteArray text;
+    text = hostileSchemaText(kind);
+    return text.constData();
+}
+
 }  // namespace
 
 class TestBadFiles : public QObject {
@@ -100,6 +151,22 @@ private slots:
         QTest::newRow("damaged middle of a page") << QStringLiteral("damage:2000:200")
                                                    << QStringLiteral("malformed");
         QTest::newRow("damaged file header") << QStringLiteral("damage-header") << QStringLiteral("not a database");
+        // Books whose rows the record set cannot reach: none at all, or numbered below 0 (the
+        // record set's own marks for "no row" and "read afresh" are -1 and -2).
+        QTest::newRow("no rows") << QStringLiteral("sql:no rows") << QStringLiteral("has no rows");
+        QTest::newRow("a negative rowid") << QStringLiteral("sql:negative") << QStringLiteral("rowid -2");
+        QTest::newRow("the smallest rowid") << QStringLiteral("sql:smallest")
+                                            << QStringLiteral("rowid -9223372036854775808");
+        QTest::newRow("without rowids") << QStringLiteral("sql:without rowid") << QStringLiteral("have no numbers");
+        QTest::newRow("a field named rowid") << QStringLiteral("sql:rowid field")
+                                             << QStringLiteral("has a field named rowid");
+        // Hostile books: what they would run is never run, and they are refused at once.
+        QTest::newRow("tblMain a view over an endless query") << QStringLiteral("sql:endless view")
+                                                              << QStringLiteral("tblMain is a view");
+        QTest::newRow("trigger with an endless query") << QStringLiteral("sql:endless trigger")
+                                                       << QStringLiteral("has a trigger (endless)");
+        QTest::newRow("trigger that empties every other note") << QStringLiteral("sql:emptying trigger")
+                                                                << QStringLiteral("has a trigger (emptier)");
     }
     void refusedAndLeftAsItWas()
     {
@@ -135,6 +202,8 @@ private slots:
             damaged.replace(at, part[2].toInt(), QByteArray(part[2].toInt(), char(0xA5)));
             QCOMPARE(damaged.size(), sample.size());
             writeFile(workBookPath(), damaged);
+        } else if (kind.startsWith(QLatin1String("sql:"))) {
+            makeBookWith(hostileSchema(kind.mid(4)), "INSERT INTO tblMain (ID, roman, page, body) VALUES (1, '1', 1, 'B.')");
         } else if (kind == QLatin1String("damage-header")) {
             QByteArray damaged = sample;
             damaged.replace(0, 16, QByteArray("Velathra book 1\0", 16));
@@ -161,6 +230,100 @@ private slots:
         // Nothing was written: not the file, and no journal beside it.
         QCOMPARE(fileBytes(workBookPath()), before);
         QCOMPARE(QDir(TestEnvironment::instance().workDir()).entryList(QDir::Files), filesBefore);
+    }
+
+    // A book that was harmless when it was opened, to which another program then adds a trigger
+    // on tblMain: the reader's note write neither runs it nor waits on it.
+    void triggerAddedAfterOpenNeverRuns_data()
+    {
+        QTest::addColumn<QByteArray>("trigger");
+        QTest::newRow("an endless query") << hostileTrigger(QStringLiteral("endless trigger"));
+        QTest::newRow("emptying every other note") << hostileTrigger(QStringLiteral("emptying trigger"));
+    }
+    void triggerAddedAfterOpenNeverRuns()
+    {
+        QFETCH(QByteArray, trigger);
+        QList<FixtureRow> rows = simpleRows(8);
+        for (int i = 0; i < rows.size(); ++i)
+            rows[i].note = QStringLiteral("Note of section %1").arg(i + 1);
+        makeFixtureBook(workBookPath(), rows);
+        std::unique_ptr<frmMain> window = startMainWindow();
+        QVERIFY(window);
+
+        sqlite3* other = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(workBookPath()).constData(), &other), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(other, trigger.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(other);
+
+        window->txtNote->setText(QStringLiteral("The reader's own words"));
+        QVERIFY(window->writePendingNote());
+        QVERIFY(window->runRecordOperation([&] { window->records().MoveNext(); }));
+        QVERIFY2(m_ui->messages.isEmpty(), qPrintable(m_ui->messageTexts().join(QLatin1Char('\n'))));
+        QCOMPARE(readField(workBookPath(), 1, QStringLiteral("note")).toString(), QStringLiteral("The reader's own words"));
+        for (int id = 2; id <= 8; ++id)
+            QCOMPARE(readField(workBookPath(), id, QStringLiteral("note")).toString(),
+                     QStringLiteral("Note of section %1").arg(id));
+        window->close();
+    }
+
+    // A statement that runs far longer than reading the whole book needs is ended, and the
+    // operation it served fails with a message that says so. The second case lets triggers run on
+    // the window's own connection, to show that the endless trigger would still not freeze the
+    // note write if that defence were ever missing.
+    void runawayStatementIsEnded_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("an endless query on the book's connection") << QStringLiteral("query");
+        QTest::newRow("a note write that runs an endless trigger") << QStringLiteral("trigger");
+    }
+    void runawayStatementIsEnded()
+    {
+        QFETCH(QString, how);
+        copySampleBook(workBookPath());
+        if (how == QLatin1String("query")) {
+            QString error;
+            const auto db = app::BookDatabase::open(workBookPath(), &error);
+            QVERIFY2(db, qPrintable(error));
+            sqlite3_stmt* st = nullptr;
+            const QByteArray endless = kEndless + "SELECT count(*) FROM c";
+            QCOMPARE(sqlite3_prepare_v2(db->handle(), endless.constData(), -1, &st, nullptr), SQLITE_OK);
+            QCOMPARE(sqlite3_step(st) & 0xFF, SQLITE_INTERRUPT);
+            sqlite3_finalize(st);
+            // The next statement runs as usual.
+            QCOMPARE(sqlite3_prepare_v2(db->handle(), "SELECT count(*) FROM tblMain", -1, &st, nullptr), SQLITE_OK);
+            QCOMPARE(sqlite3_step(st), SQLITE_ROW);
+            QCOMPARE(sqlite3_column_int(st, 0), 244);
+            sqlite3_finalize(st);
+            return;
+        }
+        std::unique_ptr<frmMain> window = startMainWindow();
+        QVERIFY(window);
+        sqlite3* own = window->records().database().handle();
+        int on = 0;
+        QCOMPARE(sqlite3_db_config(own, SQLITE_DBCONFIG_ENABLE_TRIGGER, 1, &on), SQLITE_OK);
+        QCOMPARE(on, 1);
+        QCOMPARE(sqlite3_exec(own, hostileTrigger(QStringLiteral("endless trigger")).constData(), nullptr, nullptr,
+                              nullptr),
+                 SQLITE_OK);
+
+        window->txtNote->setText(QStringLiteral("Words the trigger must not swallow"));
+        QVERIFY(!window->writePendingNote());
+        QCOMPARE(m_ui->messages.size(), 1);
+        QVERIFY2(m_ui->messages[0].text.startsWith(QStringLiteral("Your note could not be saved.")),
+                 qPrintable(m_ui->messages[0].text));
+        QVERIFY2(m_ui->messages[0].text.contains(
+                     QStringLiteral("The book database was stopped: it ran far longer than a search of the whole "
+                                    "book needs.")),
+                 qPrintable(m_ui->messages[0].text));
+        // The note stays in the pane, unsaved, and the window goes on answering.
+        QCOMPARE(window->txtNote->text(), QStringLiteral("Words the trigger must not swallow"));
+        QVERIFY(window->noteChanged());
+        QVERIFY(!readField(workBookPath(), 1, QStringLiteral("note")).isValid());
+        QCOMPARE(sqlite3_exec(own, "DROP TRIGGER endless", nullptr, nullptr, nullptr), SQLITE_OK);
+        QVERIFY(window->writePendingNote());
+        QCOMPARE(readField(workBookPath(), 1, QStringLiteral("note")).toString(),
+                 QStringLiteral("Words the trigger must not swallow"));
+        window->close();
     }
 
     // The intact sample book passes the same way in, so what refuses the others is their damage.

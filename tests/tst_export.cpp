@@ -193,7 +193,9 @@ private slots:
         QCOMPARE(QDir(outPath(QString())).entryList(QDir::Files), QStringList{QStringLiteral("mypage")});
     }
 
-    void folderThatCannotBeWrittenEndsSilently()
+    // A failed export is told, with the file and the reason: one that looked like a success
+    // would lose the page the reader meant to keep.
+    void folderThatCannotBeWrittenIsTold()
     {
         QVERIFY(openWindow());
         // A folder under a regular file cannot exist, whoever runs the test.
@@ -202,7 +204,11 @@ private slots:
         const QString path = blocker + QStringLiteral("/sub/page.txt");
         exportTo(path);
         QVERIFY(!QFile::exists(path));
-        QVERIFY(m_ui->messages.isEmpty());
+        QCOMPARE(m_ui->messages.size(), 1);
+        QCOMPARE(m_ui->messages[0].title, QStringLiteral("Velathra"));
+        QCOMPARE(m_ui->messages[0].icon, platform::Icon::Exclamation);
+        QVERIFY2(m_ui->messages[0].text.startsWith(QStringLiteral("The file could not be saved: ") + path),
+                 qPrintable(m_ui->messages[0].text));
         QVERIFY(!m_window->cdlPrint->CancelError);
         QCOMPARE(readAll(blocker), QByteArray("x"));
     }

@@ -320,6 +320,34 @@ private slots:
         QCOMPARE(currentId(), 3);
     }
 
+    // Another program empties tblMain while the book is open: the query finds nothing, the whole
+    // book it falls back to has nothing either, and that is the end of it (once told, no endless
+    // return to a whole book that is empty).
+    void aBookEmptiedMeanwhileEndsTheFallBack()
+    {
+        QVERIFY(open(bookOf({"plain", "mercy one", "plain"})));
+        goToId(2);
+        sqlite3* other = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(m_path).constData(), &other), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(other, "DELETE FROM tblMain", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(other);
+
+        QString error;
+        QVERIFY2(m_session->applyQuery(QStringLiteral("SELECT * FROM tblMain WHERE body LIKE '*mercy*'"),
+                                       QStringLiteral("mercy"), false, &error),
+                 qPrintable(error));
+        QCOMPARE(noticeTexts(), QStringList{QStringLiteral("There were no paragraphs with the text you chose. Try "
+                                                           "other text, or less text.")});
+        QVERIFY(!m_session->flags().QueryActive);
+        QVERIFY(records().isWholeBook());
+        QCOMPARE(records().RecordCount(), 0);
+        QVERIFY(!records().hasCurrent());
+
+        m_session->undoQuery();
+        QCOMPARE(m_notices.size(), 1);
+        QCOMPARE(records().RecordCount(), 0);
+    }
+
     void aFailedQueryKeepsTheRowsAndUndoGivesTheBookBack()
     {
         QVERIFY(open(bookOf({"plain", "mercy one", "plain", "Mercy two"})));

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QtTest>
+#include <limits>
 #include <sqlite3.h>
 
 using namespace testing;
@@ -273,6 +274,56 @@ private slots:
         s->session.flags().RecordWalkActive = false;
         rs.MoveNext();
         QCOMPARE(s->composed, 1);
+    }
+
+    // Rows numbered 0 and with the largest rowid there is are rows like the others: searches
+    // from before the first row and from past the last one reach them, by the file and by the
+    // quicker ways alike, and their notes are written.
+    void rowsAtTheEdgesOfTheRowidsAreReached()
+    {
+        const QString path = TestEnvironment::instance().root() + QStringLiteral("/edges.mdb");
+        QFile::remove(path);
+        sqlite3* db = nullptr;
+        QCOMPARE(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(db,
+                              "CREATE TABLE tblMain (ID INTEGER UNIQUE, roman TEXT, page INTEGER, body TEXT, note TEXT);"
+                              "INSERT INTO tblMain (rowid, ID, roman, page, body) VALUES "
+                              "(0, 1, '1', 1, 'The first section.'), (5, 2, '2', 1, 'The middle one.'), "
+                              "(9223372036854775807, 3, '3', 2, 'The last section.');",
+                              nullptr, nullptr, nullptr),
+                 SQLITE_OK);
+        sqlite3_close(db);
+        QString error;
+        m_db = app::BookDatabase::open(path, &error);
+        QVERIFY2(m_db, qPrintable(error));
+        auto rs = openSet();
+        QCOMPARE(rs->RecordCount(), 3);
+        QCOMPARE(rs->currentRowId(), qint64(0));
+
+        for (const QString& criteria : {QStringLiteral("body LIKE '*section*'"), QStringLiteral("roman = '3' OR roman = '1'"),
+                                        QStringLiteral("ID = 3 OR ID = 1")}) {
+            rs->MoveLast();
+            rs->MoveNext();
+            QVERIFY(rs->isEOF());
+            rs->FindPrevious(criteria);
+            QVERIFY2(!rs->NoMatch(), qPrintable(criteria));
+            QCOMPARE(rs->currentRowId(), std::numeric_limits<qint64>::max());
+            rs->MoveNext();
+            rs->FindNext(criteria);
+            QVERIFY(rs->NoMatch());
+            rs->MoveFirst();
+            rs->MovePrevious();
+            QVERIFY(rs->isBOF());
+            rs->FindNext(criteria);
+            QVERIFY2(!rs->NoMatch(), qPrintable(criteria));
+            QCOMPARE(rs->currentRowId(), qint64(0));
+            rs->MovePrevious();
+            rs->FindPrevious(criteria);
+            QVERIFY(rs->NoMatch());
+        }
+        rs->MoveLast();
+        rs->writeNote(rs->currentRowId(), QStringLiteral("On the last row"));
+        QCOMPARE(readField(path, 3, QStringLiteral("note")).toString(), QStringLiteral("On the last row"));
     }
 
     // --- the book file -------------------------------------------------------------------

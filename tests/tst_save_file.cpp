@@ -1,8 +1,9 @@
-// An export of the page or a save of the Feast writings that fails halfway, for want of room:
-// the file that was there before is left exactly as it was, and no partial file is left behind.
+// An export of the page or a save of the Feast writings that fails for want of room: the file
+// that was there before is left exactly as it was, no partial or empty file is left behind, and
+// the reader is told why in a box titled "Velathra".
 //
 // The program runs in a process of its own (crash_driver) under a file-size limit, or with its
-// files in a small tmpfs that fills up.
+// files in a small tmpfs that is full from the start or fills up halfway through the write.
 
 #include "crash/driver_client.h"
 #include "test_support.h"
@@ -50,35 +51,43 @@ private slots:
     void failedWriteKeepsTheEarlierFile_data()
     {
         QTest::addColumn<QString>("what");   // "export" (File > Export) or "feast" (the saved writings)
-        QTest::addColumn<QString>("fault");  // "limit", "full" or "" (a write that succeeds)
+        QTest::addColumn<QString>("fault");  // "limit", "full", "fills" or "" (a write that succeeds)
         QTest::addColumn<bool>("earlier");   // a file of that name is there before
-        QTest::newRow("export, file-size limit, over an earlier file")
-            << QStringLiteral("export") << QStringLiteral("limit") << true;
-        QTest::newRow("export, file-size limit, new file")
-            << QStringLiteral("export") << QStringLiteral("limit") << false;
-        QTest::newRow("export, full disk, over an earlier file")
-            << QStringLiteral("export") << QStringLiteral("full") << true;
-        QTest::newRow("feast, file-size limit, over an earlier file")
-            << QStringLiteral("feast") << QStringLiteral("limit") << true;
-        QTest::newRow("feast, full disk, over an earlier file")
-            << QStringLiteral("feast") << QStringLiteral("full") << true;
-        QTest::newRow("feast, full disk, new file")
-            << QStringLiteral("feast") << QStringLiteral("full") << false;
-        // The same writes with room enough replace the earlier file, so the cases above test
-        // writes that were really made.
-        QTest::newRow("export, room enough") << QStringLiteral("export") << QString() << true;
-        QTest::newRow("feast, room enough") << QStringLiteral("feast") << QString() << true;
+        QTest::addColumn<QString>("reason"); // the system's word for the fault, in the message
+        const QString noSpace = QStringLiteral("No space left on device");
+        const struct {
+            const char* fault;
+            const char* label;
+            QString reason;
+        } faults[] = {
+            {"limit", "file-size limit", QStringLiteral("File too large")},
+            // A tmpfs with no room left at all, and one with 16 KB, less than the writing needs.
+            {"full", "full disk", noSpace},
+            {"fills", "disk that fills halfway", noSpace},
+        };
+        for (const char* what : {"export", "feast"}) {
+            for (const auto& f : faults) {
+                for (bool earlier : {true, false})
+                    QTest::addRow("%s, %s, %s", what, f.label, earlier ? "over an earlier file" : "new file")
+                        << QString::fromLatin1(what) << QString::fromLatin1(f.fault) << earlier << f.reason;
+            }
+            // The same writes with room enough replace the earlier file, so the cases above test
+            // writes that were really made.
+            QTest::addRow("%s, room enough", what) << QString::fromLatin1(what) << QString() << true << QString();
+        }
     }
     void failedWriteKeepsTheEarlierFile()
     {
         QFETCH(QString, what);
         QFETCH(QString, fault);
         QFETCH(bool, earlier);
+        QFETCH(QString, reason);
         const QString work = TestEnvironment::instance().workDir();
         copySampleBook(work + QStringLiteral("/korvin.mdb"));
 
         QString folder = TestEnvironment::instance().root() + QStringLiteral("/saved");
-        if (fault == QLatin1String("full")) {
+        const bool onSmallDisk = fault == QLatin1String("full") || fault == QLatin1String("fills");
+        if (onSmallDisk) {
             folder = smallDisk();
             QDir().mkpath(folder);
             if (::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, "size=16384,mode=0755") != 0)
@@ -88,10 +97,21 @@ private slots:
         QDir(folder).removeRecursively();
         QDir().mkpath(folder);
         const QString target = folder + QStringLiteral("/writings.txt");
-        if (earlier) {
-            QFile f(target);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(kEarlier);
+        if (earlier)
+            writeFile(target, kEarlier);
+        if (fault == QLatin1String("full")) {
+            // Whatever room is left is taken by another file.
+            QFile filler(folder + QStringLiteral("/filler"));
+            QVERIFY(filler.open(QIODevice::WriteOnly));
+            const QByteArray block(1024, 'f');
+            while (filler.write(block) == block.size() && filler.flush()) {
+            }
+            filler.close();
+            QFile probe(folder + QStringLiteral("/probe"));
+            QVERIFY(probe.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+            QCOMPARE(probe.write("x", 1), qint64(-1));
+            probe.close();
+            probe.remove();
         }
         const QStringList filesBefore = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
 
@@ -99,46 +119,51 @@ private slots:
         QCOMPARE(program.start(work, fault == QLatin1String("limit") ? fileSizeLimit : std::function<void()>()),
                  QByteArray("ok ready"));
         QCOMPARE(program.command("interval 600000"), QByteArray("ok"));
-        // Far more than fits: tens of kilobytes.
-        const QString bulk = QStringLiteral("Long text \u00e9\u00e8 ") + QString(40000, QLatin1Char('x'));
-        bool written = false;
+        // Tens of kilobytes, far more than the disk that fills can take. On the full disk a few
+        // kilobytes, which a buffered writer would hold in memory until it is closed.
+        const QString bulk = QStringLiteral("Long text \u00e9\u00e8 ")
+                             + QString(fault == QLatin1String("full") ? 3000 : 40000, QLatin1Char('x'));
         if (what == QLatin1String("export")) {
             QCOMPARE(program.command("set", bulk), QByteArray("ok"));
             QCOMPARE(program.command("export", target), QByteArray("ok"));
-            written = fileBytes(target) != (earlier ? kEarlier : QByteArray());
-            // The only box is the question about the earlier file: a failed export ends the
-            // command without a word, as a cancelled one does.
-            const QList<DriverMessage> told = program.messages();
-            QCOMPARE(told.size(), earlier ? 1 : 0);
-            if (earlier)
-                QCOMPARE(told[0].text, QStringLiteral("File Exists. Overwrite it?"));
         } else {
-            const QByteArray answer =
-                program.command(QByteArray("save ") + target.toUtf8().toBase64() + ' ' + bulk.toUtf8().toBase64());
-            QVERIFY2(answer.startsWith("ok "), answer.constData());
-            written = answer.startsWith("ok 1");
-            if (!written)
-                QVERIFY(!QByteArray::fromBase64(answer.mid(5)).isEmpty());  // the reason is given
+            QCOMPARE(program.command(QByteArray("save ") + target.toUtf8().toBase64() + ' ' + bulk.toUtf8().toBase64()),
+                     QByteArray("ok"));
+        }
+        QList<DriverMessage> told = program.messages();
+        // The question about the earlier file comes first.
+        if (earlier) {
+            QVERIFY(!told.isEmpty());
+            QCOMPARE(told.takeFirst().text, QStringLiteral("File Exists. Overwrite it?"));
         }
 
         const QStringList filesAfter = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
         if (fault.isEmpty()) {
-            QVERIFY(written);
             const QByteArray content = fileBytes(target);
             QVERIFY(content.size() > 40000);
             QVERIFY(content.contains(QByteArray(1000, 'x')));
             QCOMPARE(filesAfter, filesBefore);
+            // The export says nothing; the Feast save says where the file is.
+            QCOMPARE(told.size(), what == QLatin1String("export") ? 0 : 1);
+            if (!told.isEmpty())
+                QVERIFY2(told[0].text.startsWith(QStringLiteral("Done.")), qPrintable(told[0].text));
             const auto end = program.quit();
             QVERIFY2(end, "the program did not end cleanly");
-            QCOMPARE(end->size(), what == QLatin1String("export") ? 1 : 0);
             return;
         }
-        QVERIFY(!written);
         QCOMPARE(filesAfter, filesBefore);
         if (earlier)
             QCOMPARE(fileBytes(target), kEarlier);
         else
             QVERIFY(!QFileInfo::exists(target));
+        // The reader is told, in one box, which file and why.
+        QCOMPARE(told.size(), 1);
+        QCOMPARE(told[0].title, QStringLiteral("Velathra"));
+        QVERIFY2(told[0].text.startsWith(QStringLiteral("The file could not be saved: ") + target),
+                 qPrintable(told[0].text));
+        QVERIFY2(told[0].text.contains(reason), qPrintable(told[0].text));
+        const auto end = program.quit();
+        QVERIFY2(end, "the program did not end cleanly");
     }
 };
 

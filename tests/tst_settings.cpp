@@ -78,6 +78,64 @@ void writeStored(const QString& key, const QString& value)
     QVERIFY(store.sync());
 }
 
+// A table of the reader's nine slots written compactly: entries separated by ',', "T@n" a
+// bookmark described T on the section with ID n (its section label and page n too), "~" a slot
+// the edit dialog emptied (identifier "-1"), nothing an unused slot.
+std::array<app::BookmarkSlot, app::kBookmarkSlotCount> slotTable(const QString& compact)
+{
+    std::array<app::BookmarkSlot, app::kBookmarkSlotCount> table{};
+    const QStringList entries = compact.split(QLatin1Char(','));
+    for (int n = 0; n < entries.size() && n < 9; ++n) {
+        const QString e = entries[n].trimmed();
+        if (e == QLatin1String("~")) {
+            table[n].BookMarkID = QStringLiteral("-1");
+        } else if (!e.isEmpty()) {
+            const QStringList part = e.split(QLatin1Char('@'));
+            table[n] = {part[0], part[1], part[1], part[1]};
+        }
+    }
+    return table;
+}
+
+// The reader's slots as the settings file holds them, in the same compact form.
+QString storedSlotTable()
+{
+    platform::SettingsStore store(app::kSettingsApplication);
+    const auto get = [&](const char* field, int n) {
+        return store.value(app::kSettingsSection, QLatin1String(field) + QString::number(n), QString());
+    };
+    QStringList entries;
+    for (int n = 0; n < 9; ++n) {
+        const QString text = get("BookMarkText", n);
+        if (!text.isEmpty()) {
+            // A bookmark whose fields came from two different ones shows as such.
+            const QString id = get("BookMarkID", n);
+            const bool whole = get("BookMarkSection", n) == id && get("BookMarkPage", n) == id;
+            entries << text + QLatin1Char('@') + (whole ? id : QStringLiteral("mixed"));
+        } else {
+            entries << (get("BookMarkID", n) == QLatin1String("-1") ? QStringLiteral("~") : QString());
+        }
+    }
+    while (!entries.isEmpty() && entries.last().isEmpty())
+        entries.removeLast();
+    return entries.join(QLatin1Char(','));
+}
+
+// The file as another copy of the program leaves it when it ends: these slots written over it.
+void otherCopyWritesSlots(const QString& compact)
+{
+    const auto table = slotTable(compact);
+    platform::SettingsStore store(app::kSettingsApplication);
+    for (int n = 0; n < 9; ++n) {
+        const app::BookmarkSlot& slot = table[n];
+        store.setValue(app::kSettingsSection, QStringLiteral("BookMarkText%1").arg(n), slot.BookMarkText);
+        store.setValue(app::kSettingsSection, QStringLiteral("BookMarkSection%1").arg(n), slot.BookMarkSection);
+        store.setValue(app::kSettingsSection, QStringLiteral("BookMarkPage%1").arg(n), slot.BookMarkPage);
+        store.setValue(app::kSettingsSection, QStringLiteral("BookMarkID%1").arg(n), slot.BookMarkID);
+    }
+    QVERIFY(store.sync());
+}
+
 }  // namespace
 
 class TestSettings : public QObject {
@@ -113,6 +171,12 @@ private slots:
     void saveDeletesNothing();
     void malformedFileGivesDefaults();
     void unwritableFolderDoesNotCrash();
+
+    void bookmarksOfTwoCopiesMerged_data();
+    void bookmarksOfTwoCopiesMerged();
+    void otherSettingsOfTwoCopiesMerged();
+    void communityNameWrittenAtOnceIsNotWrittenAgain();
+    void keysWrittenAsTheyWere();
 };
 
 void TestSettings::init()
@@ -596,6 +660,126 @@ void TestSettings::unwritableFolderDoesNotCrash()
     QCOMPARE(globals().CurrentSettings.FontName, QStringLiteral("Times New Roman"));
     // The real store was not touched by any of this.
     QVERIFY(!QFile::exists(settingsFile()));
+}
+
+// Another copy of the program wrote the file between this copy's start and its end: this copy's
+// end writes only what it changed, bookmark by bookmark, and keeps the rest of the file.
+void TestSettings::bookmarksOfTwoCopiesMerged_data()
+{
+    QTest::addColumn<QString>("loaded");    // the slots in the file when this copy started
+    QTest::addColumn<QString>("other");     // the slots the other copy left in the file
+    QTest::addColumn<QString>("mine");      // this copy's slots when it ends
+    QTest::addColumn<QString>("expected");  // the slots in the file afterwards
+
+    QTest::newRow("both add") << "" << "A mark@1" << "B mark@2" << "A mark@1,B mark@2";
+    QTest::newRow("both add to slots in use") << "X@5" << "X@5,A@1" << "X@5,B@2" << "X@5,A@1,B@2";
+    QTest::newRow("both add the same") << "" << "A@1" << "A@1" << "A@1";
+    QTest::newRow("no room for this copy's") << "" << "A1@1,A2@2,A3@3,A4@4,A5@5,A6@6,A7@7,A8@8,A9@9" << "B@20"
+                                              << "A1@1,A2@2,A3@3,A4@4,A5@5,A6@6,A7@7,A8@8,A9@9";
+    // The edit dialog packs the bookmarks it keeps and marks the slots it empties.
+    QTest::newRow("this removes, other adds") << "X@5,Z@6" << "X@5,Z@6,A@1" << "Z@6,~,~,~,~,~,~,~,~"
+                                               << "~,Z@6,A@1";
+    QTest::newRow("other removes, this adds") << "X@5,Z@6" << "Z@6,~,~,~,~,~,~,~,~" << "X@5,Z@6,B@2"
+                                               << "Z@6,B@2,~,~,~,~,~,~,~";
+    QTest::newRow("this edits, other adds") << "X@5" << "X@5,A@1" << "Y@5,~,~,~,~,~,~,~,~" << "Y@5,A@1";
+    QTest::newRow("other edits, this removes another") << "X@5,Z@6" << "Y@5,Z@6" << "X@5,~,~,~,~,~,~,~,~"
+                                                        << "Y@5,~";
+    // The other copy's words, written later than this copy loaded them, are what it removes
+    // no longer.
+    QTest::newRow("other edits what this removes") << "X@5,Z@6" << "Y@5,Z@6" << "Z@6,~,~,~,~,~,~,~,~"
+                                                    << "Y@5,Z@6";
+    QTest::newRow("both remove the same") << "X@5,Z@6" << "Z@6,~,~,~,~,~,~,~,~" << "Z@6,~,~,~,~,~,~,~,~"
+                                           << "Z@6,~,~,~,~,~,~,~,~";
+    QTest::newRow("this changed nothing") << "X@5" << "~,~,~,~,~,~,~,~,~" << "X@5" << "~,~,~,~,~,~,~,~,~";
+    // Alone on the file, the copy's own table is stored as it is.
+    QTest::newRow("no other copy") << "X@5,Z@6" << "X@5,Z@6" << "Z@6,~,~,~,~,~,~,~,~" << "Z@6,~,~,~,~,~,~,~,~";
+}
+
+void TestSettings::bookmarksOfTwoCopiesMerged()
+{
+    QFETCH(QString, loaded);
+    QFETCH(QString, other);
+    QFETCH(QString, mine);
+    QFETCH(QString, expected);
+    otherCopyWritesSlots(loaded);
+    app::LoadSettings();
+    otherCopyWritesSlots(other);
+    const auto table = slotTable(mine);
+    std::copy(table.begin(), table.begin() + 9, globals().BookmarkSlots.begin());
+    QVERIFY(app::SaveSettings());
+    QCOMPARE(storedSlotTable(), expected);
+}
+
+void TestSettings::otherSettingsOfTwoCopiesMerged()
+{
+    writeRawFile("[Settings]\nFontSize=14\nParagraphsPerPage=3\nFontName=Arial\n");
+    app::LoadSettings();
+    // The other copy ends first, having changed the size, the colour and the font.
+    writeStored(QStringLiteral("FontSize"), QStringLiteral("20"));
+    writeStored(QStringLiteral("ForeColor"), QStringLiteral("255"));
+    writeStored(QStringLiteral("FontName"), QStringLiteral("Verdana"));
+    // This copy changed the sections per page and the font, and ends later.
+    globals().CurrentSettings.ParagraphsPerPage = 7;
+    globals().CurrentSettings.FontName = QStringLiteral("Georgia");
+    QVERIFY(app::SaveSettings());
+
+    app::resetGlobals();
+    app::LoadSettings();
+    const DisplaySettings& s = globals().CurrentSettings;
+    QCOMPARE(s.FontSize, qint16(20));
+    QCOMPARE(s.ForeColor, qint32(255));
+    QCOMPARE(s.ParagraphsPerPage, qint16(7));
+    // Both changed the font: the one that ended last is kept.
+    QCOMPARE(s.FontName, QStringLiteral("Georgia"));
+}
+
+void TestSettings::communityNameWrittenAtOnceIsNotWrittenAgain()
+{
+    app::LoadSettings();
+    globals().CommunityName = QStringLiteral("Hilltop ");
+    QVERIFY(app::SaveCommunityName(globals().CommunityName));
+    // Another copy names another community later; this copy's end leaves that alone.
+    writeStored(QStringLiteral("Communityname"), QStringLiteral("Riverside "));
+    QVERIFY(app::SaveSettings());
+    QCOMPARE(rawValue(QStringLiteral("Communityname")), QStringLiteral("Riverside "));
+}
+
+// The file is written by the program's own writer; QSettings reads back every key and value
+// as it was, those this program never writes included.
+void TestSettings::keysWrittenAsTheyWere()
+{
+    const QString special = QStringLiteral(" lead, \"quoted\"; = \\ back\ttab\nline \u00e9\u20ac\U0001F600 @at ");
+    {
+        QSettings raw(settingsFile(), QSettings::IniFormat);
+        raw.setValue(QStringLiteral("Settings/Special"), special);
+        raw.setValue(QStringLiteral("Settings/List"), QStringList{QStringLiteral("a"), QStringLiteral("b c")});
+        raw.setValue(QStringLiteral("Settings/Bytes"), QByteArray("\x00\x01\xff", 3));
+        raw.setValue(QStringLiteral("Settings/Number"), 42);
+        raw.setValue(QStringLiteral("Other Group/Sub/Key \u00e9"), QStringLiteral("deep"));
+        raw.setValue(QStringLiteral("General/g"), QStringLiteral("group named General"));
+        raw.setValue(QStringLiteral("top"), QStringLiteral("no group"));
+        raw.setValue(QStringLiteral("Settings/Empty"), QStringList());
+        raw.sync();
+        QCOMPARE(raw.status(), QSettings::NoError);
+    }
+    // Read from copies of the file: QSettings keeps in memory what it wrote itself.
+    const auto parsed = [] {
+        QTemporaryDir dir;
+        const QString copy = dir.filePath(QStringLiteral("copy.ini"));
+        QFile::copy(settingsFile(), copy);
+        QSettings raw(copy, QSettings::IniFormat);
+        QMap<QString, QVariant> values;
+        for (const QString& key : raw.allKeys())
+            values.insert(key, raw.value(key));
+        return values;
+    };
+    const QMap<QString, QVariant> before = parsed();
+    QCOMPARE(before.size(), 8);
+    writeStored(QStringLiteral("FontSize"), QStringLiteral("16"));
+    QMap<QString, QVariant> after = parsed();
+    QCOMPARE(after.take(QStringLiteral("Settings/FontSize")).toString(), QStringLiteral("16"));
+    QCOMPARE(after, before);
+    QCOMPARE(platform::iniFileText(before), platform::iniFileText(after));
 }
 
 VELATHRA_TEST_MAIN(TestSettings)

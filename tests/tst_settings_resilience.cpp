@@ -1,6 +1,6 @@
 // The whole program over settings it cannot use: a malformed settings file starts it with the
 // defaults, and a settings folder it cannot write costs nothing else (the note typed still
-// reaches the book) and lets the program end cleanly.
+// reaches the book), is told, and lets the program end cleanly.
 
 #include "core/globals.h"
 #include "core/settings.h"
@@ -16,6 +16,7 @@
 #include <QtTest>
 
 #include <linux/capability.h>
+#include <sys/mount.h>
 #include <sys/prctl.h>
 
 using namespace testing;
@@ -28,12 +29,20 @@ void withoutPermissionOverride()
     ::prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0);
 }
 
+// In the child: root without its powers to write and to read what it may not.
+void withoutPermissionOverrides()
+{
+    ::prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0);
+    ::prctl(PR_CAPBSET_DROP, CAP_DAC_READ_SEARCH, 0, 0, 0);
+}
+
 }  // namespace
 
 class TestSettingsResilience : public QObject {
     Q_OBJECT
 
     QString m_settingsRoot;  // XDG_CONFIG_HOME of the program under test
+    bool m_mounted = false;
 
 private slots:
     void init()
@@ -43,6 +52,9 @@ private slots:
     }
     void cleanup()
     {
+        if (m_mounted)
+            ::umount2(QFile::encodeName(m_settingsRoot + QStringLiteral("/korvin")).constData(), MNT_DETACH);
+        m_mounted = false;
         QFile::setPermissions(m_settingsRoot + QStringLiteral("/korvin"),
                               QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QDir(m_settingsRoot).removeRecursively();
@@ -90,6 +102,8 @@ private slots:
         QTest::newRow("folder blocked by a file") << QStringLiteral("blocked");
         QTest::newRow("read-only folder") << QStringLiteral("read-only");
         QTest::newRow("settings file is a folder") << QStringLiteral("file is folder");
+        // A file that cannot be read is not replaced by one without what it holds.
+        QTest::newRow("settings file that cannot be read") << QStringLiteral("unreadable");
     }
     void unwritableSettingsFolderAtExit()
     {
@@ -109,6 +123,13 @@ private slots:
             QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
             childSetup = withoutPermissionOverride;
             kept = file;
+        } else if (how == QLatin1String("unreadable")) {
+            QDir().mkpath(folder);
+            writeFile(file, "[Settings]\nFontSize=14\nSomethingElse=kept\n");
+            // Writable, so that only the program's care keeps it.
+            QVERIFY(QFile::setPermissions(file, QFile::WriteOwner));
+            childSetup = withoutPermissionOverrides;
+            kept = file;
         } else {
             QDir().mkpath(file);
         }
@@ -118,21 +139,89 @@ private slots:
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_settingsRoot);
         DriverProcess program;
         QCOMPARE(program.start(TestEnvironment::instance().workDir(), childSetup, env), QByteArray("ok ready"));
-        if (how == QLatin1String("read-only") && program.command("canwrite", file) != "ok 0")
+        // Neither file can be opened for reading and writing by a program without the overrides.
+        if ((how == QLatin1String("read-only") || how == QLatin1String("unreadable"))
+            && program.command("canwrite", file) != "ok 0")
             QSKIP("the permission override of root cannot be given up here");
         QCOMPARE(program.command("goto 4"), QByteArray("ok"));
         QCOMPARE(program.command("keys", QStringLiteral("Typed before the end")), QByteArray("ok"));
-        // The end: the note is written, the settings cannot be, nothing is said and the process
-        // ends cleanly.
+        // The end: the note is written, the settings cannot be and the reader is told so, and
+        // the process ends cleanly.
         const auto end = program.quit();
         QVERIFY2(end, "the program did not end cleanly");
-        QVERIFY(end->isEmpty());
+        QCOMPARE(end->size(), 1);
+        QCOMPARE(end->first().title, QStringLiteral("Velathra"));
+        QVERIFY2(end->first().text.startsWith(QStringLiteral("Your settings could not be saved: ") + file),
+                 qPrintable(end->first().text));
         QCOMPARE(storedNotes(workBookPath()).value(4), std::optional<QByteArray>("Typed before the end"));
         if (!kept.isEmpty())
             QCOMPARE(fileBytes(kept), before);
         else
             QVERIFY(QFileInfo(file).isDir());
         QCOMPARE(integrityCheck(workBookPath()), QStringLiteral("ok"));
+    }
+
+    // The settings folder on a small disk that is full, or fills up while the settings are
+    // written: the earlier file stays byte for byte, no partial file is left, the reader is
+    // told, and the program ends cleanly with the note written.
+    void settingsOnAFullDisk_data()
+    {
+        QTest::addColumn<bool>("full");     // full from the start, or filling halfway
+        QTest::addColumn<bool>("earlier");  // a settings file is there before
+        QTest::newRow("full disk, earlier file") << true << true;
+        QTest::newRow("full disk, no file") << true << false;
+        QTest::newRow("disk that fills halfway, earlier file") << false << true;
+        QTest::newRow("disk that fills halfway, no file") << false << false;
+    }
+    void settingsOnAFullDisk()
+    {
+        QFETCH(bool, full);
+        QFETCH(bool, earlier);
+        const QString folder = m_settingsRoot + QStringLiteral("/korvin");
+        const QString file = folder + QStringLiteral("/korvin.ini");
+        QDir().mkpath(folder);
+        if (::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, "size=16384,mode=0755") != 0)
+            QSKIP("no tmpfs can be mounted here");
+        m_mounted = true;
+        // An earlier file of 8 KB (a key of another program among the settings), which every
+        // rewrite keeps: with it, 4 KB are left. Without it, 8 KB are left, less than this run's
+        // settings with a long bookmark need.
+        QByteArray earlierFile = "[Settings]\nFontSize=14\nForeign=" + QByteArray(8200, 'f') + "\n";
+        if (earlier)
+            writeFile(file, earlierFile);
+        else
+            writeFile(folder + QStringLiteral("/filler"), QByteArray(8192, 'x'));
+        if (full) {
+            QFile filler(folder + QStringLiteral("/filler"));
+            QVERIFY(filler.open(QIODevice::Append | QIODevice::Unbuffered));
+            const QByteArray block(1024, 'x');
+            while (filler.write(block) == block.size()) {
+            }
+        }
+        const QStringList filesBefore = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_settingsRoot);
+        DriverProcess program;
+        QCOMPARE(program.start(TestEnvironment::instance().workDir(), {}, env), QByteArray("ok ready"));
+        QCOMPARE(program.command("goto 4"), QByteArray("ok"));
+        QCOMPARE(program.command("para 7"), QByteArray("ok"));
+        QCOMPARE(program.command("bookmark", QStringLiteral("Kept ") + QString(9000, QLatin1Char('m'))),
+                 QByteArray("ok"));
+        QCOMPARE(program.command("keys", QStringLiteral("Typed before the end")), QByteArray("ok"));
+        const auto end = program.quit();
+        QVERIFY2(end, "the program did not end cleanly");
+        QCOMPARE(end->size(), 1);
+        QCOMPARE(end->first().title, QStringLiteral("Velathra"));
+        QVERIFY2(end->first().text.startsWith(QStringLiteral("Your settings could not be saved: ") + file),
+                 qPrintable(end->first().text));
+        QVERIFY2(end->first().text.contains(QStringLiteral("No space left on device")), qPrintable(end->first().text));
+        QCOMPARE(storedNotes(workBookPath()).value(4), std::optional<QByteArray>("Typed before the end"));
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System), filesBefore);
+        if (earlier)
+            QCOMPARE(fileBytes(file), earlierFile);
+        else
+            QVERIFY(!QFileInfo::exists(file));
     }
 };
 

@@ -17,6 +17,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <sqlite3.h>
 
 using namespace testing;
 
@@ -46,6 +47,19 @@ QString foundBook()
 {
     const std::optional<QString> found = app::findDatabase();
     return found ? *found : QString();
+}
+
+// The bytes of a book file made by these statements.
+QByteArray bookBytes(const char* sql)
+{
+    const QString path = TestEnvironment::instance().root() + QStringLiteral("/made.mdb");
+    QFile::remove(path);
+    sqlite3* db = nullptr;
+    if (sqlite3_open(QFile::encodeName(path).constData(), &db) != SQLITE_OK
+        || sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+        qFatal("cannot make the book: %s", sqlite3_errmsg(db));
+    sqlite3_close(db);
+    return fileBytes(path);
 }
 
 }  // namespace
@@ -121,6 +135,12 @@ private slots:
         header.append('\0');
         header.append(QByteArray(84, '\x7f'));
         QTest::newRow("a header and nothing else") << header;
+        // Refused by what they hold, at once: the splash does not wait on an endless view.
+        QTest::newRow("no rows") << bookBytes("CREATE TABLE tblMain (ID INTEGER, roman TEXT, page INTEGER, body TEXT, "
+                                              "note TEXT)");
+        QTest::newRow("tblMain a view over an endless query")
+            << bookBytes("CREATE VIEW tblMain AS WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) "
+                         "SELECT x AS ID, '' AS roman, 1 AS page, 'b' AS body, NULL AS note FROM c");
     }
     void badBookIsRefusedAsTheLoadRefusesIt()
     {
@@ -140,6 +160,9 @@ private slots:
         QCOMPARE(m_ui->messages[0].icon, platform::Icon::Critical);
         QCOMPARE(fileBytes(workBookPath()), bytes);
         QVERIFY(!QFile::exists(TestEnvironment::instance().settingsFile()));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        for (QWidget* w : QApplication::topLevelWidgets())
+            QVERIFY2(w->objectName() != QLatin1String("frmSplash"), "the splash window is still there");
     }
 };
 

@@ -2,6 +2,7 @@
 // note one of them wrote stays unless the other writes that same section's note.
 
 #include "crash/driver_client.h"
+#include "platform/settings_store.h"
 #include "test_support.h"
 
 #include <QProcess>
@@ -93,6 +94,40 @@ private slots:
         for (auto it = stored.cbegin(); it != stored.cend(); ++it)
             unchanged += it.value() == pristine.value(it.key()) ? 1 : 0;
         QCOMPARE(unchanged, stored.size() - 5);
+    }
+
+    // Each copy's settings survive the other's end: A adds "A mark" and ends; B, started before
+    // A ended, adds "B mark" and ends later.
+    void settingsOfBothKept()
+    {
+        TestEnvironment::instance().clearSettings();
+        const QString work = TestEnvironment::instance().workDir();
+        DriverProcess a;
+        DriverProcess b;
+        QCOMPARE(a.start(work), QByteArray("ok ready"));
+        QCOMPARE(b.start(work), QByteArray("ok ready"));
+        QCOMPARE(a.command("goto 3"), QByteArray("ok"));
+        QCOMPARE(a.command("bookmark", QStringLiteral("A mark")), QByteArray("ok"));
+        QCOMPARE(a.command("para 7"), QByteArray("ok"));
+        QCOMPARE(b.command("goto 5"), QByteArray("ok"));
+        QCOMPARE(b.command("bookmark", QStringLiteral("B mark")), QByteArray("ok"));
+        QCOMPARE(b.command("para 2"), QByteArray("ok"));
+        const auto endA = a.quit();
+        QVERIFY2(endA && endA->isEmpty(), "the first copy failed or showed a message");
+        // Both changed the sections per page: B ended last.
+        const auto endB = b.quit();
+        QVERIFY2(endB && endB->isEmpty(), "the second copy failed or showed a message");
+
+        const platform::SettingsStore stored(QStringLiteral("korvin"));
+        const auto value = [&stored](const QString& key) {
+            return stored.value(QStringLiteral("Settings"), key, QStringLiteral("(none)"));
+        };
+        QCOMPARE(value(QStringLiteral("BookMarkText0")), QStringLiteral("A mark"));
+        QCOMPARE(value(QStringLiteral("BookMarkID0")), QStringLiteral("3"));
+        QCOMPARE(value(QStringLiteral("BookMarkText1")), QStringLiteral("B mark"));
+        QCOMPARE(value(QStringLiteral("BookMarkID1")), QStringLiteral("5"));
+        QCOMPARE(value(QStringLiteral("BookMarkText2")), QString());
+        QCOMPARE(value(QStringLiteral("ParagraphsPerPage")), QStringLiteral("2"));
     }
 
     // Both type and move at random for a while, each under the other's feet: neither shows a

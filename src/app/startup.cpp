@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include "app/end_of_session.h"
 #include "app/frmSplash.h"
 #include "core/globals.h"
 #include "core/settings.h"
@@ -11,6 +12,7 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 
 namespace app {
@@ -68,8 +70,13 @@ int runProgram(QApplication& application)
     application.setQuitOnLastWindowClosed(false);
     // The windows carry the design's font themselves; the style is fixed here.
     platform::useProgramStyle(application);
+    // First of all, so that a logout or shutdown during the start-up ends the program as Exit
+    // does once the window is up, not at once.
+    installEndOfSession();
     if (!startProgram())
         return 1;
+    if (endOfSessionPending())
+        QTimer::singleShot(0, &application, &requestEndOfSession);
     return application.exec();
 }
 

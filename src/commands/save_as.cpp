@@ -10,6 +10,20 @@
 
 namespace commands {
 
+namespace {
+
+void tellSaveFailure(QWidget* parent, const QString& path, const QString& reason)
+{
+    platform::showMessage(parent,
+                          QStringLiteral("The file could not be saved: ") + path + app::kCrLf + app::kCrLf + reason +
+                              app::kCrLf + app::kCrLf +
+                              QStringLiteral("Nothing was written: a file of that name that was there before is "
+                                             "left as it was."),
+                          app::kBookTitle, platform::Icon::Exclamation);
+}
+
+}  // namespace
+
 std::optional<QString> saveTextFileAs(QWidget* parent, platform::CommonDialog& dialog, const QString& title,
                                       const std::function<QString()>& text)
 {
@@ -30,8 +44,11 @@ std::optional<QString> saveTextFileAs(QWidget* parent, platform::CommonDialog& d
         if (answer != platform::Answer::Yes)
             return std::nullopt;
     }
-    if (!writeTextFile(fileName, text()))
+    QString error;
+    if (!writeTextFile(fileName, text(), &error)) {
+        tellSaveFailure(parent, fileName, error);
         return std::nullopt;
+    }
     return fileName;
 }
 

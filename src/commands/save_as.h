@@ -16,8 +16,9 @@ namespace commands {
 // The save-as dialog with this title for a text file, starting in the reader's home folder (a
 // cancel ends the command without a word); for a file that is there the question "File Exists.
 // Overwrite it?" (No ends it); then the text, made once the file is chosen, written whole or not
-// at all. The file written, or nothing when the command ended before or the write failed (which
-// is not reported: the earlier file stays as it was).
+// at all. A failed write is told in one box, with the file and the system's reason; the earlier
+// file stays as it was. The file written, or nothing when the command ended before or the write
+// failed.
 std::optional<QString> saveTextFileAs(QWidget* parent, platform::CommonDialog& dialog, const QString& title,
                                       const std::function<QString()>& text);
 

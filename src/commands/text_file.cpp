@@ -1,6 +1,6 @@
 #include "commands/text_file.h"
 
-#include <QSaveFile>
+#include "platform/save_file.h"
 
 namespace commands {
 
@@ -37,22 +37,7 @@ QByteArray encodeTextFile(const QString& text)
 
 bool writeTextFile(const QString& path, const QString& text, QString* error)
 {
-    // Always through a new file that replaces the old one at the end, never in place: a write
-    // that fails halfway leaves the earlier file as it was and no partial file.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    const QByteArray bytes = encodeTextFile(text);
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        if (error)
-            *error = file.errorString();
-        file.cancelWriting();
-        return false;
-    }
-    return true;
+    return platform::saveFileWhole(path, encodeTextFile(text), error);
 }
 
 }  // namespace commands

@@ -10,7 +10,8 @@ namespace commands {
 // whole text is written as UTF-8 after a byte-order mark instead, so that nothing is lost.
 QByteArray encodeTextFile(const QString& text);
 
-// Writes the file whole or not at all (an earlier file stays as it was on a failure).
+// Writes the file whole or not at all (an earlier file stays as it was on a failure, and error
+// says why).
 bool writeTextFile(const QString& path, const QString& text, QString* error = nullptr);
 
 }  // namespace commands

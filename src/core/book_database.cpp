@@ -10,7 +10,6 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <algorithm>
-#include <limits>
 #include <sqlite3.h>
 #include <string_view>
 
@@ -18,6 +17,10 @@ namespace app {
 
 namespace {
 
+
+constexpr const char* kRunawayMessage =
+    "The book database was stopped: it ran far longer than a search of the whole book needs. The book "
+    "file may hold more than the book's sections.";
 
 // A prepared statement that finalizes itself.
 class Statement {
@@ -68,6 +71,10 @@ public:
             return true;
         if (rc == SQLITE_DONE)
             return false;
+        // The program never interrupts a statement itself: only the guard against runaway
+        // statements does (BookDatabase::RunawayGuard).
+        if ((rc & 0xFF) == SQLITE_INTERRUPT)
+            throw DbError(kRunawayMessage, rc);
         throw DbError(sqlite3_errmsg(m_db), rc);
     }
     QVariant column(int i) const
@@ -191,7 +198,96 @@ std::string conditionCall(const TextCondition& c)
     return "book_condition(\"body\", \"note\")";
 }
 
+// One value of a statement that gives one row; nothing when it gives none or fails.
+std::optional<qint64> singleValue(sqlite3* db, const char* sql, bool* failed = nullptr)
+{
+    sqlite3_stmt* st = nullptr;
+    std::optional<qint64> value;
+    const int prepared = sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
+    const int rc = prepared == SQLITE_OK ? sqlite3_step(st) : prepared;
+    if (rc == SQLITE_ROW && sqlite3_column_type(st, 0) != SQLITE_NULL)
+        value = sqlite3_column_int64(st, 0);
+    if (failed)
+        *failed = rc != SQLITE_ROW && rc != SQLITE_DONE;
+    sqlite3_finalize(st);
+    return value;
+}
+
+// Why tblMain is not a plain table the program can read, or an empty text.
+QString tableKindProblem(sqlite3* db)
+{
+    sqlite3_stmt* st = nullptr;
+    QString why;
+    if (sqlite3_prepare_v2(db,
+                           "SELECT type, name FROM sqlite_schema WHERE type IN ('view', 'trigger') "
+                           "AND (lower(name) = 'tblmain' OR lower(tbl_name) = 'tblmain') ORDER BY type DESC",
+                           -1, &st, nullptr)
+        != SQLITE_OK)
+        return sqliteError(db);
+    if (sqlite3_step(st) == SQLITE_ROW) {
+        const QByteArray type = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        const QString name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
+        why = type == "view" ? QStringLiteral("tblMain is a view, not a table of the book's sections")
+                             : QStringLiteral("the table tblMain has a trigger (%1), which this program does not run")
+                                   .arg(name);
+    }
+    sqlite3_finalize(st);
+    return why;
+}
+
+// Why the rows of tblMain cannot be read by their numbers (rowids), or an empty text. The record
+// set and the note pane take -1 for "no row" and -2 for "read afresh", so a negative rowid is one
+// they cannot use; 0 up to the largest rowid can be.
+QString rowNumberProblem(sqlite3* db)
+{
+    bool failed = false;
+    const std::optional<qint64> first = singleValue(db, "SELECT rowid FROM tblMain ORDER BY rowid LIMIT 1", &failed);
+    if (failed)
+        return QStringLiteral("the rows of the table tblMain have no numbers (%1)").arg(sqliteError(db));
+    if (!first)
+        return QStringLiteral("the table tblMain has no rows: the book has no sections");
+    if (*first < 0)
+        return QStringLiteral("the table tblMain has rows numbered below 0 (rowid %1), which this program cannot use")
+            .arg(*first);
+    return {};
+}
+
 }  // namespace
+
+// Ends any statement that runs far longer than reading the whole book can take. A statement of
+// the program touches each page of the file at most once (a search is one scan of tblMain) and
+// spends under 50 steps of SQLite's machine on a row: a query of seven texts, evaluated by the
+// book's own function, measures about 5 a row, and a criterion it cannot take whole (texts and a
+// number together, written as SQL) about 7. The smallest row takes some 10 bytes of a page, so
+// an honest statement needs at most 5 steps for every byte of the file. The limit allows five
+// times that, 25 steps a byte, and a million more for a small file: 4.3 million steps for the
+// sample book, 118 million for one a hundred times larger, a second or so of work. Only what no
+// honest statement does gets there: an endless recursive query, such as a trigger or a view of a
+// hostile file would run if one ever ran.
+struct BookDatabase::RunawayGuard {
+    static constexpr int kInterval = 1000;  // steps between two calls of onProgress
+    qint64 limit = 0;
+    qint64 steps = 0;
+
+    static qint64 limitFor(sqlite3* db)
+    {
+        const qint64 pages = singleValue(db, "PRAGMA page_count").value_or(0);
+        const qint64 pageSize = singleValue(db, "PRAGMA page_size").value_or(4096);
+        return 1000000 + 25 * pages * pageSize;
+    }
+    // Each statement's count begins when it begins to run.
+    static int onStatement(unsigned, void* self, void*, void*)
+    {
+        static_cast<RunawayGuard*>(self)->steps = 0;
+        return 0;
+    }
+    static int onProgress(void* self)
+    {
+        auto* guard = static_cast<RunawayGuard*>(self);
+        guard->steps += kInterval;
+        return guard->steps > guard->limit ? 1 : 0;
+    }
+};
 
 // ---------------------------------------------------------------------------------------------
 
@@ -200,14 +296,18 @@ void BookDatabase::setBusyTimeout(int milliseconds)
     sqlite3_busy_timeout(m_db, milliseconds);
 }
 
-BookDatabase::BookDatabase(sqlite3* db, QString path, std::unique_ptr<ConditionSlot> slot)
-    : m_db(db), m_path(std::move(path)), m_slot(std::move(slot))
+BookDatabase::BookDatabase(sqlite3* db, QString path, std::unique_ptr<ConditionSlot> slot,
+                           std::unique_ptr<RunawayGuard> guard)
+    : m_db(db), m_path(std::move(path)), m_slot(std::move(slot)), m_guard(std::move(guard))
 {
 }
 
 BookDatabase::~BookDatabase()
 {
-    // Closed before the slot its function reads goes.
+    // Closed before the slot its function reads and the guard its handlers count in go; a
+    // statement left open would keep the connection, so the handlers are taken off first.
+    sqlite3_progress_handler(m_db, 0, nullptr, nullptr);
+    sqlite3_trace_v2(m_db, 0, nullptr, nullptr);
     sqlite3_close_v2(m_db);
 }
 
@@ -229,6 +329,26 @@ std::unique_ptr<BookDatabase> BookDatabase::open(const QString& path, QString* e
     if (rc != SQLITE_OK)
         return fail(sqliteError(db), db);
     sqlite3_extended_result_codes(db, 1);
+    // A book file may come from anywhere (a downloaded folder holding a korvin.mdb, say), so it
+    // is opened with SQLite's defences for untrusted files: no writes that could damage the file
+    // by hand, no functions of the program called from the file's schema, no trigger or view of
+    // the file ever run, and no extension ever loaded.
+    {
+        const std::pair<int, int> defences[] = {
+            {SQLITE_DBCONFIG_DEFENSIVE, 1},
+            {SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0},
+            {SQLITE_DBCONFIG_ENABLE_TRIGGER, 0},
+            {SQLITE_DBCONFIG_ENABLE_VIEW, 0},
+            {SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0},
+        };
+        for (const auto& [option, on] : defences) {
+            int now = -1;
+            if (sqlite3_db_config(db, option, on, &now) != SQLITE_OK || now != on)
+                return fail(QStringLiteral("the database engine cannot open files safely (option %1)").arg(option),
+                            db);
+        }
+        sqlite3_enable_load_extension(db, 0);
+    }
     // Another program may hold a write lock for a moment; wait for it rather than fail at once.
     sqlite3_busy_timeout(db, kBusyTimeout);
 
@@ -273,6 +393,12 @@ std::unique_ptr<BookDatabase> BookDatabase::open(const QString& path, QString* e
                         db);
     }
 
+    // tblMain must be a plain table of rows: the program reads it as one, and what a view or a
+    // trigger would run is not the program's to run. Neither runs here (see above); such a book
+    // is refused rather than half read.
+    if (const QString why = tableKindProblem(db); !why.isEmpty())
+        return fail(why, db);
+
     // The table and its five fields, names matched without letter case.
     {
         sqlite3_stmt* st = nullptr;
@@ -290,7 +416,14 @@ std::unique_ptr<BookDatabase> BookDatabase::open(const QString& path, QString* e
             if (!columns.contains(f.toLower()))
                 return fail(QStringLiteral("the table tblMain has no field %1").arg(f), db);
         }
+        // A field of that name would stand for the rows' own numbers in every statement.
+        if (columns.contains(QStringLiteral("rowid")))
+            return fail(QStringLiteral("the table tblMain has a field named rowid, so its rows have no usable numbers"),
+                        db);
     }
+
+    if (const QString why = rowNumberProblem(db); !why.isEmpty())
+        return fail(why, db);
 
     // A note whose write has returned survives a crash or a power loss.
     sqlite3_exec(db, "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr);
@@ -298,15 +431,19 @@ std::unique_ptr<BookDatabase> BookDatabase::open(const QString& path, QString* e
     auto slot = std::make_unique<ConditionSlot>();
     rc = registerBookFunctions(db);
     if (rc == SQLITE_OK)
-        rc = sqlite3_create_function_v2(db, "book_condition", 2, SQLITE_UTF8, slot.get(), &conditionFunction,
-                                        nullptr, nullptr, nullptr);
+        rc = sqlite3_create_function_v2(db, "book_condition", 2, SQLITE_UTF8 | SQLITE_DIRECTONLY, slot.get(),
+                                        &conditionFunction, nullptr, nullptr, nullptr);
     if (rc == SQLITE_OK)
-        rc = sqlite3_create_function_v2(db, "book_condition", 1, SQLITE_UTF8, slot.get(), &conditionFunction,
-                                        nullptr, nullptr, nullptr);
+        rc = sqlite3_create_function_v2(db, "book_condition", 1, SQLITE_UTF8 | SQLITE_DIRECTONLY, slot.get(),
+                                        &conditionFunction, nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK)
         return fail(sqliteError(db), db);
 
-    return std::unique_ptr<BookDatabase>(new BookDatabase(db, path, std::move(slot)));
+    auto guard = std::make_unique<RunawayGuard>();
+    guard->limit = RunawayGuard::limitFor(db);
+    sqlite3_trace_v2(db, SQLITE_TRACE_STMT, &RunawayGuard::onStatement, guard.get());
+    sqlite3_progress_handler(db, RunawayGuard::kInterval, &RunawayGuard::onProgress, guard.get());
+    return std::unique_ptr<BookDatabase>(new BookDatabase(db, path, std::move(slot), std::move(guard)));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -613,12 +750,20 @@ void RecordSet::FindPrevious(const QString& criteria)
 void RecordSet::find(const QString& criteria, qint64 fromRowId, Direction dir, bool fromEnd)
 {
     const Condition condition = translateCriterion(criteria);
-    // Before the first row every row comes after the position; past the last row none does.
-    if (!fromEnd && !hasCurrent())
-        fromRowId = m_pos < 0 ? std::numeric_limits<qint64>::min() : std::numeric_limits<qint64>::max();
+    // Before the first row every row comes after the position and none before it; past the last
+    // row the other way round. (Said so rather than with the smallest or largest rowid as the
+    // position, which would leave out a row of that very number.)
+    bool noneThere = false;
+    if (!fromEnd && !hasCurrent()) {
+        if ((m_pos < 0) == (dir == Direction::Forward))
+            fromEnd = true;
+        else
+            noneThere = true;
+    }
 
     std::optional<qint64> found;
-    if (!findByKey(condition, dir, fromEnd, found) && !findByText(condition, fromRowId, dir, fromEnd, found)) {
+    if (!noneThere && !findByKey(condition, dir, fromEnd, found)
+        && !findByText(condition, fromRowId, dir, fromEnd, found)) {
         // The record set's rows are in rowid order, so the next match is the first row past the
         // current one that satisfies both the criterion and the record source; SQLite stops there.
         const SqlCondition criterion = condition.toSql();

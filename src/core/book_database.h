@@ -40,8 +40,9 @@ public:
     BookDatabase& operator=(const BookDatabase&) = delete;
 
     // Opens an existing book file for reading and writing (read only when the file cannot be
-    // written) and checks that it is an intact SQLite file holding tblMain with its five fields.
-    // Nothing in the file is changed. On failure returns null and sets error.
+    // written) with SQLite's defences for untrusted files, and checks that it is an intact SQLite
+    // file whose tblMain is a table without triggers, with its five fields and at least one row,
+    // numbered from 0 up. Nothing in the file is changed. On failure returns null and sets error.
     static std::unique_ptr<BookDatabase> open(const QString& path, QString* error);
 
     sqlite3* handle() const { return m_db; }
@@ -55,11 +56,15 @@ public:
     struct ConditionSlot;
     ConditionSlot& conditionSlot() const { return *m_slot; }
 
+    // Ends a statement that runs far longer than any honest statement on this file can.
+    struct RunawayGuard;
+
 private:
-    BookDatabase(sqlite3* db, QString path, std::unique_ptr<ConditionSlot> slot);
+    BookDatabase(sqlite3* db, QString path, std::unique_ptr<ConditionSlot> slot, std::unique_ptr<RunawayGuard> guard);
     sqlite3* m_db;
     QString m_path;
     std::unique_ptr<ConditionSlot> m_slot;
+    std::unique_ptr<RunawayGuard> m_guard;
 };
 
 class RecordSet {

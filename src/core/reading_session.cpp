@@ -128,6 +128,10 @@ void ReadingSession::afterMove()
         emit notice({QStringLiteral("No more text found with your attributes."), kBookTitle, NoticeIcon::Information});
     }
     if (records.isEOF() && records.isBOF()) {
+        // The whole book emptied by another program since it was opened: there is nothing to show
+        // and no whole book to go back to.
+        if (records.isWholeBook())
+            return;
         emit notice({QStringLiteral("There were no paragraphs with the text you chose. Try other text, or less text."),
                      kBookTitle, NoticeIcon::Information});
         records.setRecordSource(kWholeBook);

@@ -6,8 +6,11 @@
 #include <QCoreApplication>
 #include <QLocale>
 #include <QRegularExpression>
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace app {
 
@@ -134,6 +137,164 @@ QString boolToText(bool value)
     return value ? QStringLiteral("True") : QStringLiteral("False");
 }
 
+namespace {
+
+// The values of a run that the store keeps, and their stored texts in the order SaveSettings
+// writes them.
+struct Snapshot {
+    DisplaySettings display;
+    QString community;
+    std::array<BookmarkSlot, kBookmarkSlotCount> marks;
+
+    static Snapshot of(const Globals& g) { return {g.CurrentSettings, g.CommunityName, g.BookmarkSlots}; }
+};
+
+struct KeyText {
+    QString key;
+    QString text;
+};
+
+// Display settings and the community name: the keys written and their texts.
+std::vector<KeyText> plainTexts(const Snapshot& s)
+{
+    const DisplaySettings& d = s.display;
+    return {
+        {kForeColorWritten, intToText(d.ForeColor)},
+        {kBackColor, intToText(d.BackColor)},
+        {kFontName, d.FontName},
+        {kFontSize, intToText(d.FontSize)},
+        {kFontBold, intToText(d.FontBold)},
+        {kFontItalic, intToText(d.FontItalic)},
+        {kParagraphsPerPage, intToText(d.ParagraphsPerPage)},
+        {kNoteHeight, intToText(d.NoteHeight)},
+        {kViewNote, boolToText(d.ViewNote)},
+        {kCommunityNameWritten, s.community},
+    };
+}
+
+// The four keys of a slot and their texts.
+std::array<KeyText, 4> slotTexts(const BookmarkSlot& slot, int n)
+{
+    return {KeyText{bookmarkKey("BookMarkText", n), slot.BookMarkText},
+            KeyText{bookmarkKey("BookMarkSection", n), slot.BookMarkSection},
+            KeyText{bookmarkKey("BookMarkPage", n), slot.BookMarkPage},
+            KeyText{bookmarkKey("BookMarkID", n), slot.BookMarkID}};
+}
+
+bool sameSlot(const BookmarkSlot& a, const BookmarkSlot& b)
+{
+    return a.BookMarkText == b.BookMarkText && a.BookMarkSection == b.BookMarkSection
+           && a.BookMarkPage == b.BookMarkPage && a.BookMarkID == b.BookMarkID;
+}
+
+// Slots 0..8 are the reader's bookmarks; slot 9 is carried through like any other setting.
+constexpr int kReaderSlots = kBookmarkSlotCount - 1;
+using Slots = std::array<BookmarkSlot, kBookmarkSlotCount>;
+
+bool sameReaderSlots(const Slots& a, const Slots& b)
+{
+    for (int n = 0; n < kReaderSlots; ++n) {
+        if (!sameSlot(a[size_t(n)], b[size_t(n)]))
+            return false;
+    }
+    return true;
+}
+
+// The bookmarks (slots with a description) of the reader's slots, in slot order.
+std::vector<BookmarkSlot> bookmarksOf(const Slots& marks)
+{
+    std::vector<BookmarkSlot> list;
+    for (int n = 0; n < kReaderSlots; ++n) {
+        if (!marks[size_t(n)].BookMarkText.isEmpty())
+            list.push_back(marks[size_t(n)]);
+    }
+    return list;
+}
+
+// Takes from the list the first bookmark equal to this one; false when there is none.
+bool take(std::vector<BookmarkSlot>& list, const BookmarkSlot& slot)
+{
+    for (auto it = list.begin(); it != list.end(); ++it) {
+        if (sameSlot(*it, slot)) {
+            list.erase(it);
+            return true;
+        }
+    }
+    return false;
+}
+
+// The reader's marks as they must be stored: this run's changes (from loaded to now) put over
+// what the file holds at the end (stored), which another copy of the program may have changed
+// meanwhile. A bookmark this run added goes to a slot that is free in the file; one it removed
+// or edited is removed or edited where the file holds it; the other copy's are kept.
+Slots mergedSlots(const Slots& loaded, const Slots& now, const Slots& stored)
+{
+    if (sameReaderSlots(now, loaded))
+        return stored;
+    if (sameReaderSlots(stored, loaded))
+        return now;
+
+    std::vector<BookmarkSlot> removed = bookmarksOf(loaded);
+    std::vector<BookmarkSlot> added;
+    for (const BookmarkSlot& b : bookmarksOf(now)) {
+        if (!take(removed, b))
+            added.push_back(b);
+    }
+    Slots merged = stored;
+    const auto find = [&merged](const BookmarkSlot& b) -> BookmarkSlot* {
+        for (int n = 0; n < kReaderSlots; ++n) {
+            if (!merged[size_t(n)].BookMarkText.isEmpty() && sameSlot(merged[size_t(n)], b))
+                return &merged[size_t(n)];
+        }
+        return nullptr;
+    };
+    // An edit changes a bookmark's description and keeps its section: it is the removal and the
+    // addition of one section's bookmark, taken together so that it stays in its slot.
+    for (auto r = removed.begin(); r != removed.end();) {
+        auto a = std::find_if(added.begin(), added.end(), [&](const BookmarkSlot& b) {
+            return b.BookMarkID.trimmed() == r->BookMarkID.trimmed() && b.BookMarkSection == r->BookMarkSection
+                   && b.BookMarkPage == r->BookMarkPage;
+        });
+        BookmarkSlot* there = a == added.end() ? nullptr : find(*r);
+        if (there) {
+            *there = *a;
+            added.erase(a);
+            r = removed.erase(r);
+        } else {
+            ++r;
+        }
+    }
+    // A removed slot is marked as the edit dialog marks the marks it empties.
+    for (const BookmarkSlot& r : removed) {
+        if (BookmarkSlot* there = find(r))
+            *there = BookmarkSlot{QString(), QString(), QString(), QStringLiteral("-1")};
+    }
+    for (const BookmarkSlot& a : added) {
+        if (find(a))
+            continue;
+        for (int n = 0; n < kReaderSlots; ++n) {
+            if (merged[size_t(n)].BookMarkText.isEmpty()) {
+                merged[size_t(n)] = a;
+                break;
+            }
+        }
+        // With all nine marks in use the bookmark finds no room, as in the Add dialog.
+    }
+    for (int n = kReaderSlots; n < kBookmarkSlotCount; ++n)
+        merged[size_t(n)] = stored[size_t(n)];
+    return merged;
+}
+
+// What LoadSettings read, or nothing before the first load: the settings a run changed are those
+// that differ from it.
+std::optional<Snapshot>& loadedSettings()
+{
+    static std::optional<Snapshot> loaded;
+    return loaded;
+}
+
+}  // namespace
+
 void LoadSettings()
 {
     const Reader read;
@@ -163,49 +324,75 @@ void LoadSettings()
         slot.BookMarkPage = read.text(bookmarkKey("BookMarkPage", n), QString());
         slot.BookMarkID = read.text(bookmarkKey("BookMarkID", n), QString());
     }
+    loadedSettings() = Snapshot::of(g);
 }
 
-void SaveSettings()
+bool SaveSettings(QString* error)
 {
-    platform::SettingsStore store(kSettingsApplication);
     const Globals& g = globals();
-    const DisplaySettings& s = g.CurrentSettings;
-    const auto write = [&store](const QString& key, const QString& value) {
-        store.setValue(kSettingsSection, key, value);
-    };
+    const Snapshot now = Snapshot::of(g);
+    // Holding the file from the moment it is read until it is written: another copy ending at
+    // the same moment waits, and then puts its changes over these.
+    platform::SettingsStore store(kSettingsApplication, platform::SettingsStore::Access::Update);
+    const auto write = [&store](const KeyText& kt) { store.setValue(kSettingsSection, kt.key, kt.text); };
+    const auto missing = [&store](const KeyText& kt) { return !store.contains(kSettingsSection, kt.key); };
 
-    // Every value is written whether it changed or not; nothing is removed from the store.
-    write(kForeColorWritten, intToText(s.ForeColor));
-    write(kBackColor, intToText(s.BackColor));
-    write(kFontName, s.FontName);
-    write(kFontSize, intToText(s.FontSize));
-    write(kFontBold, intToText(s.FontBold));
-    write(kFontItalic, intToText(s.FontItalic));
-    write(kParagraphsPerPage, intToText(s.ParagraphsPerPage));
-    write(kNoteHeight, intToText(s.NoteHeight));
-    write(kViewNote, boolToText(s.ViewNote));
-    write(kCommunityNameWritten, g.CommunityName);
-
-    for (int n = 0; n < kBookmarkSlotCount; ++n) {
-        const BookmarkSlot& slot = g.BookmarkSlots[n];
-        write(bookmarkKey("BookMarkText", n), slot.BookMarkText);
-        write(bookmarkKey("BookMarkSection", n), slot.BookMarkSection);
-        write(bookmarkKey("BookMarkPage", n), slot.BookMarkPage);
-        write(bookmarkKey("BookMarkID", n), slot.BookMarkID);
+    const std::optional<Snapshot>& loaded = loadedSettings();
+    // Only what changed during the run is written, over what the file holds now (another copy
+    // may have written since this one started). A key the file does not hold is written all the
+    // same, so that the file lists every setting after the first run.
+    const std::vector<KeyText> nowPlain = plainTexts(now);
+    const std::vector<KeyText> loadedPlain = loaded ? plainTexts(*loaded) : std::vector<KeyText>();
+    for (size_t i = 0; i < nowPlain.size(); ++i) {
+        if (!loaded || nowPlain[i].text != loadedPlain[i].text || missing(nowPlain[i]))
+            write(nowPlain[i]);
     }
 
-    // The program is about to end; a store that cannot be written is not reported.
-    store.sync();
+    Slots stored;
+    for (int n = 0; n < kBookmarkSlotCount; ++n) {
+        BookmarkSlot& slot = stored[size_t(n)];
+        slot.BookMarkText = store.value(kSettingsSection, bookmarkKey("BookMarkText", n), QString());
+        slot.BookMarkSection = store.value(kSettingsSection, bookmarkKey("BookMarkSection", n), QString());
+        slot.BookMarkPage = store.value(kSettingsSection, bookmarkKey("BookMarkPage", n), QString());
+        slot.BookMarkID = store.value(kSettingsSection, bookmarkKey("BookMarkID", n), QString());
+    }
+    Slots target = loaded ? mergedSlots(loaded->marks, now.marks, stored) : now.marks;
+    // Slot 9 is a setting like the others: this run's value when it changed it.
+    if (!loaded || !sameSlot(now.marks[kReaderSlots], loaded->marks[kReaderSlots]))
+        target[kReaderSlots] = now.marks[kReaderSlots];
+    for (int n = 0; n < kBookmarkSlotCount; ++n) {
+        const std::array<KeyText, 4> want = slotTexts(target[size_t(n)], n);
+        const std::array<KeyText, 4> have = slotTexts(stored[size_t(n)], n);
+        for (size_t f = 0; f < want.size(); ++f) {
+            if (!loaded || want[f].text != have[f].text || missing(want[f]))
+                write(want[f]);
+        }
+    }
+
+    const bool saved = store.sync();
+    if (saved)
+        loadedSettings() = now;
+    else if (error)
+        *error = store.errorString();
 
     if (QCoreApplication::instance())
         QCoreApplication::processEvents();
+    return saved;
 }
 
-void SaveCommunityName(const QString& name)
+bool SaveCommunityName(const QString& name, QString* error)
 {
-    platform::SettingsStore store(kSettingsApplication);
+    platform::SettingsStore store(kSettingsApplication, platform::SettingsStore::Access::Update);
     store.setValue(kSettingsSection, kCommunityNameWritten, name);
-    store.sync();
+    if (!store.sync()) {
+        if (error)
+            *error = store.errorString();
+        return false;
+    }
+    // Written already: the end of the run writes it again only when it changes once more.
+    if (std::optional<Snapshot>& loaded = loadedSettings())
+        loaded->community = name;
+    return true;
 }
 
 }  // namespace app

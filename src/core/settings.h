@@ -25,9 +25,14 @@ QString boolToText(bool value);
 // Fills CurrentSettings, CommunityName and the ten bookmark slots from the store. A value that
 // is missing or cannot be read gives that key's default.
 void LoadSettings();
-// Writes all of them back, then lets pending window events run once.
-void SaveSettings();
+// Writes the settings this run changed since LoadSettings over what the store holds at this
+// moment (another copy of the program may have written since), and every key the store does not
+// hold yet; before any LoadSettings, every setting. Bookmarks are merged one by one: one added
+// goes to a slot free in the store, one removed or edited is removed or edited there. Then lets
+// pending window events run once. False when the store could not be written (error says why);
+// the file is then left as it was.
+bool SaveSettings(QString* error = nullptr);
 // Stores the community name at once (the Feast wizard does this when its step is left).
-void SaveCommunityName(const QString& name);
+bool SaveCommunityName(const QString& name, QString* error = nullptr);
 
 }  // namespace app

@@ -7,6 +7,7 @@
 #include "platform/data_control.h"
 #include "platform/keyboard.h"
 #include "platform/services.h"
+#include "platform/settings_store.h"
 #include "platform/text_box.h"
 #include "platform/units.h"
 #include "platform/window_fonts.h"
@@ -536,7 +537,17 @@ void frmMain::closeEvent(QCloseEvent* event)
 {
     // A note typed since the last movement is written before the program ends.
     writePendingNote();
-    app::SaveSettings();
+    QString error;
+    if (!app::SaveSettings(&error)) {
+        // The program ends all the same; the reader learns what was not kept.
+        platform::showMessage(this,
+                              QStringLiteral("Your settings could not be saved: ") +
+                                  platform::SettingsStore::filePath(app::kSettingsApplication) + app::kCrLf +
+                                  app::kCrLf + error + app::kCrLf + app::kCrLf +
+                                  QStringLiteral("The settings file is left as it was; the settings and bookmarks "
+                                                 "changed since the program started are not kept."),
+                              app::kBookTitle, platform::Icon::Exclamation);
+    }
     event->accept();
     endProgram();
 }

@@ -174,7 +174,8 @@ void frmMain::setupMenuCommands()
 
 void frmMain::ExportText()
 {
-    // A file that cannot be written ends the command without a word, as a cancelled one does.
+    // A failed write is told by the command: a save that looked like a success would lose the
+    // page the reader meant to keep.
     commands::saveTextFileAs(this, *cdlPrint, QStringLiteral("Save current page as text"), [this] {
         return commands::composeExportText(windowTitle(), txtMain->text(), txtNote->text());
     });

@@ -6,20 +6,23 @@
 //       Types notes and moves pages at random, forever. Before each note is typed it appends
 //       "P <ID> <note>" to the log, and once the write of that note has returned "D <ID> <note>"
 //       (notes in base64 of their UTF-8), each line made durable with fsync before going on.
-//       Prints "ready" once the first page is shown. Ends only when killed, or with status 4
-//       when the program showed a message (a note write that failed).
+//       Prints "ready" once the first page is shown. Ends only when killed, with status 0 when
+//       SIGTERM, SIGHUP or SIGINT closed its window as Exit does, or with status 4 when the
+//       program showed a message (a note write that failed).
 //
 //   crash_driver script
-//       Reads one command a line from stdin and answers each with one line starting "ok" or
-//       "err" (texts in base64): set, keys, next, prev, first, last, goto, wait, interval, state,
-//       messages, export, save, canwrite, quit. See runCommand.
+//       Reads one command a line from stdin, its event loop running meanwhile, and answers each
+//       with one line starting "ok" or "err" (texts in base64): set, keys, next, prev, first,
+//       last, goto, wait, interval, state, messages, export, save, bookmark, para, canwrite,
+//       quit. See scriptMode. A signal that closes the window ends it with status 0.
 //
 // Message boxes are answered by the scripted services, so nothing ever waits for a person.
 
+#include "app/end_of_session.h"
+#include "bookmarks/frmAddBookMark.h"
 #include "core/globals.h"
 #include "core/settings.h"
-#include "commands/text_file.h"
-#include "feast/feast_logic.h"
+#include "feast/frmFeast.h"
 #include "platform/text_box.h"
 #include "reading/main_window.h"
 #include "scripted_services.h"
@@ -27,13 +30,17 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QScrollBar>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <QtTest>
 
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <iostream>
 #include <memory>
@@ -101,6 +108,8 @@ public:
     bool start()
     {
         frmMain::setEndProgramHook([this] { ended = true; });
+        // SIGTERM, SIGHUP and SIGINT end the driver as Exit ends the program.
+        app::installEndOfSession();
         app::resetGlobals();
         app::InitGlobals();
         app::LoadSettings();
@@ -251,6 +260,8 @@ int crashMode(const QString& logPath, unsigned seed, int delayMs)
             log.append('D', id, probe.text());
         }
         QCoreApplication::processEvents();
+        if (p.ended)
+            return 0;
     }
 }
 
@@ -265,9 +276,9 @@ int scriptMode()
         return 3;
     }
     answer("ok ready");
-    std::string input;
-    while (std::getline(std::cin, input)) {
-        const QList<QByteArray> args = QByteArray::fromStdString(input).trimmed().split(' ');
+    // One command; true once the driver is to end.
+    const auto runCommand = [&p](const QByteArray& input) -> bool {
+        const QList<QByteArray> args = input.trimmed().split(' ');
         const QByteArray& cmd = args.value(0);
         const QByteArray arg1 = args.value(1);
         const QByteArray arg2 = args.value(2);
@@ -306,11 +317,37 @@ int scriptMode()
             p.ui.answers.clear();
             answer("ok");
         } else if (cmd == "save") {
-            // The Feast writings, written as the wizard writes them.
-            const QStringList writings = fromB64(arg2).split(QLatin1Char('\n'));
-            QString error;
-            const bool written = commands::writeTextFile(fromB64(arg1), feast::fileContent(writings), &error);
-            answer((written ? "ok 1 " : "ok 0 ") + b64(error));
+            // The Feast writings saved by the wizard's Save to Disk, into this file, saying yes to
+            // overwriting it.
+            p.window->showFeastWizard();
+            auto* wizard = qobject_cast<frmFeast*>(p.window->openWindow(QStringLiteral("frmFeast")));
+            if (!wizard) {
+                answer("err no wizard");
+                return false;
+            }
+            wizard->FeastWritings = fromB64(arg2).split(QLatin1Char('\n'));
+            p.ui.saveNames.enqueue(fromB64(arg1));
+            p.ui.answers.enqueue(platform::Answer::Yes);
+            wizard->savetofile();
+            p.ui.answers.clear();
+            wizard->close();
+            answer("ok");
+        } else if (cmd == "bookmark") {
+            // Bookmark > Add Bookmark on the section at the top of the page, with this description.
+            p.window->mnuBookMark[0]->trigger();
+            auto* dialog = qobject_cast<frmAddBookMark*>(p.window->openWindow(QStringLiteral("frmAddBookMark")));
+            if (!dialog) {
+                answer("err no dialog");
+                return false;
+            }
+            dialog->txtAddBookMark->setText(fromB64(arg1));
+            dialog->cmdAddBookMark[0]->click();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            answer("ok");
+        } else if (cmd == "para") {
+            // View > Sections per page > n.
+            p.window->mnuPara[arg1.toInt()]->trigger();
+            answer("ok");
         } else if (cmd == "canwrite") {
             const int fd = ::open(QFile::encodeName(fromB64(arg1)).constData(), O_RDWR | O_CLOEXEC);
             if (fd >= 0)
@@ -323,11 +360,44 @@ int scriptMode()
                 line += ' ' + b64(m.title) + ':' + b64(m.text);
             p.window.reset();
             answer(line);
-            return 0;
+            return true;
         } else {
             answer("err unknown command");
         }
+        return false;
+    };
+
+    // The commands are read while the event loop runs, as the program's own loop runs between
+    // the reader's actions: timers fire, and a signal is handled when it comes.
+    QByteArray pending;
+    bool inputEnded = false;
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, &input, [&] {
+        char bytes[65536];
+        const ssize_t n = ::read(STDIN_FILENO, bytes, sizeof bytes);
+        if (n > 0)
+            pending.append(bytes, n);
+        else if (n == 0 || errno != EINTR)
+            inputEnded = true;
+    });
+    while (!p.ended) {
+        const qsizetype end = pending.indexOf('\n');
+        if (end < 0) {
+            if (inputEnded)
+                break;
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            continue;
+        }
+        const QByteArray line = pending.left(end);
+        pending.remove(0, end + 1);
+        input.setEnabled(false);
+        const bool quit = runCommand(line);
+        input.setEnabled(true);
+        if (quit)
+            return 0;
     }
+    // Ended by a signal: the window closed as Exit closes it.
+    p.window.reset();
     return 0;
 }
 

@@ -1,0 +1,16 @@
+#pragma once
+// Writing a whole file so that it is either replaced whole or not at all. Every file the program
+// writes for the reader (an exported page, the Feast writings, the settings) goes through here.
+
+#include <QByteArray>
+#include <QString>
+
+namespace platform {
+
+// Writes the bytes to a new file beside path and, once they are known to be on the disk, puts it
+// in the place of path. On any failure the file that was at path is left byte for byte as it
+// was, no partial or temporary file is left behind, false is returned and error (when given)
+// says why.
+bool saveFileWhole(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+
+}  // namespace platform
