@@ -145,6 +145,9 @@ void frmMain::createControls()
     hsbMain = new QScrollBar(Qt::Horizontal, famMove);
     place(hsbMain, "hsbMain", 120, 735, 2790, 255);
     hsbMain->setAccessibleName(QStringLiteral("Page"));
+    // Its thumb moves with every jump; filling its own background spares the frame beneath it
+    // a repaint of that strip (see platform::TextBox).
+    hsbMain->setAutoFillBackground(true);
     hsbMain->setSingleStep(1);
     hsbMain->setPageStep(5);
     // Change is the value after a click, a key or the release of the thumb; while the thumb is
@@ -379,13 +382,16 @@ void frmMain::WriteTextToScreen()
     if (g.RecordWalkActive || !m_records || !m_records->hasCurrent())
         return;
     platform::BusyPointer busy;
-    txtMain->setText(QString());
     g.RecordWalkActive = true;
     reading::ComposedPage page;
     try {
         page = reading::composePage(*m_records, g.CurrentSettings.ParagraphsPerPage);
     } catch (...) {
+        // A page that cannot be composed leaves the box empty rather than showing the last one.
+        // The box is emptied here and not before the walk: each text given to it is laid out
+        // and painted, and a page move would pay for two.
         g.RecordWalkActive = false;
+        txtMain->setText(QString());
         throw;
     }
     txtMain->setText(reading::displayedPageText(page.text));
