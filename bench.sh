@@ -7,11 +7,12 @@
 # build-release/bench.json. Not part of ./test.sh: these are measurements, not tests.
 #
 #   ./bench.sh                       # everything (about ten minutes)
-#   BENCH_REPETITIONS=30 ./bench.sh  # more repetitions of each operation (default 15)
-#   BENCH_RUNS=40 ./bench.sh         # more start-up rounds (default 20)
-#   BENCH_BOOKS="sample x100" ./bench.sh       # fewer books
-#   BENCH_PLATFORM=offscreen ./bench.sh        # operations headless rather than on Xvfb
-#   BENCH_DISPLAY=:92 ./bench.sh               # another display number for Xvfb
+#   BENCH_REPETITIONS=30 ./bench.sh      # more repetitions of each operation (default 20)
+#   BENCH_MIN_TIME=0.2 ./bench.sh        # longer repetitions, in seconds of timed work (default 0.08)
+#   BENCH_RUNS=40 ./bench.sh             # more start-up rounds (default 20)
+#   BENCH_BOOKS="sample x100" ./bench.sh # fewer books
+#   BENCH_PLATFORM=offscreen ./bench.sh  # the operations headless rather than on Xvfb
+#   BENCH_DISPLAY=:92 ./bench.sh         # another display number for Xvfb
 set -euo pipefail
 cd "$(dirname "$0")"
 . tools/setup-common.sh
@@ -19,8 +20,8 @@ velathra_ensure_packages libbenchmark-dev time xvfb libxcb1-dev python3
 
 BUILD=build-release
 RUNS=${BENCH_RUNS:-20}
-REPS=${BENCH_REPETITIONS:-15}
-MIN_TIME=${BENCH_MIN_TIME:-0.1}
+REPS=${BENCH_REPETITIONS:-20}
+MIN_TIME=${BENCH_MIN_TIME:-0.08}
 BOOKS=${BENCH_BOOKS:-sample x100 x300}
 PLATFORM=${BENCH_PLATFORM:-xcb}
 DISPLAY_NUMBER=${BENCH_DISPLAY:-:91}
@@ -56,12 +57,19 @@ trap cleanup EXIT
 Xvfb "$DISPLAY_NUMBER" -screen 0 1920x1080x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
 XVFB_PID=$!
 socket="/tmp/.X11-unix/X${DISPLAY_NUMBER#:}"
+xvfb_failed() {
+    cat "$WORK/xvfb.log" >&2
+    echo "Xvfb did not start on $DISPLAY_NUMBER (BENCH_DISPLAY picks another display)" >&2
+    exit 1
+}
 for ((i = 0; i < 100; i++)); do
+    kill -0 "$XVFB_PID" 2>/dev/null || xvfb_failed
     [ -S "$socket" ] && break
-    kill -0 "$XVFB_PID" 2>/dev/null || { cat "$WORK/xvfb.log" >&2; echo "Xvfb did not start on $DISPLAY_NUMBER" >&2; exit 1; }
     sleep 0.05
 done
-[ -S "$socket" ] || { echo "Xvfb did not start on $DISPLAY_NUMBER" >&2; exit 1; }
+# A display already taken makes this Xvfb give up after the socket check could see the other's.
+sleep 0.2
+{ [ -S "$socket" ] && kill -0 "$XVFB_PID" 2>/dev/null; } || xvfb_failed
 export DISPLAY=$DISPLAY_NUMBER
 
 # ---- operations ----------------------------------------------------------------------------
