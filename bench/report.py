@@ -144,8 +144,8 @@ def main():
     args = parser.parse_args()
 
     books = []
-    for spec in args.book:
-        name, file, rows, text, ops, startup = spec.split(":")
+    for argument in args.book:
+        name, file, rows, text, ops, startup = argument.split(":")
         books.append({"name": name, "file": file, "rows": int(rows), "text_bytes": int(text),
                       "ops": read_operations(ops), "startup": read_startup(startup)})
     names = [b["name"] for b in books]
