@@ -1,7 +1,7 @@
-// The floor of the start-up: a process that shows an empty window, lets its pending events run
-// once, so that the window is painted, and returns, as the start-up benchmark does.
+// The floor of the start-up: a process that shows an empty window and ends once it has been
+// painted, as the start-up benchmark does.
 
-#include "process_memory.h"
+#include "first_paint.h"
 
 #include <QApplication>
 #include <QFont>
@@ -14,9 +14,11 @@ int main(int argc, char** argv)
     font.setPointSize(8);
     application.setFont(font);
     QWidget window;
+    bench::FirstPaint painted([&window](const QWidget* widget) { return widget == &window; });
     window.resize(640, 480);
     window.show();
-    QCoreApplication::processEvents();
-    writePrivateMemory(argc, argv);
+    if (!painted.wait())
+        return 1;
+    painted.record(argc, argv);
     return 0;
 }

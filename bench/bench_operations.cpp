@@ -1,13 +1,24 @@
-// The reader's operations, each through the program's own code path (the record set, the
-// record-movement handler, the page composition, the tool's own window), on the book given with
-// --book=PATH, headless; and the floors they are held against, measured in the same run.
+// The reader's operations, each through the program's own code path (the window's controls, its
+// reading session's record set, record-movement handler and page composition, the tool's own
+// window), on the book given with --book=PATH, headless or on a display; and the floors they are
+// held against, measured in the same run. bench.sh runs them all in one process with their
+// repetitions interleaved at random, so that a floor and the operations held against it meet the
+// same moments of a shared machine.
+//
+// Every click is timed until the window has painted what it changed: the events are processed
+// until the page text (or the list of the window the click opens) has been painted and flushed,
+// which is what the reader waits for. Such a click is held against the paint floor: a bare
+// QPlainTextEdit of the same size and font, given the same page texts in the same order, and
+// painted the same way.
 //
 //   bench_operations --book=korvin.mdb [Google Benchmark options]
 
 #include "bench_support.h"
 
+#include "core/book_database.h"
 #include "core/criteria.h"
 #include "core/globals.h"
+#include "core/reading_session.h"
 #include "core/settings.h"
 #include "feast/frmFeast.h"
 #include "platform/common_dialog.h"
@@ -25,6 +36,8 @@
 #include <QFont>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMap>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -32,9 +45,11 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -43,12 +58,17 @@ const QString kRareWord = QStringLiteral("zephyrine");
 const QString kAbsentWord = QStringLiteral("quillowbrand");
 // A printed page on which no section begins, nor on any of the ten after it.
 constexpr int kEmptyPage = 221;
+// A page on which a section begins, the jump's goal.
+constexpr int kJumpPage = 300;
+// The page moves run through this many pages from the first before they start again, and the
+// paint floor shows the same pages in the same order.
+constexpr int kMovePages = 1000;
 
 bench::BookFolder* g_folder = nullptr;
 bench::QuietServices* g_services = nullptr;
 
 // The main window as the tests make it: the program-wide variables afresh, the settings loaded,
-// the window loaded and shown, the record set open on the first page.
+// the window loaded and shown, the record set open on the first page, and that page painted.
 std::unique_ptr<frmMain> openMainWindow(int sectionsPerPage = 4)
 {
     app::resetGlobals();
@@ -58,10 +78,10 @@ std::unique_ptr<frmMain> openMainWindow(int sectionsPerPage = 4)
     auto w = std::make_unique<frmMain>();
     if (!w->Form_Load())
         return nullptr;
+    const bench::PaintWatch painted(w->txtMain->viewport());
     w->show();
-    if (!w->openRecordSet())
+    if (!w->openRecordSet() || !painted.waitSince(0))
         return nullptr;
-    QCoreApplication::processEvents();
     return w;
 }
 
@@ -69,7 +89,7 @@ bool opened(benchmark::State& state, const std::unique_ptr<frmMain>& w)
 {
     if (w)
         return true;
-    state.SkipWithError("the main window did not open on the book");
+    state.SkipWithError("the main window did not open on the book, or did not paint");
     return false;
 }
 
@@ -78,11 +98,71 @@ void settle()
     QCoreApplication::processEvents();
 }
 
+// Waits for the paint of a click inside the timed part; a click that paints nothing is an error
+// of the benchmark, never a quick result.
+bool paintedAfter(benchmark::State& state, const bench::PaintWatch& watch, int before)
+{
+    if (watch.waitSince(before))
+        return true;
+    state.SkipWithError("the window did not paint after the click");
+    return false;
+}
+
+// The page texts the program shows, in the editor's form, composed by a reading session of its
+// own on the book, as the window's session composes them: kMovePages pages from the second row on
+// (what the page moves show), and the first page and the page of the jump.
+struct PageTexts {
+    std::vector<QString> moves;
+    QString first;
+    QString jump;
+};
+
+QString editorForm(QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return text;
+}
+
+const PageTexts& pageTexts(int sectionsPerPage)
+{
+    static QMap<int, PageTexts> cache;
+    auto found = cache.find(sectionsPerPage);
+    if (found != cache.end())
+        return *found;
+    PageTexts texts;
+    qint16& perPage = app::globals().CurrentSettings.ParagraphsPerPage;
+    const qint16 savedPerPage = perPage;
+    perPage = qint16(sectionsPerPage);
+    {
+        app::ReadingSession session;
+        QString shown;
+        QObject::connect(&session, &app::ReadingSession::pageComposed,
+                         [&shown](const app::PageView& page) { shown = editorForm(page.text); });
+        QString error;
+        if (session.openBook(g_folder->bookPath(), &error) && session.openRecordSet(&error)) {
+            app::RecordSet& records = session.records();
+            texts.first = shown;
+            const int count = std::min(kMovePages, records.RecordCount() - 1);
+            for (int i = 0; i < count; ++i) {
+                records.MoveNext();
+                texts.moves.push_back(shown);
+            }
+            session.jumpToScrollPage(kJumpPage);
+            texts.jump = shown;
+        }
+    }
+    perPage = savedPerPage;
+    return *cache.insert(sectionsPerPage, texts);
+}
+
 // ---- floors ----------------------------------------------------------------------------------
 
 // One scan of tblMain with SQLite's own LIKE, on a plain connection without the book's functions:
-// the least any search over the whole book can cost.
-void BM_Floor_Scan(benchmark::State& state)
+// the least a search over the whole book can cost. Each search is held against the scan that
+// looks for the same words in the same field and returns what the search keeps: a search that
+// moves to a row needs its rowid, one that becomes the record set (the query, the Feast search)
+// the rowid, ID and page of every row it finds, as the record set reads them.
+void BM_Floor_Scan(benchmark::State& state, const char* sql)
 {
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(QFile::encodeName(g_folder->bookPath()).constData(), &db, SQLITE_OPEN_READONLY, nullptr)
@@ -91,11 +171,10 @@ void BM_Floor_Scan(benchmark::State& state)
         sqlite3_close_v2(db);
         return;
     }
-    const QByteArray sql = "SELECT rowid FROM tblMain WHERE body LIKE '%" + kRareWord.toUtf8() + "%'";
     int matches = 0;
     for (auto _ : state) {
         sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr);
+        sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
         matches = 0;
         while (sqlite3_step(st) == SQLITE_ROW)
             ++matches;
@@ -105,16 +184,33 @@ void BM_Floor_Scan(benchmark::State& state)
     sqlite3_close_v2(db);
     state.SetLabel(std::string("matches=") + std::to_string(matches));
 }
-BENCHMARK(BM_Floor_Scan)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Floor_Scan, zephyrine, "SELECT rowid FROM tblMain WHERE body LIKE '%zephyrine%'")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Floor_Scan, absent, "SELECT rowid FROM tblMain WHERE body LIKE '%quillowbrand%'")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Floor_Scan, note, "SELECT rowid FROM tblMain WHERE note LIKE '%zephyrine%'")
+    ->Unit(benchmark::kMillisecond);
+// The seven texts of the query with its joins; AND binds closer than OR here as in the query.
+BENCHMARK_CAPTURE(BM_Floor_Scan, query,
+                  "SELECT rowid, ID, page FROM tblMain WHERE body LIKE '%mercy%' AND body LIKE '%justice%' "
+                  "OR body LIKE '%garden%' AND body LIKE '%night%' OR body LIKE '%truth%' AND body LIKE '%morning%' "
+                  "OR body LIKE '%zephyrine%' ORDER BY rowid")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Floor_Scan, love, "SELECT rowid, ID, page FROM tblMain WHERE body LIKE '%love%' ORDER BY rowid")
+    ->Unit(benchmark::kMillisecond);
 
-// An empty window shown and its events processed: the least a window on the screen can cost.
+// An empty window shown and painted: the least a window on the screen can cost.
 void BM_Floor_EmptyWindow(benchmark::State& state)
 {
     for (auto _ : state) {
         auto* window = new QWidget;
+        const bench::PaintWatch painted(window);
         window->resize(640, 480);
         window->show();
-        QCoreApplication::processEvents();
+        if (!paintedAfter(state, painted, 0)) {
+            delete window;
+            break;
+        }
         state.PauseTiming();
         delete window;
         settle();
@@ -123,9 +219,84 @@ void BM_Floor_EmptyWindow(benchmark::State& state)
 }
 BENCHMARK(BM_Floor_EmptyWindow)->Unit(benchmark::kMillisecond);
 
+// The bare text box of the paint floor: a QPlainTextEdit alone in its window, of the size and
+// font of the page text box of the main window, and, like it, with its vertical scroll bar
+// always shown, so that the text is laid out to the same width.
+std::unique_ptr<QPlainTextEdit> bareTextBox(int sectionsPerPage)
+{
+    QSize size;
+    QFont font;
+    {
+        auto w = openMainWindow(sectionsPerPage);
+        if (!w)
+            return nullptr;
+        size = w->txtMain->size();
+        font = w->txtMain->font();
+    }
+    settle();
+    auto box = std::make_unique<QPlainTextEdit>();
+    box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    box->setFont(font);
+    box->resize(size);
+    return box;
+}
+
+// The paint floor of the page moves: the bare text box given, one after the other, the texts
+// the moves show, each painted before the next.
+void BM_Floor_Paint(benchmark::State& state)
+{
+    const int sectionsPerPage = int(state.range(0));
+    const PageTexts& texts = pageTexts(sectionsPerPage);
+    auto box = bareTextBox(sectionsPerPage);
+    if (!box || texts.moves.empty()) {
+        state.SkipWithError("no page texts");
+        return;
+    }
+    const bench::PaintWatch painted(box->viewport());
+    box->setPlainText(texts.first);
+    box->show();
+    if (!painted.waitSince(0)) {
+        state.SkipWithError("the text box did not paint");
+        return;
+    }
+    size_t next = 0;
+    for (auto _ : state) {
+        const int before = painted.count();
+        box->setPlainText(texts.moves[next]);
+        if (!paintedAfter(state, painted, before))
+            break;
+        next = next + 1 < texts.moves.size() ? next + 1 : 0;
+    }
+}
+BENCHMARK(BM_Floor_Paint)->Arg(4)->Arg(10)->Unit(benchmark::kMillisecond);
+
+// The paint floor of the jump: the first page shown (not timed), then the page of the jump.
+void BM_Floor_PaintJump(benchmark::State& state)
+{
+    const PageTexts& texts = pageTexts(4);
+    auto box = bareTextBox(4);
+    if (!box) {
+        state.SkipWithError("no text box");
+        return;
+    }
+    const bench::PaintWatch painted(box->viewport());
+    box->show();
+    for (auto _ : state) {
+        state.PauseTiming();
+        box->setPlainText(texts.first);
+        const bool shown = painted.waitSince(painted.count());
+        state.ResumeTiming();
+        const int before = painted.count();
+        box->setPlainText(texts.jump);
+        if (!shown || !paintedAfter(state, painted, before))
+            break;
+    }
+}
+BENCHMARK(BM_Floor_PaintJump)->Unit(benchmark::kMillisecond);
+
 // ---- opening -------------------------------------------------------------------------------
 
-// The main window's load, the book opened and the first page composed and shown.
+// The main window's load, the book opened and the first page composed, shown and painted.
 void BM_OpenFirstPage(benchmark::State& state)
 {
     for (auto _ : state) {
@@ -140,9 +311,45 @@ void BM_OpenFirstPage(benchmark::State& state)
 }
 BENCHMARK(BM_OpenFirstPage)->Unit(benchmark::kMillisecond);
 
+// The two parts of the opening that grow with the book: the book opened and checked whole
+// (PRAGMA quick_check, the table and its fields), and the record set's row list read (the
+// rowid, ID and page of every row).
+void BM_OpenBookChecked(benchmark::State& state)
+{
+    for (auto _ : state) {
+        QString error;
+        auto db = app::BookDatabase::open(g_folder->bookPath(), &error);
+        if (!db) {
+            state.SkipWithError("the book did not open");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_OpenBookChecked)->Unit(benchmark::kMillisecond);
+
+void BM_OpenRowList(benchmark::State& state)
+{
+    QString error;
+    auto db = app::BookDatabase::open(g_folder->bookPath(), &error);
+    if (!db) {
+        state.SkipWithError("the book did not open");
+        return;
+    }
+    int rows = 0;
+    for (auto _ : state) {
+        app::RecordSet records(*db);
+        records.setRecordSource(app::kWholeBook);
+        records.Refresh();
+        rows = records.RecordCount();
+    }
+    state.SetLabel(std::string("rows=") + std::to_string(rows));
+}
+BENCHMARK(BM_OpenRowList)->Unit(benchmark::kMillisecond);
+
 // ---- moves -----------------------------------------------------------------------------------
 
-// The data control's next button: the page moves on by one section and is composed afresh.
+// The data control's next button: the page moves on by one section, is composed afresh and
+// painted. After kMovePages moves it starts again from the first page (not timed).
 void BM_PageMove(benchmark::State& state)
 {
     auto w = openMainWindow(int(state.range(0)));
@@ -150,21 +357,27 @@ void BM_PageMove(benchmark::State& state)
         return;
     app::RecordSet& records = w->records();
     QToolButton* next = w->datMain->nextButton();
-    const int last = records.RecordCount() - 1;
+    const int last = std::min(kMovePages, records.RecordCount() - 1);
+    const bench::PaintWatch painted(w->txtMain->viewport());
     for (auto _ : state) {
         if (records.position() >= last) {
             state.PauseTiming();
             records.MoveFirst();
+            painted.waitSince(painted.count());
             state.ResumeTiming();
         }
+        const int before = painted.count();
         next->click();
+        if (!paintedAfter(state, painted, before))
+            break;
     }
     settle();
 }
 BENCHMARK(BM_PageMove)->Arg(4)->Arg(10)->Unit(benchmark::kMillisecond);
 
 // The page scroll bar set to a page that begins no section, nor do the ten after it: the jump
-// probes eleven pages and finds nothing, which is the most a jump can cost.
+// probes eleven pages and finds nothing, which is the most a jump can cost. The page stays; the
+// scroll bar's own paint is what the reader sees.
 void BM_PageJumpWidening(benchmark::State& state)
 {
     auto w = openMainWindow();
@@ -172,38 +385,51 @@ void BM_PageJumpWidening(benchmark::State& state)
         return;
     QScrollBar* bar = w->hsbMain;
     const qint64 before = w->records().currentRowId();
+    const bench::PaintWatch painted(bar);
     g_services->messages = 0;
     for (auto _ : state) {
         state.PauseTiming();
         bar->setValue(1);
+        painted.waitSince(painted.count());
         state.ResumeTiming();
+        const int paints = painted.count();
         bar->setValue(kEmptyPage);
+        if (!paintedAfter(state, painted, paints))
+            break;
     }
     if (w->records().currentRowId() != before || g_services->messages != 0)
         state.SkipWithError("the jump to an empty stretch moved the page or said something");
 }
 BENCHMARK(BM_PageJumpWidening)->Unit(benchmark::kMillisecond);
 
-// A jump to a page that begins a section, for comparison with the widening.
+// A jump to a page that begins a section, from the first page (shown again, not timed).
 void BM_PageJump(benchmark::State& state)
 {
     auto w = openMainWindow();
     if (!opened(state, w))
         return;
     QScrollBar* bar = w->hsbMain;
+    const bench::PaintWatch painted(w->txtMain->viewport());
     for (auto _ : state) {
         state.PauseTiming();
         bar->setValue(1);
+        painted.waitSince(painted.count());
         state.ResumeTiming();
-        bar->setValue(300);
+        const int before = painted.count();
+        bar->setValue(kJumpPage);
+        if (!paintedAfter(state, painted, before))
+            break;
     }
 }
 BENCHMARK(BM_PageJump)->Unit(benchmark::kMillisecond);
 
+// Back and Forward, and the all-notes list, join here once the reading window has them: each a
+// click timed to its paint, held against the paint floor.
+
 // ---- searches --------------------------------------------------------------------------------
 
 // "&Next" of the find tool for a word that only the last section holds: from the first page the
-// search runs through the whole book and composes the last page.
+// search runs through the whole book, composes the last page and paints it.
 void BM_FindNextLastSection(benchmark::State& state)
 {
     auto w = openMainWindow();
@@ -213,12 +439,17 @@ void BM_FindNextLastSection(benchmark::State& state)
     w->optFind[1]->setChecked(true);  // Any Part
     w->txtFind->setText(kRareWord);
     const int last = records.RecordCount() - 1;
+    const bench::PaintWatch painted(w->txtMain->viewport());
     for (auto _ : state) {
         state.PauseTiming();
         records.MoveFirst();
         w->txtMain->select(0, 0);
+        painted.waitSince(painted.count());
         state.ResumeTiming();
+        const int before = painted.count();
         w->cmdFind[0]->click();
+        if (!paintedAfter(state, painted, before))
+            break;
         state.PauseTiming();
         const bool landed = records.position() == last;
         state.ResumeTiming();
@@ -231,7 +462,7 @@ void BM_FindNextLastSection(benchmark::State& state)
 BENCHMARK(BM_FindNextLastSection)->Unit(benchmark::kMillisecond);
 
 // "&First" of the find tool for a word that no section holds: a whole scan, the two messages,
-// and the page composed again where the reader was.
+// and the page composed again where the reader was, and painted.
 void BM_FindFirstAbsent(benchmark::State& state)
 {
     auto w = openMainWindow();
@@ -240,15 +471,20 @@ void BM_FindFirstAbsent(benchmark::State& state)
     w->optFind[1]->setChecked(true);
     w->txtFind->setText(kAbsentWord);
     const qint64 before = w->records().currentRowId();
-    for (auto _ : state)
+    const bench::PaintWatch painted(w->txtMain->viewport());
+    for (auto _ : state) {
+        const int paints = painted.count();
         w->cmdFind[2]->click();
+        if (!paintedAfter(state, painted, paints))
+            break;
+    }
     if (w->records().currentRowId() != before)
         state.SkipWithError("a failed Find First moved the page");
 }
 BENCHMARK(BM_FindFirstAbsent)->Unit(benchmark::kMillisecond);
 
 // "&OK" of the query dialog with seven texts joined by AND and OR; the record set becomes the
-// result, its count is told and its first page composed.
+// result, its count is told and its first page composed and painted.
 void BM_QuerySevenTexts(benchmark::State& state)
 {
     auto w = openMainWindow();
@@ -256,6 +492,7 @@ void BM_QuerySevenTexts(benchmark::State& state)
         return;
     const char* texts[7] = {"mercy", "justice", "garden", "night", "truth", "morning", "zephyrine"};
     int found = 0;
+    const bench::PaintWatch painted(w->txtMain->viewport());
     for (auto _ : state) {
         state.PauseTiming();
         auto* dialog = new frmQuery(w.get(), w->session(), *w);
@@ -264,12 +501,17 @@ void BM_QuerySevenTexts(benchmark::State& state)
         for (int k = 0; k < 6; ++k)
             dialog->cboAndOr[k]->setCurrentIndex(k % 2);  // AND, OR, AND, OR, AND, OR
         dialog->show();
+        settle();
         state.ResumeTiming();
+        const int before = painted.count();
         dialog->cmdQuery[0]->click();
+        const bool shown = paintedAfter(state, painted, before);
         state.PauseTiming();
         found = w->records().RecordCount();
-        if (!w->session().flags().QueryActive) {
+        const bool queryActive = w->session().flags().QueryActive;
+        if (shown && !queryActive)
             state.SkipWithError("the query found nothing");
+        if (!shown || !queryActive) {
             delete dialog;
             break;
         }
@@ -282,15 +524,20 @@ void BM_QuerySevenTexts(benchmark::State& state)
 }
 BENCHMARK(BM_QuerySevenTexts)->Unit(benchmark::kMillisecond);
 
-// The headers index opened on the first page: a walk of up to 500 sections into its list.
+// The headers index opened on the first page: a walk of up to 500 sections into its list, the
+// window shown and its list painted.
 void BM_HeadersIndex(benchmark::State& state)
 {
     auto w = openMainWindow();
     if (!opened(state, w))
         return;
     int lines = 0;
+    const bench::PaintWatch painted([](const QWidget* widget) { return bench::isViewportOf(widget, "lstAll"); });
     for (auto _ : state) {
+        const int before = painted.count();
         w->showHeadersIndex();
+        if (!paintedAfter(state, painted, before))
+            break;
         state.PauseTiming();
         auto* headers = qobject_cast<frmHeaders*>(w->openWindow(QStringLiteral("frmHeaders")));
         if (!headers) {
@@ -321,11 +568,16 @@ void BM_NoteSearch(benchmark::State& state)
     auto dialog = std::make_unique<frmNoteSearch>(w.get(), w->session(), *w);
     dialog->show();
     dialog->txtNoteSearch->setText(kRareWord);
+    const bench::PaintWatch painted(w->txtMain->viewport());
     for (auto _ : state) {
         state.PauseTiming();
         records.MoveFirst();
+        painted.waitSince(painted.count());
         state.ResumeTiming();
+        const int before = painted.count();
         dialog->cmdNoteSearch_Click(0);
+        if (!paintedAfter(state, painted, before))
+            break;
         state.PauseTiming();
         const bool landed = records.currentRowId() == lastRow;
         state.ResumeTiming();
@@ -480,7 +732,9 @@ BENCHMARK(BM_LoadSaveSettings)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Headless unless bench.sh asks for a display.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     // The offscreen platform's notes on what it cannot do would bury the figures.
     qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& text) {
         if (type == QtCriticalMsg || type == QtFatalMsg)

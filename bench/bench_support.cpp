@@ -1,7 +1,14 @@
 #include "bench_support.h"
 
+#include "display_sync.h"
+
+#include <QAbstractScrollArea>
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QEvent>
 #include <QFile>
+#include <QWidget>
 #include <cstring>
 
 namespace bench {
@@ -83,6 +90,48 @@ QString BookFolder::workDir() const
 QString BookFolder::bookPath() const
 {
     return workDir() + QStringLiteral("/korvin.mdb");
+}
+
+PaintWatch::PaintWatch(Match match) : m_match(std::move(match))
+{
+    QCoreApplication::instance()->installEventFilter(this);
+}
+
+PaintWatch::PaintWatch(const QWidget* widget) : PaintWatch([widget](const QWidget* w) { return w == widget; }) {}
+
+PaintWatch::~PaintWatch()
+{
+    QCoreApplication::instance()->removeEventFilter(this);
+}
+
+bool PaintWatch::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Paint && watched->isWidgetType() && m_match(static_cast<const QWidget*>(watched)))
+        ++m_count;
+    return false;
+}
+
+bool PaintWatch::waitSince(int before, int timeoutMs) const
+{
+    // A widget is painted while its window's backing store is brought up to date, and the
+    // flush to the screen follows within the same event; so the event that delivered the paint
+    // has returned once the window shows it. Nothing is waited for with a sleep: a pending
+    // update is delivered by the next round of events, whatever the platform.
+    QElapsedTimer clock;
+    clock.start();
+    while (m_count <= before) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        if (m_count <= before && clock.elapsed() > timeoutMs)
+            return false;
+    }
+    syncWithDisplay();
+    return true;
+}
+
+bool isViewportOf(const QWidget* widget, const char* boxName)
+{
+    const auto* box = qobject_cast<const QAbstractScrollArea*>(widget->parentWidget());
+    return box && box->viewport() == widget && box->objectName() == QLatin1String(boxName);
 }
 
 QString takeBookArgument(int& argc, char** argv)

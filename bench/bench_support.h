@@ -4,9 +4,13 @@
 
 #include "platform/services.h"
 
+#include <QObject>
 #include <QString>
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
+
+class QWidget;
 
 namespace bench {
 
@@ -43,6 +47,36 @@ public:
 private:
     QTemporaryDir m_root;
 };
+
+// Counts the paint events that reach the widgets it is told to watch, anywhere in the
+// application, so that a benchmark can wait for a window that does not exist yet (the headers
+// index) as well as for one it holds. Installed on the application for its lifetime; every paint
+// benchmark, floors included, runs with one, so that all pay the same for it.
+class PaintWatch : public QObject {
+public:
+    using Match = std::function<bool(const QWidget*)>;
+    explicit PaintWatch(Match match);
+    // Watches the viewport of a text box or list, or any other one widget.
+    explicit PaintWatch(const QWidget* widget);
+    ~PaintWatch() override;
+
+    int count() const { return m_count; }
+    // Processes events until the watched widgets have been painted since `before` (a count()
+    // taken before the click), and the window holding them has been flushed with the paint.
+    // False when nothing was painted within the time limit.
+    bool waitSince(int before, int timeoutMs = 2000) const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    Match m_match;
+    int m_count = 0;
+};
+
+// Whether widget is the viewport of the text box or list with this object name (the page text
+// is painted in the viewport of txtMain, the headers index in that of lstAll).
+bool isViewportOf(const QWidget* widget, const char* boxName);
 
 // Reads --book=PATH out of the arguments (removing it); empty when absent.
 QString takeBookArgument(int& argc, char** argv);

@@ -1,11 +1,10 @@
 // What showing text costs by itself: a process that paints a title as the splash window does,
 // then a window holding nothing but one page of the book's text (the first four sections, in
-// the reading font), lets its pending events run once, so that the window is painted, and
-// returns, as the start-up benchmark does. The fonts are those of the program; the difference
+// the reading font), and ends once that text has been painted, as the start-up benchmark does. The fonts are those of the program; the difference
 // from the empty window is the font set-up and the drawing of the letters, which every window
 // that shows text pays.
 
-#include "process_memory.h"
+#include "first_paint.h"
 
 #include <QApplication>
 #include <QFont>
@@ -65,8 +64,10 @@ int main(int argc, char** argv)
     // As large as the program's main window.
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         window.resize(int(screen->geometry().width() * 0.98), int(screen->geometry().height() * 0.95));
+    bench::FirstPaint painted([page](const QWidget* widget) { return widget == page->viewport(); });
     window.show();
-    QCoreApplication::processEvents();
-    writePrivateMemory(argc, argv);
+    if (!painted.wait())
+        return 1;
+    painted.record(argc, argv);
     return 0;
 }

@@ -8,11 +8,12 @@
 // the program checks the result before it replaces the output file.
 //
 // --scale N writes a book N times larger of the same shape, for benchmarks: every section of
-// the ordinary book becomes N consecutive rows on the same printed page. Only the first row of
-// each group carries the section number, the others have a null roman, so the numbered
-// sections still run "1" to "237" once, in order, and a jump to a section number lands where
-// it does in the ordinary book. The IDs keep counting rows, so they outgrow 16 bits from a
-// scale of about 140.
+// the ordinary book becomes N consecutive rows on the same printed page, each of them as long
+// as a section of the ordinary book in that place, so the book is N times larger in text as
+// well as in rows. Only the first row of each group carries the section number, the others
+// have a null roman, so the numbered sections still run "1" to "237" once, in order, and a
+// jump to a section number lands where it does in the ordinary book. The IDs keep counting
+// rows, so they outgrow 16 bits from a scale of about 140.
 
 #include <sqlite3.h>
 
@@ -265,12 +266,11 @@ std::vector<Row> composeBook(const Stock& stock, int scale)
             rows.push_back({std::nullopt, page, stock.headings[heading++]});
         const int pagesToNext = section < kSections ? pages[static_cast<std::size_t>(section)] - page : 1;
         for (int copy = 0; copy < scale; ++copy) {
-            const bool lastOfGroup = copy == scale - 1;
             Row row;
             if (copy == 0)
                 row.roman = std::to_string(section);
             row.page = page;
-            row.body = writer.body(writer.sentencesFor(lastOfGroup ? pagesToNext : 0));
+            row.body = writer.body(writer.sentencesFor(pagesToNext));
             rows.push_back(std::move(row));
         }
     }

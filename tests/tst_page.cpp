@@ -1,6 +1,7 @@
 // Start-up of the reading window and the page it composes: the load steps, the first page, the
-// composition of consecutive sections, the cut at 31500 characters, the caption, and the page
-// scroll bar with its widening and its refusal during a query.
+// composition of consecutive sections, the cut at 31500 characters, the caption, a page that
+// cannot be read, the screen after a move, and the page scroll bar with its widening and its
+// refusal during a query.
 
 #include "core/globals.h"
 #include "core/settings.h"
@@ -20,9 +21,13 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QToolButton>
 #include <QtTest>
+#include <functional>
+#include <utility>
 
 using namespace testing;
 
@@ -191,6 +196,65 @@ private slots:
         QCOMPARE(shown.left(10000), QString(10000, QLatin1Char('b')));
         // Exactly at the limit nothing is cut.
         QCOMPARE(reading::displayedPageText(QString(31500, QLatin1Char('x'))), QString(31500, QLatin1Char('x')));
+    }
+
+    // A page that cannot be read leaves the page box empty rather than showing the page before
+    // it, and the reader is told; the book reads on once the file is whole again.
+    void unreadablePageLeavesTheBoxEmpty()
+    {
+        QVERIFY(openWindow());
+        goToId(10);
+        renameTable("tblMain", "tblAway");
+        m_window->datMain->nextButton()->click();
+        renameTable("tblAway", "tblMain");
+        QCOMPARE(m_window->txtMain->text(), QString());
+        QCOMPARE(m_ui->messages.size(), 1);
+        QVERIFY2(m_ui->messages[0].text.contains(QStringLiteral("no such table")), qPrintable(m_ui->messages[0].text));
+        QVERIFY(!m_window->session().flags().RecordWalkActive);
+
+        m_ui->clear();
+        m_window->datMain->nextButton()->click();
+        QVERIFY(m_window->txtMain->text().startsWith(body(12) + crlf));
+        QVERIFY(m_ui->messages.isEmpty());
+    }
+
+    // A move repaints only what it changed. Afterwards the screen must hold what a paint of the
+    // whole window gives: no strip left as it was before the move, nothing shown that the window
+    // would not draw.
+    void movesLeaveTheScreenAsAWholePaintWould()
+    {
+        // The text cursor's blinking would make the two differ by its phase.
+        const int flashTime = QApplication::cursorFlashTime();
+        QApplication::setCursorFlashTime(0);
+        const auto restore = qScopeGuard([flashTime] { QApplication::setCursorFlashTime(flashTime); });
+        // Sections of many lengths, so that the pages overflow the box by more or less and each
+        // move changes the page scroll bar's thumb.
+        QList<FixtureRow> rows = pagedRows();
+        for (int i = 0; i < int(rows.size()); ++i)
+            rows[i].body = QStringList(40 + (i * 53) % 400, body(i + 1)).join(QLatin1Char(' '));
+        makeFixtureBook(workBookPath(), rows);
+        QVERIFY(openWindow());
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QVERIFY(m_window->txtMain->verticalScrollBar()->maximum() > 0);
+        const std::pair<const char*, std::function<void()>> steps[] = {
+            {"next", [this] { m_window->datMain->nextButton()->click(); }},
+            {"another page", [this] { goToId(6); }},
+            {"jump", [this] { m_window->hsbMain->setValue(57); }},
+            {"jump without a section", [this] { m_window->hsbMain->setValue(61); }},
+            {"last", [this] { m_window->datMain->lastButton()->click(); }},
+            {"first", [this] { m_window->datMain->firstButton()->click(); }},
+        };
+        for (const auto& [name, step] : steps) {
+            step();
+            QCoreApplication::processEvents();
+            QCoreApplication::processEvents();
+            const QImage screen =
+                QGuiApplication::primaryScreen()->grabWindow(m_window->winId()).toImage().convertToFormat(
+                    QImage::Format_RGB32);
+            const QImage whole = m_window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            QVERIFY2(screen.size() == whole.size(), name);
+            QVERIFY2(screen == whole, name);
+        }
     }
 
     void findTextIsSelectedUnlessAtTheStart()

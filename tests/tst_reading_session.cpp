@@ -1,7 +1,8 @@
 // The reading session without a window: the book the search list found opened (an Access book
-// converted, with the notice returned for the window to show), find in the book, query mode, the
-// page jumps' probing, and the note binding over a stand-in pane (written into its own section at a
-// move, a refused write kept and retried, the empty-note rule, the write while typing).
+// converted, with the notice returned for the window to show), find in the book, a page that cannot
+// be composed, query mode, the page jumps' probing, and the note binding over a stand-in pane
+// (written into its own section at a move, a refused write kept and retried, the empty-note rule,
+// the write while typing).
 
 #include "access_fixtures.h"
 #include "core/book_database.h"
@@ -69,6 +70,8 @@ class TestReadingSession : public QObject {
     app::PageView m_page;     // the page last composed
     QStringList m_findTexts;  // what the session put into the find box
     int m_shows = 0;
+    int m_composed = 0;       // pages composed
+    int m_failedPages = 0;    // pages that could not be composed
 
     bool open(const QList<FixtureRow>& rows)
     {
@@ -82,7 +85,11 @@ class TestReadingSession : public QObject {
             m_noticedAt << (records().hasCurrent() ? currentId() : -1);
         });
         connect(m_session.get(), &app::ReadingSession::pageComposed, this,
-                [this](const app::PageView& page) { m_page = page; });
+                [this](const app::PageView& page) {
+                    m_page = page;
+                    ++m_composed;
+                });
+        connect(m_session.get(), &app::ReadingSession::pageFailed, this, [this] { ++m_failedPages; });
         connect(m_session.get(), &app::ReadingSession::findTextSet, this,
                 [this](const QString& text) { m_findTexts << text; });
         connect(m_session.get(), &app::ReadingSession::showWanted, this, [this] { ++m_shows; });
@@ -136,6 +143,8 @@ private slots:
         m_page = {};
         m_findTexts.clear();
         m_shows = 0;
+        m_composed = 0;
+        m_failedPages = 0;
     }
     void cleanup() { m_session.reset(); }
 
@@ -261,6 +270,36 @@ private slots:
         QCOMPARE(m_notices[0].title, QStringLiteral("Pellucan"));
         QCOMPARE(m_notices[0].icon, app::NoticeIcon::Exclamation);
         QCOMPARE(currentId(), 5);
+    }
+
+    // --- the page --------------------------------------------------------------------------
+
+    // The page shown so far is withdrawn only when the new one cannot be composed, never before
+    // a page that can: a window that emptied its box before every page would lay out and paint
+    // each page twice.
+    void onlyAFailedPageWithdrawsTheOneShown()
+    {
+        QVERIFY(open(bookOf({"one", "two", "three", "four", "five", "six"})));
+        m_composed = 0;
+        records().MoveNext();
+        records().MoveLast();
+        QCOMPARE(m_composed, 2);
+        QCOMPARE(m_failedPages, 0);
+
+        goToId(2);
+        m_composed = 0;
+        renameTable(m_path, "tblMain", "tblAway");
+        // The failure goes on to the tool that moved, which tells it.
+        QVERIFY_THROWS_EXCEPTION(app::DbError, records().MoveNext());
+        renameTable(m_path, "tblAway", "tblMain");
+        QCOMPARE(m_failedPages, 1);
+        QCOMPARE(m_composed, 0);
+        QVERIFY(!m_session->flags().RecordWalkActive);
+
+        records().MoveNext();
+        QCOMPARE(m_composed, 1);
+        QCOMPARE(m_failedPages, 1);
+        QVERIFY(m_page.text.startsWith(records().field(QStringLiteral("body")).toString()));
     }
 
     // --- query mode ------------------------------------------------------------------------

@@ -312,6 +312,18 @@ void SampleBookTest::largeBookIsHundredfold()
     const Book& large = book(QStringLiteral("x100"));
     QVERIFY2(large.size() >= 95 * small.size() && large.size() <= 105 * small.size(),
              qPrintable(QString::number(large.size())));
+    // In text too: every copy of a section is as long as the section it copies would be, not a
+    // short stand-in, so a whole-book scan reads a hundred times as much.
+    const auto textOf = [](const Book& book) {
+        qint64 characters = 0;
+        for (const BookRow& r : book)
+            characters += r.body.size();
+        return characters;
+    };
+    const qint64 smallText = textOf(small);
+    const qint64 largeText = textOf(large);
+    QVERIFY2(largeText >= 95 * smallText && largeText <= 105 * smallText,
+             qPrintable(QStringLiteral("%1 characters against %2").arg(largeText).arg(smallText)));
     // Same printed pages, so every page that holds sections holds many more of them.
     QCOMPARE(pagesWithRows(large), pagesWithRows(small));
 }

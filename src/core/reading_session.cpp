@@ -146,7 +146,6 @@ void ReadingSession::composePage()
     if (m_flags.RecordWalkActive || !m_records || !m_records->hasCurrent())
         return;
     const Busy busy(*this);
-    emit pageWillChange();
     PageView view;
     // Every move of the walk runs this handler again, which composes nothing while the flag is set;
     // it is cleared only once the walk is back on the first section.
@@ -159,6 +158,7 @@ void ReadingSession::composePage()
         view.caption = reading::composeCaption(roman, page.firstPage, page.lastPage, m_flags.QueryActive);
     } catch (...) {
         m_flags.RecordWalkActive = false;
+        emit pageFailed();
         throw;
     }
     m_flags.RecordWalkActive = false;

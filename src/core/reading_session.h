@@ -143,8 +143,9 @@ signals:
     void notice(const app::Notice& notice);
     // The busy pointer, on while the page is composed.
     void busyChanged(bool busy);
-    // A page is about to be composed: the page shown so far goes.
-    void pageWillChange();
+    // The page could not be composed (the failure goes on to the caller): the page shown so far
+    // goes, so that it is not taken for the page of the new position.
+    void pageFailed();
     void pageComposed(const app::PageView& page);
     // A query run puts its first text into the find box.
     void findTextSet(const QString& text);

@@ -1,5 +1,6 @@
 #include "platform/text_box.h"
 
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 
@@ -8,6 +9,13 @@ namespace platform {
 TextBox::TextBox(QWidget* parent) : QPlainTextEdit(parent)
 {
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Every new text changes the scroll bar's range, so the bar is painted again with it. The
+    // bar paints its own background, and so does the box it stands in; yet each of the widgets
+    // beneath it (this box's frame, the frame holding the box, the window) would paint its part
+    // of the strip first, a frame drawn from a scaled border picture among them, which costs more
+    // than the bar. The bar's own holder filling its background stops that at the bar. The bar
+    // covers its holder whole, so the screen shows what it showed.
+    verticalScrollBar()->parentWidget()->setAutoFillBackground(true);
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setMouseTracking(true);
     viewport()->setMouseTracking(true);

@@ -158,6 +158,9 @@ void frmMain::createControls()
     // Reached with Tab and moved with the arrow keys; a click on it leaves the focus where it is.
     hsbMain->setFocusPolicy(Qt::TabFocus);
     platform::keysFollowScrollBar(hsbMain);
+    // Its thumb moves with every jump; filling its own background spares the frame beneath it
+    // a repaint of that strip (see platform::TextBox).
+    hsbMain->setAutoFillBackground(true);
     hsbMain->setSingleStep(1);
     hsbMain->setPageStep(5);
     // Change is the value after a click, a key or the release of the thumb; while the thumb is
@@ -383,7 +386,10 @@ void frmMain::connectSession()
         else
             QApplication::restoreOverrideCursor();
     });
-    connect(m_session, &app::ReadingSession::pageWillChange, this, [this] { txtMain->setText(QString()); });
+    // A page that cannot be composed leaves the box empty rather than showing the last one. The
+    // box is emptied then and not before every page: each text given to it is laid out and
+    // painted, and a page move would pay for two.
+    connect(m_session, &app::ReadingSession::pageFailed, this, [this] { txtMain->setText(QString()); });
     connect(m_session, &app::ReadingSession::pageComposed, this, &frmMain::showPage);
     connect(m_session, &app::ReadingSession::findTextSet, this, [this](const QString& text) { txtFind->setText(text); });
     connect(m_session, &app::ReadingSession::showWanted, this, [this] {

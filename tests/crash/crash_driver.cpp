@@ -72,6 +72,19 @@ public:
     explicit DurableLog(const QString& path)
         : m_fd(::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644))
     {
+        // A kill in the middle of a long line's write leaves the start of it; the next line would
+        // be appended to that piece and make one line the reader cannot read. The piece goes: its
+        // note was not typed yet (a P line), or its write had returned but is not known to have
+        // (a D line), which the reader allows for.
+        QFile previous(path);
+        if (m_fd >= 0 && previous.open(QIODevice::ReadOnly)) {
+            const QByteArray data = previous.readAll();
+            const qsizetype whole = data.lastIndexOf('\n') + 1;
+            if (whole < data.size() && (::ftruncate(m_fd, off_t(whole)) != 0 || ::fsync(m_fd) != 0)) {
+                ::close(m_fd);
+                m_fd = -1;
+            }
+        }
     }
     ~DurableLog()
     {
@@ -88,7 +101,7 @@ public:
         line += ' ';
         line += b64(note);
         line += '\n';
-        // One write call: a kill leaves the whole line or none of it.
+        // One write call, though a kill may still cut a long line short (see the constructor).
         if (::write(m_fd, line.constData(), size_t(line.size())) != line.size() || ::fsync(m_fd) != 0) {
             std::perror("log");
             std::_Exit(5);

@@ -1,0 +1,278 @@
+#!/usr/bin/env python3
+"""Turns the measurements of one ./bench.sh run into its table and into bench.json.
+
+The operations come from Google Benchmark's JSON output, one file per book, holding every
+repetition; medians and spreads are computed here from the repetitions. The start-up comes
+from bench.sh's own runs, one line per round of the three processes.
+
+A row of the table is an entry of OPERATIONS or STARTUP below; a later benchmark joins the
+table by adding its entry there (and its benchmark to bench_operations, or its process to
+bench.sh).
+"""
+
+import argparse
+import json
+import statistics
+import sys
+
+# ---- the operations ------------------------------------------------------------------------
+# (benchmark, label, floor, target)
+#   floor:  None, or the floor's key in FLOORS
+#   target: None, or the largest ratio allowed on every book, or a dict of book -> ratio for a
+#           target that holds on some books only
+FLOORS = {
+    "scan": ("scan floor", ["BM_Floor_Scan/zephyrine"]),
+    "scanabsent": ("scan floor, absent word", ["BM_Floor_Scan/absent"]),
+    "scannote": ("scan floor of the notes", ["BM_Floor_Scan/note"]),
+    "scanquery": ("scan floor, seven texts", ["BM_Floor_Scan/query"]),
+    "scanlove": ("scan floor, \"love\"", ["BM_Floor_Scan/love"]),
+    "empty": ("empty window floor", ["BM_Floor_EmptyWindow"]),
+    "paint4": ("paint floor, 4 a page", ["BM_Floor_Paint/4"]),
+    "paint10": ("paint floor, 10 a page", ["BM_Floor_Paint/10"]),
+    "jump": ("paint floor, the jump", ["BM_Floor_PaintJump"]),
+    "scanpaint": ("scan + paint floors", ["BM_Floor_Scan/zephyrine", "BM_Floor_Paint/4"]),
+    "absentpaint": ("scan + paint floors", ["BM_Floor_Scan/absent", "BM_Floor_Paint/4"]),
+    "notepaint": ("scan + paint floors", ["BM_Floor_Scan/note", "BM_Floor_Paint/4"]),
+    "querypaint": ("scan + paint floors", ["BM_Floor_Scan/query", "BM_Floor_Paint/4"]),
+}
+
+LARGE_BOOKS = {"x100": 1.0, "x300": 1.0}
+
+OPERATIONS = [
+    ("BM_Floor_Scan/zephyrine", "Floor: one scan of tblMain, SQLite's own LIKE '%zephyrine%'", None, None),
+    ("BM_Floor_Scan/absent", "Floor: the same for a word no section holds", None, None),
+    ("BM_Floor_Scan/note", "Floor: the same over the notes", None, None),
+    ("BM_Floor_Scan/query", "Floor: the seven texts of the query, rowid, ID and page", None, None),
+    ("BM_Floor_Scan/love", "Floor: LIKE '%love%', rowid, ID and page", None, None),
+    ("BM_Floor_EmptyWindow", "Floor: an empty window shown and painted", None, None),
+    ("BM_Floor_Paint/4", "Floor: bare text box, the pages of 4 sections, painted", None, None),
+    ("BM_Floor_Paint/10", "Floor: bare text box, the pages of 10 sections, painted", None, None),
+    ("BM_Floor_PaintJump", "Floor: bare text box, page 1 then page 300, painted", None, None),
+    ("BM_OpenFirstPage", "Open the book, compose and paint the first page", "empty", None),
+    ("BM_OpenBookChecked", "  the book opened and checked whole (quick_check)", None, None),
+    ("BM_OpenRowList", "  the row list read (rowid, ID and page of every row)", None, None),
+    ("BM_PageMove/4", "Page move, data control next (4 sections a page)", "paint4", 1.3),
+    ("BM_PageMove/10", "Page move, data control next (10 sections a page)", "paint10", 1.3),
+    ("BM_PageJump", "Page scroll bar to page 300 (a section begins there)", "jump", 1.3),
+    ("BM_PageJumpWidening", "Page scroll bar to page 221 (widening, no section)", "jump", 1.3),
+    # Back and Forward, and the all-notes list, join here, held against "paint4" with 1.3.
+    ("BM_HeadersIndex", "Headers index from the first page (up to 500 lines)", "paint4", 1.3),
+    ("BM_FindNextLastSection", "Find Next \"zephyrine\" (last section), the click", "scanpaint", None),
+    ("BM_FindFirstAbsent", "Find First, a word no section holds, the click", "absentpaint", None),
+    ("BM_QuerySevenTexts", "Query of seven texts (AND/OR), the OK click", "querypaint", None),
+    ("BM_NoteSearch", "Note search, Find First (last note), the click", "notepaint", None),
+    ("BM_SearchFindNext", "  the search of Find Next alone", "scan", LARGE_BOOKS),
+    ("BM_SearchFindFirstAbsent", "  the search of Find First alone", "scanabsent", LARGE_BOOKS),
+    ("BM_SearchQuerySevenTexts", "  the query of seven texts alone", "scanquery", LARGE_BOOKS),
+    ("BM_SearchNote", "  the note search alone", "scannote", LARGE_BOOKS),
+    ("BM_FeastSearch", "Feast search for a theme (\"love\")", "scanlove", LARGE_BOOKS),
+    ("BM_LoadSaveSettings", "LoadSettings plus SaveSettings", None, None),
+]
+
+# ---- the start-up ----------------------------------------------------------------------------
+# Each line of a start-up file is one round: for each process in PROCESSES its time from exec
+# to the first paint (microseconds), its peak resident memory and its private memory at the
+# paint (KiB). A later process (the first start on an Access book, the start with the check
+# moved) joins by its name here and in bench.sh.
+PROCESSES = ["program", "text", "empty"]
+
+# (label, process, measure, floor process, target)
+STARTUP = [
+    ("Start-up to the first page painted, ms", "program", "time", "text", 1.15),
+    ("Text floor process (a title, one page of text), ms", "text", "time", "empty", None),
+    ("Empty window process, ms", "empty", "time", None, None),
+    ("Peak memory of the start-up, KiB", "program", "peak", "text+2text", 1.0),
+    ("Peak memory of the text floor process, KiB", "text", "peak", None, None),
+    ("Peak memory of the empty window process, KiB", "empty", "peak", None, None),
+    ("Private memory at the first page, KiB", "program", "private", "text+2text", None),
+    ("Private memory of the text floor process, KiB", "text", "private", None, None),
+]
+MEASURES = {"time": 0, "peak": 1, "private": 2}
+
+
+def spread_percent(values):
+    """The interquartile range as a percentage of the median."""
+    if len(values) < 4:
+        return None
+    q = statistics.quantiles(values, n=4, method="inclusive")
+    return 100.0 * (q[2] - q[0]) / statistics.median(values)
+
+
+def to_ms(value, unit):
+    return value * {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}[unit]
+
+
+def read_operations(path):
+    """benchmark name -> {"times": [ms per repetition], "error": text or None, "label": ...}"""
+    with open(path, encoding="utf-8") as f:
+        data = json.load(f)
+    runs = {}
+    for b in data.get("benchmarks", []):
+        if b.get("run_type", "iteration") != "iteration":
+            continue
+        name = b.get("run_name", b["name"])
+        entry = runs.setdefault(name, {"times": [], "error": None, "label": b.get("label")})
+        if b.get("error_occurred"):
+            entry["error"] = b.get("error_message", "failed")
+            continue
+        entry["times"].append(to_ms(b["real_time"], b.get("time_unit", "ns")))
+    return runs
+
+
+def read_startup(path):
+    rounds = []
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            fields = [float(x) for x in line.split()]
+            if len(fields) == 3 * len(PROCESSES):
+                rounds.append({p: fields[3 * i:3 * i + 3] for i, p in enumerate(PROCESSES)})
+    return rounds
+
+
+def fmt(value, digits=3):
+    return "-" if value is None else f"{value:.{digits}f}"
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--book", action="append", default=[],
+                        help="NAME:FILE:ROWS:TEXTBYTES:OPS_JSON:STARTUP_TXT (in table order)")
+    parser.add_argument("--machine", default="")
+    parser.add_argument("--platform", default="")
+    parser.add_argument("--repetitions", type=int, default=0)
+    parser.add_argument("--out", required=True)
+    args = parser.parse_args()
+
+    books = []
+    for argument in args.book:
+        name, file, rows, text, ops, startup = argument.split(":")
+        books.append({"name": name, "file": file, "rows": int(rows), "text_bytes": int(text),
+                      "ops": read_operations(ops), "startup": read_startup(startup)})
+    names = [b["name"] for b in books]
+
+    out_rows = []
+    failures = []
+
+    def median_of(book, benchmark):
+        run = book["ops"].get(benchmark)
+        if not run or run["error"] or not run["times"]:
+            return None
+        return statistics.median(run["times"])
+
+    print(f"Machine: {args.machine}")
+    print("Books: " + "; ".join(f"{b['name']} {b['file']} ({b['rows']} sections, {b['text_bytes']} bytes of text)"
+                                for b in books))
+    print(f"Operations on the {args.platform} platform, every benchmark in one process per book, "
+          f"{args.repetitions} repetitions interleaved at random; times are medians of the repetitions in ms; "
+          f"spread is the interquartile range of the repetitions as % of the median, the largest of the books.")
+    print()
+    width = 60
+    head = f"{'Operation':<{width}}" + "".join(f"{n + ' ms':>10}" for n in names) + \
+        f"  {'held against':<24}" + "".join(f"{n:>8}" for n in names) + f"  {'target':<18}{'spread %':>8}"
+    print(head)
+    print("-" * len(head))
+    for benchmark, label, floor, target in OPERATIONS:
+        medians, ratios, spreads = [], [], []
+        for book in books:
+            run = book["ops"].get(benchmark)
+            m = median_of(book, benchmark)
+            s = spread_percent(run["times"]) if run and not run["error"] else None
+            if run and run["error"]:
+                failures.append(f"{benchmark} on {book['name']}: {run['error']}")
+            ratio, floor_median = None, None
+            if floor:
+                parts = [median_of(book, f) for f in FLOORS[floor][1]]
+                floor_median = None if None in parts else sum(parts)
+                if m is not None and floor_median:
+                    ratio = m / floor_median
+            limit = target.get(book["name"]) if isinstance(target, dict) else target
+            if ratio is not None and limit is not None and ratio > limit:
+                failures.append(f"{label.strip()} on {book['name']}: {ratio:.2f} > {limit}")
+            medians.append(m)
+            ratios.append(ratio)
+            spreads.append(s)
+            out_rows.append({
+                "operation": label.strip(), "benchmark": benchmark, "book": book["name"],
+                "median_ms": m, "spread_percent": s,
+                "repetitions": len(run["times"]) if run else 0,
+                "label": run["label"] if run else None,
+                "floor": FLOORS[floor][0] if floor else None,
+                "floor_benchmarks": FLOORS[floor][1] if floor else None,
+                "floor_median_ms": floor_median, "ratio": ratio, "target": limit,
+                "error": run["error"] if run else "not run",
+            })
+        if isinstance(target, dict):
+            target_text = "<= " + "/".join(str(v) for v in sorted(set(target.values()))) + " " + \
+                ",".join(k for k in target)
+        else:
+            target_text = "-" if target is None else f"<= {target}"
+        known = [s for s in spreads if s is not None]
+        print(f"{label:<{width}}" + "".join(f"{fmt(m):>10}" for m in medians) +
+              f"  {(FLOORS[floor][0] if floor else '-'):<24}" + "".join(f"{fmt(r, 2):>8}" for r in ratios) +
+              f"  {target_text:<18}{fmt(max(known) if known else None, 1):>8}")
+
+    print()
+    runs = max((len(b["startup"]) for b in books), default=0)
+    head = f"{'Whole-process start-up, ' + str(runs) + ' rounds, alternately':<{width}}" + \
+        "".join(f"{n:>10}" for n in names) + f"  {'held against':<24}" + "".join(f"{n:>8}" for n in names) + \
+        f"  {'target':<18}{'spread %':>8}"
+    print(head)
+    print("-" * len(head))
+    for label, process, measure, floor, target in STARTUP:
+        values, ratios, spreads = [], [], []
+        index = MEASURES[measure]
+        for book in books:
+            series = [r[process][index] for r in book["startup"]]
+            if measure == "time":
+                series = [v / 1000.0 for v in series]
+            m = statistics.median(series) if series else None
+            ratio, floor_value, floor_name = None, None, None
+            if floor == "text+2text":
+                floor_name = "text floor + 2 x text"
+                floor_series = [r["text"][index] for r in book["startup"]]
+                if floor_series:
+                    floor_value = statistics.median(floor_series) + 2 * book["text_bytes"] / 1024.0
+                    ratio = m / floor_value
+            elif floor:
+                floor_name = {"text": "text floor process", "empty": "empty window process"}[floor]
+                # The rounds pair each start with the floor's run beside it: the median of the
+                # ratios of the pairs.
+                pairs = [r[process][index] / r[floor][index] for r in book["startup"] if r[floor][index] > 0]
+                floor_series = [r[floor][index] / 1000.0 for r in book["startup"]]
+                floor_value = statistics.median(floor_series) if floor_series else None
+                ratio = statistics.median(pairs) if pairs else None
+            s = spread_percent(series) if measure == "time" else None
+            if ratio is not None and target is not None and ratio > target:
+                failures.append(f"{label} on {book['name']}: {ratio:.2f} > {target}")
+            values.append(m)
+            ratios.append(ratio)
+            spreads.append(s)
+            out_rows.append({
+                "operation": label, "process": process, "measure": measure, "book": book["name"],
+                "median_ms" if measure == "time" else "median_kib": m, "spread_percent": s,
+                "runs": len(series), "floor": floor_name,
+                "floor_median_ms" if measure == "time" else "floor_kib": floor_value,
+                "ratio": ratio, "target": target,
+            })
+        digits = 1 if measure == "time" else 0
+        known = [s for s in spreads if s is not None]
+        print(f"{label:<{width}}" + "".join(f"{fmt(v, digits):>10}" for v in values) +
+              f"  {(floor_name or '-'):<24}" + "".join(f"{fmt(r, 2):>8}" for r in ratios) +
+              f"  {('-' if target is None else '<= ' + str(target)):<18}"
+              f"{fmt(max(known) if known else None, 1):>8}")
+
+    with open(args.out, "w", encoding="utf-8") as f:
+        json.dump({"machine": args.machine, "platform": args.platform, "repetitions": args.repetitions,
+                   "books": [{k: b[k] for k in ("name", "file", "rows", "text_bytes")} for b in books],
+                   "rows": out_rows}, f, indent=1)
+        f.write("\n")
+
+    if failures:
+        print()
+        print("Outside the targets or failed:")
+        for line in failures:
+            print("  " + line)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
