@@ -155,11 +155,16 @@ private slots:
                 list << (a->isSeparator() ? QStringLiteral("-") : a->text());
             return list;
         };
-        QCOMPARE(captions(m_window->mnuMain[0]), (QStringList{"&Print", "-", "&Export to Text File", "-", "E&xit"}));
-        QCOMPARE(captions(m_window->mnuMain[2]), (QStringList{"&This text in new window...", "&Headers Index...",
-                                                              "&Note Window", "-", "&Sections per page", "&Font Size"}));
+        // The items added to the program's own menus stand at the ends after a separator, only the
+        // print preview right after "&Print".
+        QCOMPARE(captions(m_window->mnuMain[0]),
+                 (QStringList{"&Print", "Print Pre&view...", "-", "&Export to Text File", "-", "E&xit"}));
+        QCOMPARE(captions(m_window->mnuMain[2]),
+                 (QStringList{"&This text in new window...", "&Headers Index...", "&Note Window", "-",
+                              "&Sections per page", "&Font Size", "-", "&Back", "&Forward"}));
         QCOMPARE(captions(m_window->mnuMain[3]), (QStringList{"&Options...", "-", "&Find Your Note...", "&Goto Page...",
-                                                              "-", "&Feast Preparation Wizard..."}));
+                                                              "-", "&Feast Preparation Wizard...", "-",
+                                                              "All &Notes..."}));
         QCOMPARE(m_window->mnuView[4]->menu(), m_window->mnuParaMenu);
         QCOMPARE(m_window->mnuView[5]->menu(), m_window->mnuFontMenu);
         // At start: the note window follows the setting, one sections item, no font size item.

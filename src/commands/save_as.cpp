@@ -13,11 +13,20 @@ namespace commands {
 std::optional<QString> saveTextFileAs(QWidget* parent, platform::CommonDialog& dialog, const QString& title,
                                       const std::function<QString()>& text)
 {
+    return saveFileAs(parent, dialog,
+                      {title, QStringLiteral("Text File (*.txt)|*.txt"), QString(),
+                       [&text] { return encodeTextFile(text()); }});
+}
+
+std::optional<QString> saveFileAs(QWidget* parent, platform::CommonDialog& dialog, const SaveAsFile& file)
+{
     dialog.CancelError = true;
     const auto cancelOff = qScopeGuard([&dialog] { dialog.CancelError = false; });
-    dialog.DialogTitle = title;
-    dialog.Filter = QStringLiteral("Text File (*.txt)|*.txt");
+    dialog.DialogTitle = file.title;
+    dialog.Filter = file.filter;
     dialog.InitDir = platform::defaultSaveFolder();
+    if (!file.fileName.isEmpty())
+        dialog.FileName = file.fileName;
     if (!dialog.ShowSave(parent))
         return std::nullopt;
     const QString fileName = dialog.FileName;
@@ -30,7 +39,7 @@ std::optional<QString> saveTextFileAs(QWidget* parent, platform::CommonDialog& d
         if (answer != platform::Answer::Yes)
             return std::nullopt;
     }
-    if (!writeTextFile(fileName, text()))
+    if (!writeFileBytes(fileName, file.bytes()))
         return std::nullopt;
     return fileName;
 }

@@ -37,6 +37,11 @@ QByteArray encodeTextFile(const QString& text)
 
 bool writeTextFile(const QString& path, const QString& text, QString* error)
 {
+    return writeFileBytes(path, encodeTextFile(text), error);
+}
+
+bool writeFileBytes(const QString& path, const QByteArray& bytes, QString* error)
+{
     // Always through a new file that replaces the old one at the end, never in place: a write
     // that fails halfway leaves the earlier file as it was and no partial file.
     QSaveFile file(path);
@@ -45,7 +50,6 @@ bool writeTextFile(const QString& path, const QString& text, QString* error)
             *error = file.errorString();
         return false;
     }
-    const QByteArray bytes = encodeTextFile(text);
     if (file.write(bytes) != bytes.size() || !file.commit()) {
         if (error)
             *error = file.errorString();
