@@ -141,9 +141,12 @@ QString firstSentence(const QString& body)
         return c == QLatin1Char('"') || c == QLatin1Char('\'') || c == QLatin1Char(')') || c == QLatin1Char(']') ||
                c == QChar(0x201D) || c == QChar(0x2019) || c == QChar(0x00BB);
     };
+    // A point after a number alone ("1.", "12.") numbers what follows; it ends no sentence.
+    bool letterSeen = false;
     for (qsizetype i = 0; i < flat.size(); ++i) {
         const QChar c = flat[i];
-        if (c != QLatin1Char('.') && c != QLatin1Char('!') && c != QLatin1Char('?'))
+        letterSeen = letterSeen || c.isLetter();
+        if ((c != QLatin1Char('.') && c != QLatin1Char('!') && c != QLatin1Char('?')) || !letterSeen)
             continue;
         qsizetype end = i + 1;
         while (end < flat.size() && closes(flat[end]))

@@ -37,8 +37,8 @@ QList<NoteEntry> filterNotes(const QList<NoteEntry>& entries, const QString& tex
 // blanks at its ends; empty when there is none.
 QString noteFirstLine(const QString& note);
 
-// The first sentence of a section's text: up to and including the first ".", "!" or "?" that ends
-// the text or is followed by white space (with the closing quotation marks and brackets right
+// The first sentence of a section's text: up to and including the first ".", "!" or "?" after a
+// letter that ends the text or is followed by white space (with the closing quotation marks and brackets right
 // after it), its line breaks and runs of white space made one blank; the whole text when it has no
 // such end.
 QString firstSentence(const QString& body);
