@@ -3,7 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 . tools/setup-common.sh
-velathra_ensure_packages
+velathra_ensure_packages $VELATHRA_TEST_PACKAGES
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Debug -DVELATHRA_TESTS=ON ${VELATHRA_CMAKE_ARGS:-} >/dev/null
 cmake --build build -j"$(velathra_jobs)"
 cd build

@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . tools/setup-common.sh
-velathra_ensure_packages
+velathra_ensure_packages $VELATHRA_TEST_PACKAGES
 
 build="${VELATHRA_ASAN_BUILD:-build-asan}"
 jobs="$(velathra_jobs)"

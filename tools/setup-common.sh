@@ -4,6 +4,10 @@
 VELATHRA_PACKAGES="cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools \
 libsqlite3-dev sqlite3 fonts-liberation libgl-dev"
 
+# What the tests use besides the build: pdftoppm turns printed PDF files into pictures, to be
+# compared with the print preview's pages.
+VELATHRA_TEST_PACKAGES="poppler-utils"
+
 velathra_missing_packages() {
     local missing=""
     for p in $VELATHRA_PACKAGES "$@"; do
