@@ -25,6 +25,9 @@ using namespace testing;
 namespace {
 
 const QString kNoMoreText = QStringLiteral("No more text found with your attributes.");
+// Greek, a dash, Japanese and an emoji: none of them in code page 1252.
+const QString kWide = QString::fromUtf8("\xCE\xA9\xCE\xBC\xCE\xAD\xCE\xB3\xCE\xB1 \xE2\x80\x94 "
+                                        "\xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x98\x80");
 
 // Eight sections in reading order; five notes hold more than white space.
 QList<FixtureRow> bookRows()
@@ -41,8 +44,7 @@ QList<FixtureRow> bookRows()
          QStringLiteral("gamma ALPHA mixed")},
         {17, QStringLiteral("6"), 4, QStringLiteral("Body seven."),
          QStringLiteral("# Looks like a heading\r\n> and a quote\r\n```\r\nfenced```")},
-        {18, QStringLiteral("7"), 4, QStringLiteral("Body eight."),
-         QString::fromUtf8("\xCE\xA9\xCE\xBC\xCE\xAD\xCE\xB3\xCE\xB1 \xE2\x80\x94 \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x98\x80")},
+        {18, QStringLiteral("7"), 4, QStringLiteral("Body eight."), kWide},
     };
 }
 
@@ -62,7 +64,7 @@ const QStringList kAllRows = {
     QStringLiteral("-|2|Beta first"),
     QStringLiteral("5|3|gamma ALPHA mixed"),
     QStringLiteral("6|4|# Looks like a heading"),
-    QStringLiteral("7|4|") + QString::fromUtf8("\xCE\xA9\xCE\xBC\xCE\xAD\xCE\xB3\xCE\xB1 \xE2\x80\x94 \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x98\x80"),
+    QStringLiteral("7|4|") + kWide,
 };
 
 }  // namespace
@@ -90,7 +92,10 @@ class TestAllNotes : public QObject {
 
     int topId() const { return m_window->records().field(QStringLiteral("ID")).toInt(); }
 
-    QString outPath(const QString& name) const { return TestEnvironment::instance().workDir() + QLatin1Char('/') + name; }
+    QString outPath(const QString& name) const
+    {
+        return TestEnvironment::instance().workDir() + QLatin1Char('/') + name;
+    }
 
 private slots:
     void init()
@@ -225,7 +230,8 @@ private slots:
         QCOMPARE(m_window->findChildren<frmAllNotes*>().size(), 1);
         QVERIFY(window->isVisible());
         QCOMPARE(window->txtFilter->text(), QStringLiteral("t"));
-        QCOMPARE(listedRows(window), (QStringList{kAllRows[0], QStringLiteral("2|1|typed note"), kAllRows[1], kAllRows[3]}));
+        QCOMPARE(listedRows(window),
+                 (QStringList{kAllRows[0], QStringLiteral("2|1|typed note"), kAllRows[1], kAllRows[3]}));
         QCOMPARE(readField(workBookPath(), 12, QStringLiteral("note")).toString(), QStringLiteral("typed note"));
 
         // Typed on, then back to the window by activating it.

@@ -236,7 +236,8 @@ private slots:
         const QString noMore = QStringLiteral("No more text found with your attributes.");
         QTest::newRow("a jump to the section at the top") << 0 << QStringList();
         QTest::newRow("a find that finds nothing")
-            << 1 << QStringList{noMore, QStringLiteral("There were no more paragraphs found containing your search text.")};
+            << 1
+            << QStringList{noMore, QStringLiteral("There were no more paragraphs found containing your search text.")};
         QTest::newRow("a step before the first section") << 2 << QStringList();
         QTest::newRow("a bookmark of a section not in the book") << 3 << QStringList{noMore};
     }

@@ -177,9 +177,12 @@ void frmMain::createControls()
 
     // The data control moves by one section or to either end; it never leaves the record set.
     using Step = app::ReadingSession::DataStep;
-    connect(datMain, &platform::DataControl::moveFirstRequested, this, [this] { m_session->stepDataControl(Step::First); });
-    connect(datMain, &platform::DataControl::moveLastRequested, this, [this] { m_session->stepDataControl(Step::Last); });
-    connect(datMain, &platform::DataControl::moveNextRequested, this, [this] { m_session->stepDataControl(Step::Next); });
+    connect(datMain, &platform::DataControl::moveFirstRequested, this,
+            [this] { m_session->stepDataControl(Step::First); });
+    connect(datMain, &platform::DataControl::moveLastRequested, this,
+            [this] { m_session->stepDataControl(Step::Last); });
+    connect(datMain, &platform::DataControl::moveNextRequested, this,
+            [this] { m_session->stepDataControl(Step::Next); });
     connect(datMain, &platform::DataControl::movePreviousRequested, this,
             [this] { m_session->stepDataControl(Step::Previous); });
 

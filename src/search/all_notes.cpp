@@ -202,7 +202,8 @@ QByteArray notesMarkdown(const QString& title, const QDate& date, const QList<No
         QString note = e.note;
         note.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         const QString fence(qMax(3, longestBacktickRun(note) + 1), QLatin1Char('`'));
-        md += QLatin1Char('\n') + fence + QStringLiteral("text\n") + note + QLatin1Char('\n') + fence + QLatin1Char('\n');
+        md += QLatin1Char('\n') + fence + QStringLiteral("text\n") + note + QLatin1Char('\n');
+        md += fence + QLatin1Char('\n');
     }
     return md.toUtf8();
 }
