@@ -25,6 +25,7 @@
 #include "platform/data_control.h"
 #include "platform/text_box.h"
 #include "reading/main_window.h"
+#include "search/frmAllNotes.h"
 #include "search/frmHeaders.h"
 #include "search/frmNoteSearch.h"
 #include "search/frmQuery.h"
@@ -42,6 +43,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -727,6 +729,97 @@ void BM_LoadSaveSettings(benchmark::State& state)
     }
 }
 BENCHMARK(BM_LoadSaveSettings)->Unit(benchmark::kMillisecond);
+
+// ---- all notes, Back and Forward ---------------------------------------------------------------
+
+// A reader's 1,000 notes (every section's on a book of fewer), spread evenly over the book and
+// written into the copy in one transaction; they are cleared again by the destructor, so the other
+// operations see the book as it was.
+class ThousandNotes {
+public:
+    ThousandNotes()
+    {
+        if (sqlite3_open(QFile::encodeName(g_folder->bookPath()).constData(), &m_db) != SQLITE_OK)
+            return;
+        sqlite3_int64 count = 0;
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(m_db, "SELECT count(*) FROM tblMain", -1, &st, nullptr) == SQLITE_OK &&
+            sqlite3_step(st) == SQLITE_ROW)
+            count = sqlite3_column_int64(st, 0);
+        sqlite3_finalize(st);
+        const sqlite3_int64 every = count > 1000 ? count / 1000 : 1;
+        // Every k-th rowid, the first 1,000 of them.
+        const std::string spread =
+            "BEGIN; UPDATE tblMain SET note = 'A thought of mine on this section,' || char(13) || char(10) || "
+            "'and a second line to it.' WHERE rowid IN (SELECT rowid FROM tblMain WHERE (rowid % " +
+            std::to_string(every) + ") = 0 ORDER BY rowid LIMIT 1000); COMMIT;";
+        m_ok = sqlite3_exec(m_db, spread.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+    ~ThousandNotes()
+    {
+        if (m_db)
+            sqlite3_exec(m_db, "UPDATE tblMain SET note = NULL WHERE note LIKE 'A thought of mine%'", nullptr, nullptr,
+                         nullptr);
+        sqlite3_close(m_db);
+    }
+    bool ok() const { return m_ok; }
+
+private:
+    sqlite3* m_db = nullptr;
+    bool m_ok = false;
+};
+
+// "All &Notes..." from the first page: the window made, its list read with the pending note
+// written, filled, shown and painted.
+void BM_AllNotesOpen(benchmark::State& state)
+{
+    const ThousandNotes notes;
+    if (!notes.ok()) {
+        state.SkipWithError("the notes could not be written into the book");
+        return;
+    }
+    auto w = openMainWindow();
+    if (!opened(state, w))
+        return;
+    int listed = 0;
+    for (auto _ : state) {
+        w->showAllNotes();
+        auto* window = qobject_cast<frmAllNotes*>(w->openWindow(QStringLiteral("frmAllNotes")));
+        if (!window) {
+            state.SkipWithError("the all-notes window did not open");
+            break;
+        }
+        window->repaint();
+        state.PauseTiming();
+        listed = window->lstNotes->topLevelItemCount();
+        delete window;
+        settle();
+        state.ResumeTiming();
+    }
+    state.SetLabel(std::string("notes=") + std::to_string(listed));
+}
+BENCHMARK(BM_AllNotesOpen)->Unit(benchmark::kMillisecond);
+
+// "&Back" from the last section to the first page, then "&Forward" to the last section again:
+// two page compositions through the record set.
+void BM_BackForward(benchmark::State& state)
+{
+    auto w = openMainWindow();
+    if (!opened(state, w))
+        return;
+    w->runRecordOperation([&] { w->records().MoveLast(); });
+    if (!w->mnuBack->isEnabled()) {
+        state.SkipWithError("the move to the last section was not recorded");
+        return;
+    }
+    for (auto _ : state) {
+        w->mnuBack->trigger();
+        w->mnuForward->trigger();
+    }
+    if (!w->mnuBack->isEnabled() || w->mnuForward->isEnabled())
+        state.SkipWithError("Back and Forward did not come back to the last section");
+}
+BENCHMARK(BM_BackForward)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

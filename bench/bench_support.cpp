@@ -41,6 +41,11 @@ bool QuietServices::printDialog(QWidget*, QPrinter&)
     return false;
 }
 
+bool QuietServices::printPreview(QWidget*, QPrinter&, const QString&, const SheetPainter&)
+{
+    return false;
+}
+
 std::optional<platform::FontChoice> QuietServices::fontDialog(QWidget*, const platform::FontChoice&)
 {
     return std::nullopt;

@@ -28,6 +28,7 @@ public:
                              platform::Buttons buttons) override;
     std::optional<QString> saveFileName(QWidget* parent, const platform::SaveDialogSettings& settings) override;
     bool printDialog(QWidget* parent, QPrinter& printer) override;
+    bool printPreview(QWidget* parent, QPrinter& printer, const QString& title, const SheetPainter& paint) override;
     std::optional<platform::FontChoice> fontDialog(QWidget* parent, const platform::FontChoice& preset) override;
     std::optional<qint32> colorDialog(QWidget* parent, qint32 preset) override;
     void beep() override;

@@ -99,6 +99,7 @@ private slots:
             QTest::newRow(name) << QString::fromLatin1(name) << QString::fromLatin1(caption) << key << check;
         };
         row("mnuFile_0", "&Print", QKeySequence(Qt::CTRL | Qt::Key_P));
+        row("mnuPrintPreview", "Print Pre&view...", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
         row("mnuFile_2", "&Export to Text File", QKeySequence(Qt::CTRL | Qt::Key_T));
         row("mnuFile_4", "E&xit", QKeySequence(Qt::CTRL | Qt::Key_X));
         row("mnuEdit_0", "&Copy", QKeySequence(Qt::CTRL | Qt::Key_C));
@@ -122,6 +123,7 @@ private slots:
         row("mnuTools_3", "&Find Your Note...", QKeySequence(Qt::CTRL | Qt::Key_Y));
         row("mnuTools_4", "&Goto Page...", QKeySequence(Qt::Key_F5));
         row("mnuTools_6", "&Feast Preparation Wizard...");
+        row("mnuAllNotes", "All &Notes...", QKeySequence(Qt::CTRL | Qt::Key_L));
         row("mnuBookMark_0", "&Add Bookmark", QKeySequence(Qt::CTRL | Qt::Key_A));
         row("mnuBookMark_1", "&Edit/Remove BookMarks");
         row("mnuHelp", "&About...");
@@ -155,11 +157,16 @@ private slots:
                 list << (a->isSeparator() ? QStringLiteral("-") : a->text());
             return list;
         };
-        QCOMPARE(captions(m_window->mnuMain[0]), (QStringList{"&Print", "-", "&Export to Text File", "-", "E&xit"}));
-        QCOMPARE(captions(m_window->mnuMain[2]), (QStringList{"&This text in new window...", "&Headers Index...",
-                                                              "&Note Window", "-", "&Sections per page", "&Font Size"}));
+        // The items added to the program's own menus stand at the ends after a separator, only the
+        // print preview right after "&Print".
+        QCOMPARE(captions(m_window->mnuMain[0]),
+                 (QStringList{"&Print", "Print Pre&view...", "-", "&Export to Text File", "-", "E&xit"}));
+        QCOMPARE(captions(m_window->mnuMain[2]),
+                 (QStringList{"&This text in new window...", "&Headers Index...", "&Note Window", "-",
+                              "&Sections per page", "&Font Size", "-", "&Back", "&Forward"}));
         QCOMPARE(captions(m_window->mnuMain[3]), (QStringList{"&Options...", "-", "&Find Your Note...", "&Goto Page...",
-                                                              "-", "&Feast Preparation Wizard..."}));
+                                                              "-", "&Feast Preparation Wizard...", "-",
+                                                              "All &Notes..."}));
         QCOMPARE(m_window->mnuView[4]->menu(), m_window->mnuParaMenu);
         QCOMPARE(m_window->mnuView[5]->menu(), m_window->mnuFontMenu);
         // At start: the note window follows the setting, one sections item, no font size item.
@@ -245,6 +252,34 @@ private slots:
         QTRY_VERIFY(m_window->txtMain->hasFocus());
         QTest::keyClick(m_window->txtMain, Qt::Key_N, Qt::ControlModifier);
         QCOMPARE(tempWindows().size(), 1);
+        // The keys of the items appended to the menus, over the note pane and the find box.
+        m_window->activateWindow();
+        QVERIFY(waitActive(m_window.get()));
+        m_window->txtNote->setFocus();
+        QTest::keyClick(m_window->txtNote, Qt::Key_L, Qt::ControlModifier);
+        QVERIFY(m_window->openWindow(QStringLiteral("frmAllNotes")));
+        m_window->activateWindow();
+        QVERIFY(waitActive(m_window.get()));
+        m_window->txtFind->setFocus();
+        QTest::keyClick(m_window->txtFind, Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(m_ui->previewTitles, QStringList{QStringLiteral("Print Preview")});
+    }
+
+    void everyShortcutIsOneItemsAlone()
+    {
+        QVERIFY(openWindow());
+        QHash<QKeySequence, QString> owners;
+        for (const QAction* a : m_window->menuBar()->findChildren<QAction*>()) {
+            for (const QKeySequence& key : a->shortcuts()) {
+                QVERIFY2(!owners.contains(key), qPrintable(key.toString() + QLatin1Char(' ') + a->objectName() +
+                                                           QLatin1Char(' ') + owners.value(key)));
+                owners.insert(key, a->objectName());
+            }
+        }
+        for (const QKeySequence& key : {QKeySequence(Qt::CTRL | Qt::Key_L), QKeySequence(Qt::ALT | Qt::Key_Left),
+                                        QKeySequence(Qt::ALT | Qt::Key_Right),
+                                        QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P)})
+            QVERIFY2(owners.contains(key), qPrintable(key.toString()));
     }
 
     void storedFontSizeLeavesNoFontItemChecked()

@@ -165,7 +165,7 @@ private slots:
         QTest::newRow("feast step 3") << "frmFeast" << 3 << true << names("cmbNumber cmdPrevious_1 cmdNext_2");
         QTest::newRow("feast step 4") << "frmFeast" << 4 << true << names("txtConcept cmdPrevious_2 cmdNext_3");
         QTest::newRow("feast step 5") << "frmFeast" << 5 << true
-                                      << names("cmdOutput_0 cmdOutput_1 cmdPrevious_3 cmdcancel");
+                                      << names("cmdOutput_0 cmdOutput_1 cmdPreview cmdPrevious_3 cmdcancel");
         QTest::newRow("feast writings") << "frmFeastSelect" << 0 << true
                                         << names("lstFeast cmdFeastSelect_1 cmdFeastSelect_0");
     }

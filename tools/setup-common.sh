@@ -10,6 +10,10 @@ libsqlite3-dev sqlite3 fonts-liberation libgl-dev mdbtools-dev libmdb3 util-linu
 VELATHRA_TEST_PACKAGES="qt6ct fonts-dejavu-core desktop-file-utils appstream xvfb dbus at-spi2-core \
 python3-pyatspi"
 
+# What the tests use besides the build: pdftoppm turns printed PDF files into pictures, to be
+# compared with the print preview's pages.
+VELATHRA_TEST_PACKAGES="poppler-utils"
+
 velathra_missing_packages() {
     local missing=""
     for p in $VELATHRA_PACKAGES "$@"; do

@@ -95,26 +95,38 @@ bool PrintText(QPrinter& printer, const QString& text)
     // Let the window draw before its text goes to the printer.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 
-    // Where the printer cannot make copies itself (a file, for one), each copy is a page of
-    // its own.
-    const int copies = printer.supportsMultipleCopies() ? 1 : qMax(1, printer.copyCount());
-    QPainter painter;
-    bool ok = painter.begin(&printer);
-    if (ok) {
-        const QPointF box(toDevice(kPrintBoxLeft, printer.logicalDpiX()),
-                          toDevice(kPrintBoxTop, printer.logicalDpiY()));
-        for (int copy = 0; copy < copies && ok; ++copy) {
-            if (copy > 0)
-                ok = printer.newPage();
-            painter.save();
-            painter.translate(box);
-            layOutPrintBox(window->txtPrint->text(), &printer, &painter);
-            painter.restore();
-        }
-        ok = painter.end() && ok;
-    }
+    const bool ok = paintSheets(printer, {window->txtPrint->text()}, paintedCopies(printer));
     window->close();
     return ok;
+}
+
+int paintedCopies(const QPrinter& printer)
+{
+    // Where the printer cannot make copies itself (a file, for one), each copy is a page of its
+    // own.
+    return printer.supportsMultipleCopies() ? 1 : qMax(1, printer.copyCount());
+}
+
+bool paintSheets(QPrinter& printer, const QStringList& texts, int copies)
+{
+    QPainter painter;
+    bool ok = painter.begin(&printer);
+    if (!ok)
+        return false;
+    const QPointF box(toDevice(kPrintBoxLeft, printer.logicalDpiX()), toDevice(kPrintBoxTop, printer.logicalDpiY()));
+    bool first = true;
+    for (const QString& text : texts) {
+        for (int copy = 0; copy < copies && ok; ++copy) {
+            if (!first)
+                ok = printer.newPage();
+            first = false;
+            painter.save();
+            painter.translate(box);
+            layOutPrintBox(text, &printer, &painter);
+            painter.restore();
+        }
+    }
+    return painter.end() && ok;
 }
 
 }  // namespace commands

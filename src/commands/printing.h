@@ -19,6 +19,14 @@ void SetupPrinter(QPrinter& printer);
 // in its box, as much as fits. False when printing failed.
 bool PrintText(QPrinter& printer, const QString& text);
 
+// The sheets of the texts, one for each (each copies times), as PrintText prints them: the print
+// box at its place on the sheet, laid out by layOutPrintBox. The preview draws through this too.
+// False when the printer refused.
+bool paintSheets(QPrinter& printer, const QStringList& texts, int copies = 1);
+// How many times PrintText paints a sheet: once where the printer makes the copies itself, as
+// many times as the copies chosen where it cannot (a file, for one).
+int paintedCopies(const QPrinter& printer);
+
 // The print box of frmPrint, in twips, and its font.
 inline constexpr double kPrintBoxLeft = 105;
 inline constexpr double kPrintBoxTop = 105;

@@ -27,11 +27,20 @@ void tellSaveFailure(QWidget* parent, const QString& path, const QString& reason
 std::optional<QString> saveTextFileAs(QWidget* parent, platform::CommonDialog& dialog, const QString& title,
                                       const std::function<QString()>& text)
 {
+    return saveFileAs(parent, dialog,
+                      {title, QStringLiteral("Text File (*.txt)|*.txt"), QString(),
+                       [&text] { return encodeTextFile(text()); }});
+}
+
+std::optional<QString> saveFileAs(QWidget* parent, platform::CommonDialog& dialog, const SaveAsFile& file)
+{
     dialog.CancelError = true;
     const auto cancelOff = qScopeGuard([&dialog] { dialog.CancelError = false; });
-    dialog.DialogTitle = title;
-    dialog.Filter = QStringLiteral("Text File (*.txt)|*.txt");
+    dialog.DialogTitle = file.title;
+    dialog.Filter = file.filter;
     dialog.InitDir = platform::defaultSaveFolder();
+    if (!file.fileName.isEmpty())
+        dialog.FileName = file.fileName;
     if (!dialog.ShowSave(parent))
         return std::nullopt;
     const QString fileName = dialog.FileName;
@@ -45,7 +54,7 @@ std::optional<QString> saveTextFileAs(QWidget* parent, platform::CommonDialog& d
             return std::nullopt;
     }
     QString error;
-    if (!writeTextFile(fileName, text(), &error)) {
+    if (!writeFileBytes(fileName, file.bytes(), &error)) {
         tellSaveFailure(parent, fileName, error);
         return std::nullopt;
     }

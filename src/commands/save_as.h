@@ -1,6 +1,7 @@
 #pragma once
 // The save-as command shared by the export of the page and the Feast wizard's Save to Disk.
 
+#include <QByteArray>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -21,5 +22,15 @@ namespace commands {
 // failed.
 std::optional<QString> saveTextFileAs(QWidget* parent, platform::CommonDialog& dialog, const QString& title,
                                       const std::function<QString()>& text);
+
+// The same command for a file of another kind: its dialog title, filter and preset name (empty:
+// the name last chosen), and its bytes, made once the file is chosen.
+struct SaveAsFile {
+    QString title;
+    QString filter;
+    QString fileName;
+    std::function<QByteArray()> bytes;
+};
+std::optional<QString> saveFileAs(QWidget* parent, platform::CommonDialog& dialog, const SaveAsFile& file);
 
 }  // namespace commands

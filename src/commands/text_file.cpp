@@ -37,7 +37,12 @@ QByteArray encodeTextFile(const QString& text)
 
 bool writeTextFile(const QString& path, const QString& text, QString* error)
 {
-    return platform::saveFileWhole(path, encodeTextFile(text), error);
+    return writeFileBytes(path, encodeTextFile(text), error);
+}
+
+bool writeFileBytes(const QString& path, const QByteArray& bytes, QString* error)
+{
+    return platform::saveFileWhole(path, bytes, error);
 }
 
 }  // namespace commands

@@ -13,5 +13,7 @@ QByteArray encodeTextFile(const QString& text);
 // Writes the file whole or not at all (an earlier file stays as it was on a failure, and error
 // says why).
 bool writeTextFile(const QString& path, const QString& text, QString* error = nullptr);
+// The same for bytes already encoded.
+bool writeFileBytes(const QString& path, const QByteArray& bytes, QString* error = nullptr);
 
 }  // namespace commands

@@ -11,6 +11,8 @@
 #include "search/header_lines.h"
 #include "search/query_text.h"
 
+#include <QScopeGuard>
+
 namespace app {
 
 // The busy pointer for the length of a scope, however the scope ends.
@@ -163,6 +165,7 @@ void ReadingSession::composePage()
     }
     m_flags.RecordWalkActive = false;
     emit pageComposed(view);
+    noteTopSection();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -194,6 +197,7 @@ bool ReadingSession::applyQuery(const QString& sql, const QString& findText, boo
             composePage();
         }
         records.MoveFirst();
+        startHistory();
     } catch (const std::exception& e) {
         // The record set keeps the rows it had, so the window reads on as before.
         if (error)
@@ -210,6 +214,7 @@ void ReadingSession::undoQuery()
     m_flags.QueryActive = false;
     m_records->setRecordSource(kWholeBook);
     run([this] { m_records->Refresh(); });
+    startHistory();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -383,9 +388,84 @@ HeadersList ReadingSession::walkHeaders()
         m_flags.QueryActive = false;
         records.setRecordSource(kWholeBook);
         run([&] { records.Refresh(); });
+        startHistory();
         list.failed = true;
     }
     return list;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Back and Forward
+
+void ReadingSession::noteTopSection()
+{
+    const qint64 top = m_records->currentRowId();
+    if (top == m_shownTop)
+        return;
+    const qint64 left = m_shownTop;
+    m_shownTop = top;
+    if (left < 0 || m_revisiting)
+        return;
+    m_history.record(QVariant(left), m_stepping ? ReadingHistory::Move::Step : ReadingHistory::Move::Jump);
+    emit historyChanged();
+}
+
+void ReadingSession::startHistory()
+{
+    m_history.clear();
+    m_shownTop = m_records && m_records->hasCurrent() ? m_records->currentRowId() : -1;
+    emit historyChanged();
+}
+
+void ReadingSession::stepDataControl(DataStep step)
+{
+    if (!m_records || m_records->RecordCount() == 0)
+        return;
+    RecordSet& records = *m_records;
+    switch (step) {
+    case DataStep::First: run([&] { records.MoveFirst(); }); break;
+    case DataStep::Last: run([&] { records.MoveLast(); }); break;
+    case DataStep::Next:
+    case DataStep::Previous: {
+        const bool next = step == DataStep::Next;
+        if (!records.hasCurrent() || (next ? records.position() >= records.RecordCount() - 1 : records.position() <= 0))
+            return;
+        m_stepping = true;
+        const auto done = qScopeGuard([this] { m_stepping = false; });
+        run([&] { next ? records.MoveNext() : records.MovePrevious(); });
+        break;
+    }
+    }
+}
+
+void ReadingSession::revisit(const QVariant& target)
+{
+    m_revisiting = true;
+    const bool moved = run([&] { m_records->setBookmark(target); });
+    m_revisiting = false;
+    // The section is no longer in the record set (the file changed under it): what remains of the
+    // history cannot be trusted either.
+    if (!moved)
+        startHistory();
+    else
+        m_shownTop = m_records->currentRowId();
+    emit historyChanged();
+}
+
+void ReadingSession::goBack()
+{
+    if (!m_records || !m_records->hasCurrent())
+        return;
+    if (const std::optional<QVariant> target = m_history.back(QVariant(m_records->currentRowId())))
+        revisit(*target);
+}
+
+void ReadingSession::goForward()
+{
+    if (!m_records || !m_records->hasCurrent())
+        return;
+    if (const std::optional<QVariant> target = m_history.forward(QVariant(m_records->currentRowId())))
+        revisit(*target);
 }
 
 }  // namespace app

@@ -9,6 +9,7 @@
 // message raised inside a search is shown before the search returns.
 
 #include "core/notice.h"
+#include "core/reading_history.h"
 
 #include <QList>
 #include <QObject>
@@ -139,6 +140,23 @@ public:
     // its start.
     HeadersList walkHeaders();
 
+    // --- Back and Forward ------------------------------------------------------------------
+    // Every change of the section at the top of the page records the section left, except a change
+    // made by Back or Forward themselves; a query, UnQuery and a failed headers walk start a new
+    // history, since the old one belongs to another record set.
+    enum class DataStep { First, Previous, Next, Last };
+    // A button of the data control: one section on or back (never out of the record set), or to
+    // either end. A run of Next and Previous steps is one entry of the history; First and Last
+    // are jumps.
+    void stepDataControl(DataStep step);
+    bool canGoBack() const { return m_history.canGoBack(); }
+    bool canGoForward() const { return m_history.canGoForward(); }
+    // The page that begins with the section left by the last change (that Back undid), with the
+    // sections per page of now.
+    void goBack();
+    void goForward();
+    const ReadingHistory& history() const { return m_history; }
+
 signals:
     void notice(const app::Notice& notice);
     // The busy pointer, on while the page is composed.
@@ -152,6 +170,8 @@ signals:
     // A query run that found nothing shows the reading window and paints it before the page of
     // the whole book is composed again.
     void showWanted();
+    // Back or Forward may have become possible or impossible.
+    void historyChanged();
 
 private:
     class Busy;
@@ -159,12 +179,20 @@ private:
     // The record-movement handler.
     void afterMove();
     void find(FindDirection direction, const QString& criterion);
+    // The page composed begins with the current section: a change of the top is recorded.
+    void noteTopSection();
+    void startHistory();
+    void revisit(const QVariant& target);
 
     QString m_databaseName;
     std::unique_ptr<BookDatabase> m_database;
     std::unique_ptr<RecordSet> m_records;
     SessionFlags m_flags;
     NoteBinding* m_notes;
+    ReadingHistory m_history;
+    qint64 m_shownTop = -1;    // the rowid of the section at the top of the page shown
+    bool m_stepping = false;   // a Next or Previous of the data control is moving
+    bool m_revisiting = false; // Back or Forward is moving
 };
 
 }  // namespace app

@@ -134,6 +134,9 @@ void frmFeast::createControls()
     platform::placeTwips(cmdOutput[1], 2055, 1500, 1815, 375);
     for (int i = 0; i < 2; ++i)
         connect(cmdOutput[i], &QPushButton::clicked, this, [this, i] { cmdOutput_Click(i); });
+    cmdPreview = makeButton(QStringLiteral("Pre&view"), QStringLiteral("cmdPreview"), famFeast[4]);
+    platform::placeTwips(cmdPreview, 120, 1995, 1815, 375);
+    connect(cmdPreview, &QPushButton::clicked, this, [this] { cmdPreview_Click(); });
     cmdcancel = makeButton(QStringLiteral("&Cancel"), QStringLiteral("cmdcancel"), famFeast[4]);
     platform::placeTwips(cmdcancel, 3720, 3300, 1215, 375);
     connect(cmdcancel, &QPushButton::clicked, this, [this] { cmdcancel_Click(); });
@@ -142,7 +145,7 @@ void frmFeast::createControls()
     // input first, then its buttons from the top left.
     platform::setTabChain({txtCommunityName, cmdNext[0], cmbFeastname, cmdPrevious[0], cmdNext[1], cmbNumber,
                            cmdPrevious[1], cmdNext[2], txtConcept, cmdPrevious[2], cmdNext[3], cmdOutput[0],
-                           cmdOutput[1], cmdPrevious[3], cmdcancel});
+                           cmdOutput[1], cmdPreview, cmdPrevious[3], cmdcancel});
 
     resize(platform::twipsToPixels(kInnerWidth), platform::twipsToPixels(kInnerHeight));
 }
@@ -287,21 +290,44 @@ void frmFeast::cmdOutput_Click(int index)
     }
     globals().PrintCopies = dialog->Copies;
     // One page per writing; the first failure ends the command without a word.
-    QPrinter& printer = dialog->printer();
+    printWritings(dialog->printer(), QStringList(FeastWritings));
+    dialog->CancelError = false;
+}
+
+bool frmFeast::printWritings(QPrinter& printer, const QStringList& writings)
+{
     const QString outputFile = printer.outputFileName();
-    const QStringList writings = FeastWritings;
-    for (qsizetype k = 0; k < writings.size(); ++k) {
+    bool ok = true;
+    for (qsizetype k = 0; k < writings.size() && ok; ++k) {
         // Each writing is a print job of its own. A printer that prints into a file would let
         // every job replace the one before, so the writings after the first get files of
         // their own beside the chosen one.
         if (!outputFile.isEmpty())
             printer.setOutputFileName(feast::printFileName(outputFile, int(k) + 1));
-        if (!commands::PrintText(printer, writings.at(k)))
-            break;
+        ok = commands::PrintText(printer, writings.at(k));
     }
     if (!outputFile.isEmpty())
         printer.setOutputFileName(outputFile);
-    dialog->CancelError = false;
+    return ok;
+}
+
+void frmFeast::cmdPreview_Click()
+{
+    const QStringList writings = FeastWritings;
+    if (writings.isEmpty())
+        return;
+    QPrinter& printer = m_dialog.printer();
+    commands::SetupPrinter(printer);
+    platform::services().printPreview(this, printer, QStringLiteral("Print Preview"),
+                                      [this, &writings](QPrinter& p, bool printing) {
+                                          if (!printing)
+                                              return commands::paintSheets(p, writings);
+                                          // Printed from the preview: the copies chosen there, by
+                                          // the rule of "&Print".
+                                          m_dialog.Copies = qMax(1, p.copyCount());
+                                          globals().PrintCopies = m_dialog.Copies;
+                                          return printWritings(p, writings);
+                                      });
 }
 
 void frmFeast::savetofile()

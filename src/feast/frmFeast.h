@@ -12,6 +12,7 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QPrinter;
 class QPushButton;
 
 namespace app {
@@ -41,6 +42,8 @@ public:
     void cmdNext_Click(int index);
     void cmdPrevious_Click(int index);
     void cmdOutput_Click(int index);
+    // Step 5's "Pre&view": one sheet per chosen writing, as "&Print" prints them.
+    void cmdPreview_Click();
     void cmdcancel_Click();
 
     int currentStep() const { return CurrentStep; }
@@ -62,12 +65,15 @@ public:
     QPushButton* cmdNext[4] = {};
     QPushButton* cmdPrevious[4] = {};
     QPushButton* cmdOutput[2] = {};
+    QPushButton* cmdPreview = nullptr;
     QPushButton* cmdcancel = nullptr;
 
 private:
     void createControls();
     void Form_Load();
     void goToStep(int step);
+    // Each writing a print job of its own on the printer; false at the first failure.
+    bool printWritings(QPrinter& printer, const QStringList& writings);
 
     QString m_databaseName;
     platform::CommonDialog& m_dialog;

@@ -1,4 +1,5 @@
 #include "platform/services.h"
+#include "platform/print_preview_dialog.h"
 #include "platform/units.h"
 
 #include <QApplication>
@@ -69,6 +70,13 @@ public:
     {
         QPrintDialog dialog(&printer, parent);
         return dialog.exec() == QDialog::Accepted;
+    }
+
+    bool printPreview(QWidget* parent, QPrinter& printer, const QString& title, const SheetPainter& paint) override
+    {
+        PrintPreviewDialog dialog(parent, printer, title, paint);
+        dialog.exec();
+        return dialog.printed();
     }
 
     std::optional<FontChoice> fontDialog(QWidget* parent, const FontChoice& preset) override

@@ -9,6 +9,7 @@
 #include <QFont>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 class QWidget;
@@ -49,6 +50,15 @@ public:
     virtual bool printDialog(QWidget* parent, QPrinter& printer) = 0;
     // Opens on the face that draws the preset and offers no effects (underline, strikeout,
     // colour). The chosen font, or nothing when the reader cancelled.
+    // Draws the sheets of a preview, or of the print made from it, on the printer: printing is
+    // false while the preview draws its pages, true once the reader has chosen the printer and the
+    // copies in the print dialog. False when the printer refused.
+    using SheetPainter = std::function<bool(QPrinter& printer, bool printing)>;
+    // A print preview window with this title: the sheets paint draws, with zoom and page buttons,
+    // and a print button that shows the print dialog on the same printer and prints. True when the
+    // reader printed from it.
+    virtual bool printPreview(QWidget* parent, QPrinter& printer, const QString& title,
+                              const SheetPainter& paint) = 0;
     virtual std::optional<FontChoice> fontDialog(QWidget* parent, const FontChoice& preset) = 0;
     // Colours are packed 0x00BBGGRR.
     virtual std::optional<qint32> colorDialog(QWidget* parent, qint32 preset) = 0;

@@ -48,6 +48,7 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent), m_session(new app::Read
     setupNavigation();
     setupMenuCommands();
     setupBookmarkMenu();
+    setupAddedCommands();
 }
 
 frmMain::~frmMain()
@@ -198,22 +199,15 @@ void frmMain::createControls()
                            datMain->lastButton(), hsbMain, cmdQuery[0], cmdQuery[1], cmbGoto, cmdGoTo});
 
     // The data control moves by one section or to either end; it never leaves the record set.
-    connect(datMain, &platform::DataControl::moveFirstRequested, this, [this] {
-        if (hasRecords() && records().RecordCount() > 0)
-            runRecordOperation([this] { records().MoveFirst(); });
-    });
-    connect(datMain, &platform::DataControl::moveLastRequested, this, [this] {
-        if (hasRecords() && records().RecordCount() > 0)
-            runRecordOperation([this] { records().MoveLast(); });
-    });
-    connect(datMain, &platform::DataControl::moveNextRequested, this, [this] {
-        if (hasRecords() && records().hasCurrent() && records().position() < records().RecordCount() - 1)
-            runRecordOperation([this] { records().MoveNext(); });
-    });
-    connect(datMain, &platform::DataControl::movePreviousRequested, this, [this] {
-        if (hasRecords() && records().hasCurrent() && records().position() > 0)
-            runRecordOperation([this] { records().MovePrevious(); });
-    });
+    using Step = app::ReadingSession::DataStep;
+    connect(datMain, &platform::DataControl::moveFirstRequested, this,
+            [this] { m_session->stepDataControl(Step::First); });
+    connect(datMain, &platform::DataControl::moveLastRequested, this,
+            [this] { m_session->stepDataControl(Step::Last); });
+    connect(datMain, &platform::DataControl::moveNextRequested, this,
+            [this] { m_session->stepDataControl(Step::Next); });
+    connect(datMain, &platform::DataControl::movePreviousRequested, this,
+            [this] { m_session->stepDataControl(Step::Previous); });
 
     connect(hsbMain, &QScrollBar::valueChanged, this, [this](int) { hsbMain_Change(); });
     connect(hsbMain, &QScrollBar::sliderMoved, this, &frmMain::hsbMain_Scroll);

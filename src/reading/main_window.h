@@ -7,7 +7,8 @@
 // and splitter in main_layout.cpp, the note pane in note_pane.cpp, find in find_tool.cpp, query in
 // query_tool.cpp, section and page jumps in navigation.cpp, the menu commands in
 // menu_commands.cpp, the Bookmark menu in bookmark_menu.cpp, the tools' windows in
-// tool_windows.cpp.
+// tool_windows.cpp, and the items appended to the menus (all notes, Back and Forward, the print
+// preview) with the mouse's back and forward buttons in added_commands.cpp.
 
 #include "core/book_database.h"
 #include "core/note_binding.h"
@@ -20,6 +21,7 @@
 #include <QPointer>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QComboBox;
@@ -94,6 +96,11 @@ public:
     void showAbout();
     void showTempWindow();
     void printPage();                            // menu_commands.cpp
+    void showPrintPreview();                     // added_commands.cpp
+    void showAllNotes();                         // added_commands.cpp
+    // The text "&Print" prints: the page, an empty line and the citation line; nothing when the
+    // section's page cannot be read.
+    std::optional<QString> printText();
     void ExportText();                           // menu_commands.cpp
     void ApplyFontSettings();
     // Applies the display settings to the page and note boxes without recomposing.
@@ -146,6 +153,11 @@ public:
     QAction* mnuTools[7] = {};  // 1..6
     QAction* mnuBookMark[12] = {};
     QAction* mnuHelp = nullptr;
+    // Appended to their menus, in none of the arrays above.
+    QAction* mnuPrintPreview = nullptr;
+    QAction* mnuBack = nullptr;
+    QAction* mnuForward = nullptr;
+    QAction* mnuAllNotes = nullptr;
 
     // Design geometry in twips of a control, for the layout.
     struct Twips {
@@ -175,6 +187,7 @@ private:
     void setupNavigation();
     void setupMenuCommands();
     void setupBookmarkMenu();
+    void setupAddedCommands();
 
     // txtNote as the session's note pane.
     class NoteBox : public app::NotePane {

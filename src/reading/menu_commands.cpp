@@ -188,14 +188,22 @@ void frmMain::printPage()
     if (!cdlPrint->ShowPrinter(this))
         return;
     globals().PrintCopies = cdlPrint->Copies;
+    const std::optional<QString> text = printText();
+    if (!text)
+        return;
+    // A printing failure ends the command silently, like a cancelled dialog.
+    commands::PrintText(cdlPrint->printer(), *text);
+}
+
+std::optional<QString> frmMain::printText()
+{
     QVariant page;
     if (hasRecords() && records().hasCurrent()) {
         try {
             page = records().field(QStringLiteral("page"));
         } catch (const std::exception&) {
-            return;
+            return std::nullopt;
         }
     }
-    // A printing failure ends the command silently, like a cancelled dialog.
-    commands::PrintText(cdlPrint->printer(), commands::composePrintText(txtMain->text(), page));
+    return commands::composePrintText(txtMain->text(), page);
 }

@@ -4,6 +4,7 @@
 
 #include "platform/services.h"
 
+#include <QImage>
 #include <QList>
 #include <QQueue>
 
@@ -34,6 +35,11 @@ public:
     QQueue<std::optional<platform::FontChoice>> fontAnswers;  // empty: cancelled
     QQueue<std::optional<qint32>> colorAnswers;             // empty: cancelled
     QDate todayValue = QDate(2026, 6, 1);
+    // The print preview draws its pages into previewPages (whole sheets at this resolution)
+    // instead of showing a window; when printFromPreview is set it then presses the print button,
+    // whose print dialog is answered from printAnswers.
+    int previewDpi = 100;
+    bool printFromPreview = false;
 
     // Called inside message() after recording, before answering (e.g. to act while a box is up).
     std::function<void(const ShownMessage&)> onMessage;
@@ -45,6 +51,8 @@ public:
     QList<qint32> colorPresets;
     int printDialogs = 0;
     int beeps = 0;
+    QStringList previewTitles;
+    QList<QImage> previewPages;  // of the last preview
 
     QStringList messageTexts() const;
     void clear();
@@ -55,6 +63,8 @@ public:
     std::optional<QString> saveFileName(QWidget* parent,
                                         const platform::SaveDialogSettings& settings) override;
     bool printDialog(QWidget* parent, QPrinter& printer) override;
+    bool printPreview(QWidget* parent, QPrinter& printer, const QString& title,
+                      const SheetPainter& paint) override;
     std::optional<platform::FontChoice> fontDialog(QWidget* parent,
                                                    const platform::FontChoice& preset) override;
     std::optional<qint32> colorDialog(QWidget* parent, qint32 preset) override;

@@ -1,0 +1,69 @@
+#pragma once
+// The list of all notes and its Markdown export, composed without the window.
+//
+// The list is read from the book file with one statement, in reading order, so it shows what the
+// file holds; the window writes a note still being typed before it asks for the list.
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QVariant>
+
+namespace app {
+class BookDatabase;
+}
+
+namespace search {
+
+// One section whose note holds more than white space.
+struct NoteEntry {
+    qint64 rowId = -1;
+    QVariant id;        // the section's ID, as the jumps look it up
+    QString section;    // the section number without its surrounding blanks, or "-"
+    QString page;       // the printed page, or "-"
+    QString firstLine;  // the note's first line that holds more than blanks, without them at its ends
+    QString note;       // the note exactly as stored
+    QString body;       // the section's text, for the export's quotation
+};
+
+// Every section of the book whose note holds more than blanks, tabs and line breaks, in reading
+// order. DbError when the file cannot be read.
+QList<NoteEntry> loadAllNotes(const app::BookDatabase& database);
+
+// The entries whose note contains the text, letter case ignored; all of them for an empty text.
+QList<NoteEntry> filterNotes(const QList<NoteEntry>& entries, const QString& text);
+
+// The first line of a note that holds more than blanks (lines end at CR LF, LF or CR), without the
+// blanks at its ends; empty when there is none.
+QString noteFirstLine(const QString& note);
+
+// The first sentence of a section's text: up to and including the first ".", "!" or "?" after a
+// letter that ends the text or is followed by white space (with the closing quotation marks and brackets right
+// after it), its line breaks and runs of white space made one blank; the whole text when it has no
+// such end.
+QString firstSentence(const QString& body);
+
+// The Markdown file of the entries, UTF-8 with LF line ends:
+//
+//   # <title>: all notes, <date as yyyy-MM-dd>
+//
+//   ## Section N, page P            ("## Page P" for a section without a number)
+//
+//   > <first sentence, Markdown's special characters escaped>
+//
+//   ````text
+//   <the note as written, CR LF made LF>
+//   ````
+//
+// The note stands in a fenced block, longer by one than the longest run of backticks in the note
+// (three at least), so no line of it is read as a heading, a quotation, a list or markup, and the
+// note comes back byte for byte (apart from CR LF) as the block's content without its last line
+// end. Entries are separated by one empty line.
+QByteArray notesMarkdown(const QString& title, const QDate& date, const QList<NoteEntry>& entries);
+
+// One line of text with a backslash before every character that Markdown could read as markup:
+// emphasis, code, links, HTML, entities and tables anywhere, and a heading, quotation, list or
+// rule at its start.
+QString escapeMarkdown(const QString& text);
+
+}  // namespace search
