@@ -271,7 +271,8 @@ private slots:
             if (other != wizard->cmdPreview)
                 QVERIFY2(!other->geometry().intersects(wizard->cmdPreview->geometry()), qPrintable(other->objectName()));
         }
-        // In the tab order right after "&Save to Disk", before "&Cancel".
+        // In the tab order of the screen: right after "&Save to Disk", before the "<< Previous" and
+        // "&Cancel" of the panel's bottom row.
         auto nextTabStop = [](QWidget* from) {
             QWidget* w = from->nextInFocusChain();
             while (w != from && !(w->focusPolicy() & Qt::TabFocus))
@@ -279,7 +280,7 @@ private slots:
             return w;
         };
         QCOMPARE(nextTabStop(wizard->cmdOutput[1]), wizard->cmdPreview);
-        QCOMPARE(nextTabStop(wizard->cmdPreview), wizard->cmdcancel);
+        QCOMPARE(nextTabStop(wizard->cmdPreview), wizard->cmdPrevious[3]);
     }
 
     void previewWindowPagesZoomAndPrint()
