@@ -1,7 +1,10 @@
 // Book files that are not books, or not whole ones, found in the working folder at start-up: the
 // program refuses each with a message naming the file, and leaves it exactly as it was.
 
+#include "app/end_of_session.h"
 #include "core/book_database.h"
+#include "core/note_binding.h"
+#include "core/reading_session.h"
 #include "core/globals.h"
 #include "core/settings.h"
 #include "platform/text_box.h"
@@ -119,13 +122,28 @@ class TestBadFiles : public QObject {
     Q_OBJECT
 
     std::unique_ptr<ScriptedServices> m_ui;
+    bool m_ended = false;
+
+    // The one message of a refusal: the file named, the reason given.
+    void verifyRefusal(const QString& reason)
+    {
+        QCOMPARE(m_ui->messages.size(), 1);
+        const ShownMessage& told = m_ui->messages.first();
+        QCOMPARE(told.title, QStringLiteral("Velathra"));
+        QCOMPARE(told.icon, platform::Icon::Critical);
+        QVERIFY2(told.text.startsWith(QStringLiteral("Unable to open the book database: ")), qPrintable(told.text));
+        QVERIFY2(told.text.contains(QStringLiteral("korvin.mdb")), qPrintable(told.text));
+        QVERIFY2(told.text.contains(reason), qPrintable(told.text));
+    }
 
 private slots:
-    void initTestCase() { frmMain::setEndProgramHook([] {}); }
+    void initTestCase() { frmMain::setEndProgramHook([this] { m_ended = true; }); }
     void init()
     {
         m_ui = std::make_unique<ScriptedServices>();
+        m_ended = false;
         QFile::remove(workBookPath());
+        TestEnvironment::instance().clearSettings();
     }
     void cleanup() { m_ui.reset(); }
 
@@ -133,45 +151,49 @@ private slots:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("reason");  // part of the message after the file's name
-        QTest::newRow("text file") << QStringLiteral("text") << QStringLiteral("not a database");
-        QTest::newRow("empty file") << QStringLiteral("empty") << QStringLiteral("no such table: tblMain");
-        QTest::newRow("cut within its header") << QStringLiteral("cut:60") << QStringLiteral("malformed");
-        QTest::newRow("cut to its first page") << QStringLiteral("cut:4096") << QStringLiteral("malformed");
-        QTest::newRow("cut in half") << QStringLiteral("cut:65536") << QStringLiteral("malformed");
+        // Found only by the check of the whole file, which comes after the first page: the rest
+        // are refused by the checks of the opening, before the window is shown.
+        QTest::addColumn<bool>("afterFirstPage");
+        QTest::newRow("text file") << QStringLiteral("text") << QStringLiteral("not a database") << false;
+        QTest::newRow("empty file") << QStringLiteral("empty") << QStringLiteral("no such table: tblMain") << false;
+        QTest::newRow("cut within its header") << QStringLiteral("cut:60") << QStringLiteral("malformed") << false;
+        QTest::newRow("cut to its first page") << QStringLiteral("cut:4096") << QStringLiteral("malformed") << false;
+        QTest::newRow("cut in half") << QStringLiteral("cut:65536") << QStringLiteral("malformed") << false;
         // Cut within the last page, where only text is lost.
-        QTest::newRow("cut in its last page") << QStringLiteral("cut:131000") << QStringLiteral("malformed");
-        QTest::newRow("cut one byte short") << QStringLiteral("cut:131071") << QStringLiteral("malformed");
-        QTest::newRow("no tblMain") << QStringLiteral("other table") << QStringLiteral("no such table: tblMain");
+        QTest::newRow("cut in its last page") << QStringLiteral("cut:131000") << QStringLiteral("malformed") << true;
+        QTest::newRow("cut one byte short") << QStringLiteral("cut:131071") << QStringLiteral("malformed") << true;
+        QTest::newRow("no tblMain") << QStringLiteral("other table") << QStringLiteral("no such table: tblMain") << false;
         for (const char* field : {"ID", "roman", "page", "body", "note"})
             QTest::addRow("tblMain without %s", field)
                 << QStringLiteral("without:") + QLatin1String(field)
-                << QStringLiteral("has no field ") + QLatin1String(field);
-        QTest::newRow("damaged page header") << QStringLiteral("damage:0:8") << QStringLiteral("malformed");
-        QTest::newRow("damaged cell pointers") << QStringLiteral("damage:8:32") << QStringLiteral("malformed");
+                << QStringLiteral("has no field ") + QLatin1String(field) << false;
+        QTest::newRow("damaged page header") << QStringLiteral("damage:0:8") << QStringLiteral("malformed") << true;
+        QTest::newRow("damaged cell pointers") << QStringLiteral("damage:8:32") << QStringLiteral("malformed") << true;
         QTest::newRow("damaged middle of a page") << QStringLiteral("damage:2000:200")
-                                                   << QStringLiteral("malformed");
-        QTest::newRow("damaged file header") << QStringLiteral("damage-header") << QStringLiteral("not a database");
+                                                   << QStringLiteral("malformed") << true;
+        QTest::newRow("damaged file header") << QStringLiteral("damage-header") << QStringLiteral("not a database") << false;
         // Books whose rows the record set cannot reach: none at all, or numbered below 0 (the
         // record set's own marks for "no row" and "read afresh" are -1 and -2).
-        QTest::newRow("no rows") << QStringLiteral("sql:no rows") << QStringLiteral("has no rows");
-        QTest::newRow("a negative rowid") << QStringLiteral("sql:negative") << QStringLiteral("rowid -2");
+        QTest::newRow("no rows") << QStringLiteral("sql:no rows") << QStringLiteral("has no rows") << false;
+        QTest::newRow("a negative rowid") << QStringLiteral("sql:negative") << QStringLiteral("rowid -2") << false;
         QTest::newRow("the smallest rowid") << QStringLiteral("sql:smallest")
-                                            << QStringLiteral("rowid -9223372036854775808");
-        QTest::newRow("without rowids") << QStringLiteral("sql:without rowid") << QStringLiteral("have no numbers");
+                                            << QStringLiteral("rowid -9223372036854775808") << false;
+        QTest::newRow("without rowids") << QStringLiteral("sql:without rowid") << QStringLiteral("have no numbers") << false;
         QTest::newRow("a field named rowid") << QStringLiteral("sql:rowid field")
-                                             << QStringLiteral("has a field named rowid");
+                                             << QStringLiteral("has a field named rowid") << false;
         // Hostile books: what they would run is never run, and they are refused at once.
         QTest::newRow("tblMain a view over an endless query") << QStringLiteral("sql:endless view")
-                                                              << QStringLiteral("tblMain is a view");
+                                                              << QStringLiteral("tblMain is a view") << false;
         QTest::newRow("trigger with an endless query") << QStringLiteral("sql:endless trigger")
-                                                       << QStringLiteral("has a trigger (endless)");
+                                                       << QStringLiteral("has a trigger (endless)") << false;
         QTest::newRow("trigger that empties every other note") << QStringLiteral("sql:emptying trigger")
-                                                                << QStringLiteral("has a trigger (emptier)");
+                                                                << QStringLiteral("has a trigger (emptier)") << false;
     }
     void refusedAndLeftAsItWas()
     {
         QFETCH(QString, kind);
         QFETCH(QString, reason);
+        QFETCH(bool, afterFirstPage);
         const QByteArray sample = sampleBytes();
         QCOMPARE(sample.size(), 32 * kPageSize);
 
@@ -216,20 +238,102 @@ private slots:
         app::InitGlobals();
         app::LoadSettings();
         {
+            // As the program starts: the load, the window shown, the first page composed.
             frmMain window;
-            QVERIFY(!window.Form_Load());
+            const bool opened = window.Form_Load() && (window.show(), window.openRecordSet());
+            QCOMPARE(opened, afterFirstPage);
+            if (opened) {
+                QVERIFY(m_ui->messages.isEmpty());
+                QVERIFY(window.pageText().size() > 100);
+                // A note typed at once, and the first page painted: the check that follows the
+                // paint refuses the book, the program ends, and the note is never written.
+                window.txtNote->setText(QStringLiteral("Typed before the check had run"));
+                QTRY_VERIFY(m_ended);
+                QVERIFY(window.isHidden());
+                window.close();
+            }
         }
 
-        QCOMPARE(m_ui->messages.size(), 1);
-        const ShownMessage& told = m_ui->messages.first();
-        QCOMPARE(told.title, QStringLiteral("Velathra"));
-        QCOMPARE(told.icon, platform::Icon::Critical);
-        QVERIFY2(told.text.startsWith(QStringLiteral("Unable to open the book database: ")), qPrintable(told.text));
-        QVERIFY2(told.text.contains(QStringLiteral("korvin.mdb")), qPrintable(told.text));
-        QVERIFY2(told.text.contains(reason), qPrintable(told.text));
-        // Nothing was written: not the file, and no journal beside it.
+        verifyRefusal(reason);
+        // Nothing was written: not the file, no journal beside it, and no settings.
         QCOMPARE(fileBytes(workBookPath()), before);
         QCOMPARE(QDir(TestEnvironment::instance().workDir()).entryList(QDir::Files), filesBefore);
+        QVERIFY(!QFile::exists(TestEnvironment::instance().settingsFile()));
+    }
+
+    // A book damaged where only the check of the whole file looks, written to before that check
+    // has come round: the write waits for the check, which refuses the book, and nothing is written,
+    // whatever asked for the write.
+    void damagedBookRefusedAtTheFirstWrite_data()
+    {
+        QTest::addColumn<QString>("moment");
+        QTest::newRow("a page move") << QStringLiteral("move");
+        QTest::newRow("a pause in typing") << QStringLiteral("typing");
+        QTest::newRow("Exit") << QStringLiteral("exit");
+        QTest::newRow("the end of the session (a signal)") << QStringLiteral("signal");
+    }
+    void damagedBookRefusedAtTheFirstWrite()
+    {
+        QFETCH(QString, moment);
+        writeFile(workBookPath(), sampleBytes().left(131000));
+        const QByteArray before = fileBytes(workBookPath());
+        const QStringList filesBefore = QDir(TestEnvironment::instance().workDir()).entryList(QDir::Files);
+        // Not shown, so that no paint brings the check before the write does.
+        std::unique_ptr<frmMain> window = startMainWindow();
+        QVERIFY(window);
+        window->hide();
+        QVERIFY(m_ui->messages.isEmpty());
+        QCOMPARE(window->session().database()->wholeCheck(), app::BookDatabase::WholeCheck::NotYet);
+        window->txtNote->setText(QStringLiteral("Typed before the check had run"));
+        QVERIFY(window->noteChanged());
+
+        if (moment == QLatin1String("move")) {
+            window->runRecordOperation([&] { window->records().MoveNext(); });
+        } else if (moment == QLatin1String("typing")) {
+            QTimer* pause = window->session().notes().writeTimer();
+            pause->start(0);
+            QTRY_VERIFY(!pause->isActive());
+        } else if (moment == QLatin1String("exit")) {
+            window->close();
+        } else {
+            window->show();
+            app::requestEndOfSession();
+        }
+
+        QVERIFY(m_ended);
+        QCOMPARE(window->session().database()->wholeCheck(), app::BookDatabase::WholeCheck::Failed);
+        verifyRefusal(QStringLiteral("malformed"));
+        // The note stays unsaved in the pane, and no later movement or close writes it.
+        QVERIFY(window->noteChanged());
+        window->runRecordOperation([&] { window->records().MoveFirst(); });
+        window->close();
+        QCOMPARE(m_ui->messages.size(), 1);
+        QCOMPARE(fileBytes(workBookPath()), before);
+        QCOMPARE(QDir(TestEnvironment::instance().workDir()).entryList(QDir::Files), filesBefore);
+        QVERIFY(!QFile::exists(TestEnvironment::instance().settingsFile()));
+    }
+
+    // On an intact book the same note, typed before the check, is written by the move: the check
+    // runs first, passes, and the write goes on.
+    void noteTypedBeforeTheCheckIsWrittenOnceItPasses()
+    {
+        copySampleBook(workBookPath());
+        std::unique_ptr<frmMain> window = startMainWindow();
+        QVERIFY(window);
+        window->hide();
+        QCOMPARE(window->session().database()->wholeCheck(), app::BookDatabase::WholeCheck::NotYet);
+        window->txtNote->setText(QStringLiteral("Typed before the check had run"));
+        QVERIFY(window->runRecordOperation([&] { window->records().MoveNext(); }));
+        QCOMPARE(window->session().database()->wholeCheck(), app::BookDatabase::WholeCheck::Passed);
+        QVERIFY(m_ui->messages.isEmpty());
+        QVERIFY(!window->noteChanged());
+        QCOMPARE(readField(workBookPath(), 1, QStringLiteral("note")).toString(),
+                 QStringLiteral("Typed before the check had run"));
+        // Shown and painted, the window runs the rest of the opening: the row list is whole.
+        window->show();
+        QTRY_VERIFY(window->records().rowsComplete());
+        QVERIFY(!m_ended);
+        window->close();
     }
 
     // A book that was harmless when it was opened, to which another program then adds a trigger
@@ -336,9 +440,11 @@ private slots:
         app::LoadSettings();
         frmMain window;
         QVERIFY(window.Form_Load());
+        window.show();
         QVERIFY(window.openRecordSet());
-        QVERIFY(m_ui->messages.isEmpty());
         QVERIFY(window.pageText().size() > 100);
+        QTRY_COMPARE(window.session().database()->wholeCheck(), app::BookDatabase::WholeCheck::Passed);
+        QVERIFY(m_ui->messages.isEmpty());
         window.close();
         QCOMPARE(fileBytes(workBookPath()), before);
     }

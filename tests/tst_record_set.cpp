@@ -328,6 +328,97 @@ private slots:
 
     // --- the book file -------------------------------------------------------------------
 
+    // The whole book is read as its first rows, and the rest of the list when something needs
+    // it: every operation that does gives the answer it gives on a list read whole.
+    void rowListCompletedWhenNeeded_data()
+    {
+        QTest::addColumn<QString>("operation");
+        for (const char* op : {"count", "last", "walk", "find by ID", "find by text", "find backwards", "bookmark",
+                               "complete"})
+            QTest::newRow(op) << QString::fromLatin1(op);
+    }
+    void rowListCompletedWhenNeeded()
+    {
+        QFETCH(QString, operation);
+        const int n = 3 * app::RecordSet::kFirstRows;
+        QList<FixtureRow> rows = simpleRows(n);
+        rows[n - 20].body = QStringLiteral("The marker is here.");
+        makeFixtureBook(m_path, rows);
+        QString error;
+        m_db = app::BookDatabase::open(m_path, &error);
+        QVERIFY2(m_db, qPrintable(error));
+        auto rs = openSet();
+        QVERIFY(!rs->rowsComplete());
+        QCOMPARE(id(*rs), 1);
+
+        if (operation == QLatin1String("count")) {
+            QCOMPARE(rs->RecordCount(), n);
+        } else if (operation == QLatin1String("last")) {
+            rs->MoveLast();
+            QCOMPARE(id(*rs), n);
+            QCOMPARE(rs->position(), n - 1);
+        } else if (operation == QLatin1String("walk")) {
+            int expected = 1;
+            while (!rs->isEOF()) {
+                QCOMPARE(id(*rs), expected++);
+                rs->MoveNext();
+            }
+            QCOMPARE(expected, n + 1);
+        } else if (operation == QLatin1String("find by ID")) {
+            rs->FindFirst(QStringLiteral("ID = %1").arg(n - 5));
+            QVERIFY(!rs->NoMatch());
+            QCOMPARE(id(*rs), n - 5);
+            QCOMPARE(rs->position(), n - 6);
+        } else if (operation == QLatin1String("find by text")) {
+            rs->FindNext(QStringLiteral("body LIKE '*marker*'"));
+            QVERIFY(!rs->NoMatch());
+            QCOMPARE(id(*rs), n - 19);
+        } else if (operation == QLatin1String("find backwards")) {
+            rs->FindLast(QStringLiteral("body LIKE '*body text*'"));
+            QCOMPARE(id(*rs), n);
+            QCOMPARE(rs->position(), n - 1);
+        } else if (operation == QLatin1String("bookmark")) {
+            auto whole = openSet();
+            whole->MoveLast();
+            const QVariant last = whole->Bookmark();
+            rs->setBookmark(last);
+            QCOMPARE(id(*rs), n);
+        } else {
+            rs->completeRows();
+        }
+        QVERIFY(rs->rowsComplete());
+        QCOMPARE(rs->RecordCount(), n);
+        rs->MoveLast();
+        QCOMPARE(id(*rs), n);
+    }
+
+    // The rest of the list is the rest of the book as it was at the Refresh: rows another program
+    // adds afterwards are not part of the set, as they would not be had the list been read whole.
+    void rowsAddedAfterTheRefreshStayOut()
+    {
+        const int n = 2 * app::RecordSet::kFirstRows;
+        makeFixtureBook(m_path, simpleRows(n));
+        QString error;
+        m_db = app::BookDatabase::open(m_path, &error);
+        QVERIFY2(m_db, qPrintable(error));
+        auto rs = openSet();
+        QVERIFY(!rs->rowsComplete());
+        sqlite3* other = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(m_path).constData(), &other), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(other, "INSERT INTO tblMain (ID, roman, page, body) VALUES (999, '999', 99, 'Added.')",
+                              nullptr, nullptr, nullptr),
+                 SQLITE_OK);
+        sqlite3_close(other);
+        QCOMPARE(rs->RecordCount(), n);
+        rs->MoveLast();
+        QCOMPARE(id(*rs), n);
+        // A book no longer than the first rows is read whole at once.
+        makeFixtureBook(m_path, simpleRows(app::RecordSet::kFirstRows));
+        m_db = app::BookDatabase::open(m_path, &error);
+        QVERIFY2(m_db, qPrintable(error));
+        QVERIFY(openSet()->rowsComplete());
+    }
+
     void badFilesAreRefusedUntouched_data()
     {
         QTest::addColumn<QByteArray>("kind");

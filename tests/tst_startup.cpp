@@ -164,6 +164,38 @@ private slots:
         for (QWidget* w : QApplication::topLevelWidgets())
             QVERIFY2(w->objectName() != QLatin1String("frmSplash"), "the splash window is still there");
     }
+
+    // A damage that only the check of the whole file finds (the sample book cut within its last
+    // page) comes to light once the first page is on the screen: the same refusal, the window
+    // goes, the program ends, and nothing is written, neither the book nor the settings.
+    void damageFoundAfterTheFirstPageIsRefusedAsWell()
+    {
+        copySampleBook(workBookPath());
+        QVERIFY(QFile::resize(workBookPath(), 131000));
+        const QByteArray bytes = fileBytes(workBookPath());
+        QString direct;
+        {
+            const auto book = app::BookDatabase::open(workBookPath(), &direct);
+            QVERIFY2(book, qPrintable(direct));
+            QVERIFY(!book->checkWhole(&direct));
+        }
+
+        QVERIFY(app::startProgram());
+        QPointer<frmMain> main = frmMain::instance();
+        QVERIFY(main);
+        QVERIFY(main->isVisible());
+        QVERIFY(!main->txtMain->text().isEmpty());
+        QVERIFY(m_ui->messages.isEmpty());
+        QTRY_VERIFY(m_ended);
+        QCOMPARE(m_ui->messages.size(), 1);
+        QCOMPARE(m_ui->messages[0].text, QStringLiteral("Unable to open the book database: ") + foundBook()
+                                             + QStringLiteral("\r\n\r\n") + direct);
+        QCOMPARE(m_ui->messages[0].title, QStringLiteral("Velathra"));
+        QCOMPARE(m_ui->messages[0].icon, platform::Icon::Critical);
+        QVERIFY(!main->isVisible());
+        QCOMPARE(fileBytes(workBookPath()), bytes);
+        QVERIFY(!QFile::exists(TestEnvironment::instance().settingsFile()));
+    }
 };
 
 VELATHRA_TEST_MAIN(TestStartup)

@@ -252,6 +252,41 @@ QString rowNumberProblem(sqlite3* db)
     return {};
 }
 
+// What PRAGMA quick_check finds wrong with the whole file, or that the file is shorter than its
+// header says; an empty text when it is whole. It reads every page of the file.
+QString wholeFileProblem(sqlite3* db, const QString& path)
+{
+    {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &st, nullptr) != SQLITE_OK)
+            return sqliteError(db);
+        QStringList problems;
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+            const QString line = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+            if (line != QLatin1String("ok"))
+                problems << line;
+        }
+        const QString stepError = rc == SQLITE_DONE ? QString() : sqliteError(db);
+        sqlite3_finalize(st);
+        if (!stepError.isEmpty())
+            return stepError;
+        if (!problems.isEmpty())
+            return QStringLiteral("database disk image is malformed (%1)").arg(problems.first());
+    }
+
+    // A file cut short within its last page reads as zeros there, which the check cannot tell
+    // from text; the size the file gives itself in its header settles it. (In WAL mode the
+    // newest pages may still be in the log beside it.)
+    if (!QFileInfo::exists(path + QStringLiteral("-wal"))) {
+        const qint64 pages = singleValue(db, "PRAGMA page_count").value_or(0);
+        const qint64 pageSize = singleValue(db, "PRAGMA page_size").value_or(0);
+        if (QFileInfo(path).size() < pages * pageSize)
+            return QStringLiteral("database disk image is malformed (the file is shorter than its %1 pages)").arg(pages);
+    }
+    return {};
+}
+
 }  // namespace
 
 // Ends any statement that runs far longer than reading the whole book can take. A statement of
@@ -311,6 +346,17 @@ BookDatabase::~BookDatabase()
     sqlite3_close_v2(m_db);
 }
 
+bool BookDatabase::checkWhole(QString* error)
+{
+    if (m_check == WholeCheck::NotYet) {
+        m_checkError = wholeFileProblem(m_db, m_path);
+        m_check = m_checkError.isEmpty() ? WholeCheck::Passed : WholeCheck::Failed;
+    }
+    if (m_check == WholeCheck::Failed && error)
+        *error = m_checkError;
+    return m_check == WholeCheck::Passed;
+}
+
 std::unique_ptr<BookDatabase> BookDatabase::open(const QString& path, QString* error)
 {
     auto fail = [&](const QString& why, sqlite3* db) -> std::unique_ptr<BookDatabase> {
@@ -351,47 +397,6 @@ std::unique_ptr<BookDatabase> BookDatabase::open(const QString& path, QString* e
     }
     // Another program may hold a write lock for a moment; wait for it rather than fail at once.
     sqlite3_busy_timeout(db, kBusyTimeout);
-
-    // A damaged file is found here, once, rather than halfway through reading.
-    {
-        sqlite3_stmt* st = nullptr;
-        rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &st, nullptr);
-        if (rc != SQLITE_OK) {
-            const QString why = sqliteError(db);
-            return fail(why, db);
-        }
-        QStringList problems;
-        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-            const QString line = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-            if (line != QLatin1String("ok"))
-                problems << line;
-        }
-        const QString stepError = rc == SQLITE_DONE ? QString() : sqliteError(db);
-        sqlite3_finalize(st);
-        if (!stepError.isEmpty())
-            return fail(stepError, db);
-        if (!problems.isEmpty())
-            return fail(QStringLiteral("database disk image is malformed (%1)").arg(problems.first()), db);
-    }
-
-    // A file cut short within its last page reads as zeros there, which the check cannot tell
-    // from text; the size the file gives itself in its header settles it. (In WAL mode the
-    // newest pages may still be in the log beside it.)
-    if (!QFileInfo::exists(path + QStringLiteral("-wal"))) {
-        qint64 pages = 0;
-        qint64 pageSize = 0;
-        for (auto [pragma, value] :
-             {std::pair{"PRAGMA page_count", &pages}, std::pair{"PRAGMA page_size", &pageSize}}) {
-            sqlite3_stmt* st = nullptr;
-            if (sqlite3_prepare_v2(db, pragma, -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
-                *value = sqlite3_column_int64(st, 0);
-            sqlite3_finalize(st);
-        }
-        if (QFileInfo(path).size() < pages * pageSize)
-            return fail(QStringLiteral("database disk image is malformed (the file is shorter than its %1 pages)")
-                            .arg(pages),
-                        db);
-    }
 
     // tblMain must be a plain table of rows: the program reads it as one, and what a view or a
     // trigger would run is not the program's to run. Neither runs here (see above); such a book
@@ -631,6 +636,27 @@ void RecordSet::reposition()
         m_reposition();
 }
 
+namespace {
+
+// Reads the rowid, ID and page of each row a statement gives, appending them; a key stops being
+// usable (for lookups in memory) at its first value that is not a whole number.
+void readRowList(Statement& st, std::vector<qint64>& rows, std::vector<qint64> (&keys)[2], bool (&keysUsable)[2])
+{
+    while (st.step()) {
+        rows.push_back(st.int64(0));
+        for (int k = 0; k < 2; ++k) {
+            if (!keysUsable[k])
+                continue;
+            if (st.type(1 + k) == SQLITE_INTEGER)
+                keys[k].push_back(st.int64(1 + k));
+            else
+                keysUsable[k] = false;
+        }
+    }
+}
+
+}  // namespace
+
 void RecordSet::Refresh()
 {
     Condition condition;
@@ -643,16 +669,23 @@ void RecordSet::Refresh()
     // them costs next to nothing); a condition of LIKE tests is evaluated here on the texts.
     const std::optional<TextCondition> text = TextCondition::of({&condition});
     const SqlCondition plain = text ? SqlCondition() : condition.toSql();
+    // The whole book is read in two parts: the rows of the first page come now, the rest when
+    // they are needed (see completeRows), so that the first page of a large book does not wait
+    // for the list of all its rows.
+    const bool wholeTable = !text && plain.sql.empty();
     std::string sql = "SELECT rowid, \"ID\", \"page\" FROM tblMain";
     if (text)
         sql += " WHERE " + conditionCall(*text);
     else if (!plain.sql.empty())
         sql += " WHERE " + plain.sql;
     sql += " ORDER BY rowid";
+    if (wholeTable)
+        sql += " LIMIT " + std::to_string(kFirstRows);
 
     std::vector<qint64> rows;
     std::vector<qint64> keys[2];
     bool keysUsable[2];
+    qint64 lastRowId = -1;
     {
         std::optional<ConditionInForce> inForce;
         // The whole table and the conditions of LIKE tests make statements of a few fixed texts.
@@ -670,16 +703,17 @@ void RecordSet::Refresh()
         }
         if (text)
             inForce.emplace(m_db.conditionSlot(), *text, m_fast->isUtf8File(m_db.handle()));
-        while (st.step()) {
-            rows.push_back(st.int64(0));
-            for (int k = 0; k < 2; ++k) {
-                if (st.type(1 + k) == SQLITE_INTEGER)
-                    keys[k].push_back(st.int64(1 + k));
-                else
-                    keysUsable[k] = false;
-            }
-        }
+        readRowList(st, rows, keys, keysUsable);
         use.done();
+        // The rows the rest of the list may hold end with the last row of the table now: rows
+        // another program adds later are not part of this set, as they would not be had the whole
+        // list been read now.
+        if (wholeTable && rows.size() == size_t(kFirstRows)) {
+            bool failed = false;
+            lastRowId = singleValue(m_db.handle(), "SELECT max(rowid) FROM tblMain", &failed).value_or(-1);
+            if (failed)
+                throw DbError(sqlite3_errmsg(m_db.handle()), sqlite3_errcode(m_db.handle()));
+        }
     }
     for (int k = 0; k < 2; ++k) {
         m_fast->keysUsable[k] = keysUsable[k];
@@ -687,12 +721,55 @@ void RecordSet::Refresh()
     }
     m_fast->dataVersion = m_fast->currentDataVersion(m_db.handle());
     beforeMove();
+    m_complete = rows.empty() || lastRowId <= rows.back();
+    m_lastRowId = lastRowId;
     m_rows = std::move(rows);
     m_sourceCondition = std::move(condition);
     m_pos = 0;
     m_followsSearch = false;
     m_open = true;
     reposition();
+}
+
+void RecordSet::completeRows()
+{
+    readRest();
+}
+
+void RecordSet::readRest() const
+{
+    if (m_complete)
+        return;
+    std::vector<qint64> rows;
+    std::vector<qint64> keys[2];
+    bool keysUsable[2] = {m_fast->keysUsable[0], m_fast->keysUsable[1]};
+    Statement& st = m_fast->keptStatement(
+        m_db.handle(), "SELECT rowid, \"ID\", \"page\" FROM tblMain WHERE rowid > ?1 AND rowid <= ?2 ORDER BY rowid");
+    const KeptUse use(st, m_fast.get());
+    sqlite3_bind_int64(st.get(), 1, m_rows.back());
+    sqlite3_bind_int64(st.get(), 2, m_lastRowId);
+    readRowList(st, rows, keys, keysUsable);
+    use.done();
+    m_rows.insert(m_rows.end(), rows.begin(), rows.end());
+    for (int k = 0; k < 2; ++k) {
+        m_fast->keysUsable[k] = keysUsable[k];
+        if (keysUsable[k])
+            m_fast->keys[k].insert(m_fast->keys[k].end(), keys[k].begin(), keys[k].end());
+        else
+            m_fast->keys[k].clear();
+    }
+    m_complete = true;
+}
+
+int RecordSet::rowsUpTo(int pos) const
+{
+    if (!m_complete && pos >= int(m_rows.size())) {
+        try {
+            readRest();
+        } catch (const std::exception&) {
+        }
+    }
+    return int(m_rows.size());
 }
 
 void RecordSet::moveTo(int pos)
@@ -710,6 +787,7 @@ void RecordSet::MoveFirst()
 
 void RecordSet::MoveLast()
 {
+    completeRows();
     moveTo(m_rows.empty() ? 0 : int(m_rows.size()) - 1);
 }
 
@@ -750,6 +828,8 @@ void RecordSet::FindPrevious(const QString& criteria)
 void RecordSet::find(const QString& criteria, qint64 fromRowId, Direction dir, bool fromEnd)
 {
     const Condition condition = translateCriterion(criteria);
+    // A search may land anywhere in the set, and its position is counted in the whole list.
+    completeRows();
     // Before the first row every row comes after the position and none before it; past the last
     // row the other way round. (Said so rather than with the smallest or largest rowid as the
     // position, which would leave out a row of that very number.)
@@ -871,6 +951,8 @@ void RecordSet::setBookmark(const QVariant& bookmark)
 {
     bool ok = false;
     const qint64 rowid = bookmark.toLongLong(&ok);
+    if (ok && !m_complete && (m_rows.empty() || rowid > m_rows.back()))
+        completeRows();
     const auto it = std::lower_bound(m_rows.begin(), m_rows.end(), rowid);
     if (!ok || it == m_rows.end() || *it != rowid)
         throw DbError("Not a valid bookmark.");

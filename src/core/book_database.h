@@ -12,6 +12,7 @@
 #include <QString>
 #include <QVariant>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -40,10 +41,19 @@ public:
     BookDatabase& operator=(const BookDatabase&) = delete;
 
     // Opens an existing book file for reading and writing (read only when the file cannot be
-    // written) with SQLite's defences for untrusted files, and checks that it is an intact SQLite
-    // file whose tblMain is a table without triggers, with its five fields and at least one row,
-    // numbered from 0 up. Nothing in the file is changed. On failure returns null and sets error.
+    // written) with SQLite's defences for untrusted files, and checks that it is an SQLite file
+    // whose tblMain is a table without triggers, with its five fields and at least one row,
+    // numbered from 0 up. These checks read a few pages; the check of the whole file is
+    // checkWhole's. Nothing in the file is changed. On failure returns null and sets error.
     static std::unique_ptr<BookDatabase> open(const QString& path, QString* error);
+
+    // The check of the whole file (PRAGMA quick_check, and the file's size against the size its
+    // header gives), which reads every page and so is left out of open: the reader's first page
+    // does not wait for it. It must pass before anything is written into the file. Runs once;
+    // later calls give the same answer. False with the reason when the file is damaged.
+    bool checkWhole(QString* error = nullptr);
+    enum class WholeCheck { NotYet, Passed, Failed };
+    WholeCheck wholeCheck() const { return m_check; }
 
     sqlite3* handle() const { return m_db; }
     // How long a write waits for another program's lock before it fails.
@@ -65,6 +75,8 @@ private:
     QString m_path;
     std::unique_ptr<ConditionSlot> m_slot;
     std::unique_ptr<RunawayGuard> m_guard;
+    WholeCheck m_check = WholeCheck::NotYet;
+    QString m_checkError;
 };
 
 class RecordSet {
@@ -83,7 +95,16 @@ public:
 
     // Reopens the record set from its record source; the first row becomes current. On a failure
     // (a source the dialect or the engine rejects) the earlier rows stay and DbError is thrown.
+    // On the whole book only the first rows are read (kFirstRows, more than any page holds); the
+    // rest of the list is read by completeRows, or as soon as anything needs it (the count, the
+    // last row, a search, a bookmark beyond them, a walk past them). The rest are the rows up to
+    // the last one the table held at the Refresh, as if they had been read then.
     void Refresh();
+    static constexpr int kFirstRows = 64;
+    // Reads the rest of the row list now, if it is not read yet. DbError on failure (the list
+    // then stays as it was, and is read again the next time it is needed).
+    void completeRows();
+    bool rowsComplete() const { return m_complete; }
 
     void MoveFirst();
     void MoveLast();
@@ -98,7 +119,7 @@ public:
 
     // BOF and EOF of the record set (EOF is a C macro, hence the names).
     bool isBOF() const { return m_pos < 0 || m_rows.empty(); }
-    bool isEOF() const { return m_pos >= int(m_rows.size()) || m_rows.empty(); }
+    bool isEOF() const { return m_pos >= rowsUpTo(m_pos) || m_rows.empty(); }
     // NoMatch tells whether the last search found nothing; only searches change it.
     bool NoMatch() const { return m_noMatch; }
     // True while the reposition that follows a search runs (and until the next operation).
@@ -110,7 +131,7 @@ public:
     QVariant Bookmark() const;
     void setBookmark(const QVariant& bookmark);
 
-    int RecordCount() const { return int(m_rows.size()); }
+    int RecordCount() const { return rowsUpTo(std::numeric_limits<int>::max()); }
     // Position of the current row, 0-based (for tests and the data control).
     int position() const { return m_pos; }
 
@@ -140,6 +161,11 @@ private:
     bool findByText(const Condition& condition, qint64 fromRowId, Direction dir, bool fromEnd,
                     std::optional<qint64>& found);
     void moveTo(int pos);
+    // The number of rows known, the rest of the list read first when pos lies beyond those read
+    // so far. A failure to read them is passed over here (the list stays as it is): the
+    // operations that need the whole list call completeRows themselves and report it.
+    int rowsUpTo(int pos) const;
+    void readRest() const;
     void loadCurrent() const;
     void beforeMove();
     void reposition();
@@ -147,7 +173,11 @@ private:
 
     BookDatabase& m_db;
     QString m_source = QStringLiteral("tblMain");
-    std::vector<qint64> m_rows;
+    mutable std::vector<qint64> m_rows;
+    // Whether m_rows holds the whole list; if not, the rest are those after its last row up to
+    // m_lastRowId.
+    mutable bool m_complete = true;
+    qint64 m_lastRowId = -1;
     Condition m_sourceCondition;  // the source's condition, empty for the table
     int m_pos = -1;
     bool m_noMatch = false;

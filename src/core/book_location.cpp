@@ -223,10 +223,13 @@ BookPlace opened(const QString& path, const QString& notice = QString())
     return place;
 }
 
-// The book is good enough to open (the same check as at every start).
+// The book is good enough to open, and whole (the checks of every start, with the check of the
+// whole file that the reader's start leaves for after the first page): nothing damaged is ever
+// put in the place of a book.
 bool checkBook(const QString& path, QString* error)
 {
-    return BookDatabase::open(path, error) != nullptr;
+    const std::unique_ptr<BookDatabase> book = BookDatabase::open(path, error);
+    return book && book->checkWhole(error);
 }
 
 BookPlace convertAccess(const QString& found, const QString& own, bool foundIsOwn, const ConversionLimits& limits)

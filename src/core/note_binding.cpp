@@ -55,6 +55,11 @@ bool NoteBinding::write(Occasion occasion)
     m_timer->stop();
     if (!m_dirty || !m_pane || !m_session.hasRecords() || m_rowId < 0)
         return true;
+    // Nothing is written into a book before the check of the whole file has passed (see
+    // ReadingSession::ensureBookChecked); a damaged book is refused there, and the note stays in
+    // the pane, still marked changed.
+    if (!m_session.ensureBookChecked())
+        return false;
     // The reader typing on while the file keeps refusing is told once, not at every pause; a
     // movement and the end of the program still tell. A write made while typing waits only a
     // moment for another program's lock, so that the pane never stalls under the reader's

@@ -106,6 +106,29 @@ bool ReadingSession::openRecordSet(QString* error)
     return true;
 }
 
+bool ReadingSession::completeOpening()
+{
+    if (!ensureBookChecked())
+        return false;
+    if (m_records)
+        run([this] { m_records->completeRows(); });
+    return true;
+}
+
+bool ReadingSession::ensureBookChecked()
+{
+    if (m_refused)
+        return false;
+    if (!m_database || m_database->wholeCheck() == BookDatabase::WholeCheck::Passed)
+        return true;
+    QString why;
+    if (m_database->checkWhole(&why))
+        return true;
+    m_refused = true;
+    emit bookRefused(m_database->path(), why);
+    return false;
+}
+
 bool ReadingSession::run(const std::function<void()>& operation)
 {
     try {

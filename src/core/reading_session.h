@@ -88,6 +88,17 @@ public:
     bool hasRecords() const { return m_records != nullptr; }
     RecordSet& records() { return *m_records; }
 
+    // What the first page does not wait for: the check of the whole book file and the rest of
+    // the record set's row list. The window runs it once the first page is on the screen. False
+    // when the check refused the book (bookRefused has been signalled).
+    bool completeOpening();
+    // The check of the whole book file, run now if it has not run yet. Nothing is written into the
+    // book before it has passed: every note write, and the end of the program (which saves the
+    // settings), asks for it first. On a damaged file bookRefused is signalled, once, and false
+    // is returned from then on. True without a book.
+    bool ensureBookChecked();
+    bool isBookRefused() const { return m_refused; }
+
     SessionFlags& flags() { return m_flags; }
     const SessionFlags& flags() const { return m_flags; }
     NoteBinding& notes() { return *m_notes; }
@@ -172,6 +183,9 @@ signals:
     void showWanted();
     // Back or Forward may have become possible or impossible.
     void historyChanged();
+    // The check of the whole file found the book damaged: the reader is to be told, as when a
+    // book cannot be opened, and the program is to end without writing anything.
+    void bookRefused(const QString& file, const QString& reason);
 
 private:
     class Busy;
@@ -193,6 +207,7 @@ private:
     qint64 m_shownTop = -1;    // the rowid of the section at the top of the page shown
     bool m_stepping = false;   // a Next or Previous of the data control is moving
     bool m_revisiting = false; // Back or Forward is moving
+    bool m_refused = false;    // the check of the whole file refused the book
 };
 
 }  // namespace app

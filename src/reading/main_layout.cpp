@@ -51,6 +51,12 @@ void frmMain::setupLayout()
 
 bool frmMain::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == txtMain->viewport()) {
+        // The first paint of the page: the rest of the opening follows it through the event loop.
+        if (event->type() == QEvent::Paint && m_openingPending)
+            QMetaObject::invokeMethod(this, &frmMain::completeOpening, Qt::QueuedConnection);
+        return QMainWindow::eventFilter(watched, event);
+    }
     if (watched != cmdBar)
         return QMainWindow::eventFilter(watched, event);
 

@@ -24,6 +24,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QTimer>
 #include <QToolButton>
 
 using app::globals;
@@ -77,13 +78,13 @@ void frmMain::setEndProgramHook(std::function<void()> hook)
     g_endProgramHook = std::move(hook);
 }
 
-void frmMain::endProgram()
+void frmMain::endProgram(int exitCode)
 {
     if (g_endProgramHook) {
         g_endProgramHook();
         return;
     }
-    QCoreApplication::exit(0);
+    QCoreApplication::exit(exitCode);
 }
 
 frmMain::Twips frmMain::twips(QWidget* control) const
@@ -361,7 +362,38 @@ bool frmMain::openRecordSet()
                               app::kBookTitle, platform::Icon::Critical);
         return false;
     }
+    // The rest is queued once the page text has been painted (eventFilter), so that it runs after
+    // the page has gone to the screen; a window that is not painted (minimised at its start, say)
+    // gets it a second later.
+    m_openingPending = true;
+    txtMain->viewport()->installEventFilter(this);
+    QTimer::singleShot(1000, this, &frmMain::completeOpening);
     return true;
+}
+
+void frmMain::completeOpening()
+{
+    if (!m_openingPending)
+        return;
+    m_openingPending = false;
+    txtMain->viewport()->removeEventFilter(this);
+    m_session->completeOpening();
+}
+
+void frmMain::refuseBook(const QString& file, const QString& reason)
+{
+    m_refused = true;
+    m_openingPending = false;
+    platform::showMessage(this,
+                          QStringLiteral("Unable to open the book database: ") + file + app::kCrLf + app::kCrLf +
+                              reason,
+                          app::kBookTitle, platform::Icon::Critical);
+    for (const QPointer<QWidget>& window : std::as_const(m_windows)) {
+        if (window)
+            window->hide();
+    }
+    hide();
+    endProgram(1);
 }
 
 bool frmMain::runRecordOperation(const std::function<void()>& operation)
@@ -386,6 +418,7 @@ void frmMain::connectSession()
     connect(m_session, &app::ReadingSession::pageFailed, this, [this] { txtMain->setText(QString()); });
     connect(m_session, &app::ReadingSession::pageComposed, this, &frmMain::showPage);
     connect(m_session, &app::ReadingSession::findTextSet, this, [this](const QString& text) { txtFind->setText(text); });
+    connect(m_session, &app::ReadingSession::bookRefused, this, &frmMain::refuseBook);
     connect(m_session, &app::ReadingSession::showWanted, this, [this] {
         show();
         repaint();
@@ -535,6 +568,12 @@ QWidget* frmMain::showWindow(const QString& name, const std::function<QWidget*()
 
 void frmMain::closeEvent(QCloseEvent* event)
 {
+    // A book refused by the check of the whole file gets nothing written, not even the settings;
+    // a check still to come runs now, before anything is written.
+    if (m_refused || !m_session->ensureBookChecked()) {
+        event->accept();
+        return;
+    }
     // A note typed since the last movement is written before the program ends.
     writePendingNote();
     QString error;

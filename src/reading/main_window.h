@@ -51,8 +51,12 @@ public:
     // opened; the message has been shown).
     bool Form_Load();
     bool LoadDataBase();
-    // After the load: opens the record set on tblMain and composes the first page.
+    // After the load: opens the record set on tblMain and composes the first page. What the page
+    // does not wait for (the check of the whole book file, the rest of the row list) follows once
+    // the page has been painted, or at the first note write, or at the end, whichever comes first.
     bool openRecordSet();
+    // Runs that rest now, if it has not run yet.
+    void completeOpening();
 
     // --- the reading session: the book, its record set and the shared flags ----------------
     app::ReadingSession& session() { return *m_session; }
@@ -119,7 +123,7 @@ public:
 
     // Ends the program (tests replace it so that the test run goes on).
     static void setEndProgramHook(std::function<void()> hook);
-    static void endProgram();
+    static void endProgram(int exitCode = 0);
 
     // --- controls (objectName = the design name) ------------------------------------------
     QWidget* client = nullptr;  // the inner area below the menu bar
@@ -176,6 +180,9 @@ private:
     void createMenus();
     void connectSession();
     void showPage(const app::PageView& page);
+    // The check of the whole file refused the book: the reader is told, and the program ends
+    // without writing the note or the settings.
+    void refuseBook(const QString& file, const QString& reason);
     void hsbMain_Change();
     void hsbMain_Scroll(int value);
 
@@ -204,6 +211,9 @@ private:
 
     // splitter
     bool m_barDragging = false;
+
+    bool m_openingPending = false;  // the rest of the opening waits for the first paint
+    bool m_refused = false;
 
 public:
     // The part of frmMain that the layout code keeps between events.
