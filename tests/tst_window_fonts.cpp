@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
@@ -284,6 +285,26 @@ private slots:
             QCOMPARE(c->font().pointSize(), dialog.pointSize());
         }
         QCOMPARE(m_main->mnuMain[0]->font().pointSize(), kDesktopPoints);
+    }
+
+    // Menus that do not fit the window's width move behind the menu bar's extension button, which
+    // shows the style's own icon (the program's style makes it only once it is drawn).
+    void menusThatDoNotFitGoBehindTheExtensionButton()
+    {
+        m_main->resize(160, m_main->height());
+        auto* extension = m_main->menuBar()->findChild<QToolButton*>(QStringLiteral("qt_menubar_ext_button"));
+        QVERIFY(extension);
+        QTRY_VERIFY(extension->isVisible());
+        const auto* style = qobject_cast<platform::ProgramStyle*>(QApplication::style());
+        QVERIFY(style);
+        const QIcon own = style->baseStyle()->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton, nullptr,
+                                                         m_main->menuBar());
+        const QSize size = extension->iconSize();
+        QVERIFY(!extension->icon().isNull());
+        QCOMPARE(extension->icon().actualSize(size), own.actualSize(size));
+        const QImage shown = extension->icon().pixmap(size).toImage();
+        QVERIFY(!shown.isNull());
+        QCOMPARE(shown, own.pixmap(size).toImage());
     }
 };
 

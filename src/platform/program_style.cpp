@@ -2,10 +2,15 @@
 
 #include "platform/units.h"
 
+#include <QApplication>
+#include <QIconEngine>
 #include <QPainter>
+#include <QPointer>
 #include <QStyleFactory>
 #include <QStyleOption>
 #include <qdrawutil.h>
+
+#include <optional>
 
 namespace platform {
 
@@ -23,11 +28,81 @@ bool plainGroupBox(const QStyleOptionComplex* option)
     return box && !(box->subControls & QStyle::SC_GroupBoxCheckBox);
 }
 
+// A standard icon of the base style, made the first time it is drawn or measured. Fusion reads its
+// standard icons from image files, and the first image read loads every image format plugin of
+// the Qt installation; the main window's menu bar asks for its extension button's icon when it is
+// made, though the button is shown only when the menus do not fit.
+class DeferredIcon : public QIconEngine {
+public:
+    DeferredIcon(const QStyle* style, QStyle::StandardPixmap which, const QStyleOption* option,
+                 const QWidget* widget)
+        : m_style(style), m_which(which), m_widget(widget)
+    {
+        if (option)
+            m_option = *option;
+    }
+    DeferredIcon(const DeferredIcon& other) = default;
+
+    // The icon that is wrapped answers for itself: sizes come here in device pixels, already
+    // multiplied by the screen's scale, which is what the wrapped icon takes at a scale of 1.
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        icon().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().pixmap(size, 1.0, mode, state);
+    }
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal) override
+    {
+        return pixmap(size, mode, state);
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return pixmap(size, mode, state).size();
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().availableSizes(mode, state);
+    }
+    bool isNull() override { return icon().isNull(); }
+    QString key() const override { return QStringLiteral("velathra-deferred"); }
+    QIconEngine* clone() const override { return new DeferredIcon(*this); }
+
+private:
+    const QIcon& icon()
+    {
+        if (!m_icon) {
+            // The widget may be gone by then; the icon does not depend on it.
+            const QStyle* style = m_style ? m_style.data() : QApplication::style();
+            m_icon = style->standardIcon(m_which, m_option ? &*m_option : nullptr, m_widget.data());
+        }
+        return *m_icon;
+    }
+
+    QPointer<const QStyle> m_style;
+    QStyle::StandardPixmap m_which;
+    std::optional<QStyleOption> m_option;
+    QPointer<const QWidget> m_widget;
+    std::optional<QIcon> m_icon;
+};
+
 }  // namespace
 
 ProgramStyle::ProgramStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion")))
 {
     setObjectName(QStringLiteral("velathra"));
+}
+
+QIcon ProgramStyle::standardIcon(StandardPixmap standardIcon, const QStyleOption* option, const QWidget* widget) const
+{
+    switch (standardIcon) {
+    case SP_ToolBarHorizontalExtensionButton:
+    case SP_ToolBarVerticalExtensionButton:
+        return QIcon(new DeferredIcon(baseStyle(), standardIcon, option, widget));
+    default:
+        return QProxyStyle::standardIcon(standardIcon, option, widget);
+    }
 }
 
 int ProgramStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const
