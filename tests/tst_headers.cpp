@@ -2,13 +2,16 @@
 // limit, going to a section by each of its three ways exactly once, keeping itself in front, a
 // second request, and a walk that fails.
 
+#include "core/book_database.h"
 #include "core/globals.h"
+#include "core/reading_session.h"
 #include "core/settings.h"
 #include "platform/text_box.h"
 #include "reading/main_window.h"
 #include "scripted_services.h"
 #include "search/frmHeaders.h"
 #include "search/frmQuery.h"
+#include "search/header_lines.h"
 #include "test_support.h"
 #include "window_support.h"
 
@@ -85,6 +88,65 @@ private slots:
         QFETCH(QVariant, body);
         QFETCH(QString, line);
         QCOMPARE(search::headerLine(page, body), line);
+    }
+
+    // The walk reads only the opening of each body; its lines are those of the whole bodies, at
+    // every kind of edge where the 70 characters end, over the whole book and over a result whose
+    // rows lie apart in the file.
+    void walkReadsOpeningsOnlyButListsTheWholeBodiesLines_data()
+    {
+        QTest::addColumn<bool>("spread");
+        QTest::newRow("the whole book") << false;
+        QTest::newRow("a result spread over the book") << true;
+    }
+    void walkReadsOpeningsOnlyButListsTheWholeBodiesLines()
+    {
+        QFETCH(bool, spread);
+        const QString a = QStringLiteral("a");
+        const QString face = QString::fromUtf8("\xF0\x9F\x98\x80");  // one character, two UTF-16 units
+        const QList<QVariant> bodies = {
+            QStringLiteral("Short."),
+            QStringLiteral("   Spaced out text.  "),
+            a.repeated(69) + QStringLiteral("bc"),
+            a.repeated(70),
+            a.repeated(71),
+            a.repeated(72) + QStringLiteral("   "),
+            a.repeated(69) + QString(20, QLatin1Char(' ')) + QStringLiteral("tail"),
+            a.repeated(65) + QString(10, QLatin1Char(' ')) + QStringLiteral("tail"),
+            a.repeated(71) + QString(30, QLatin1Char(' ')),
+            a.repeated(60) + QString(30, QLatin1Char(' ')),
+            QString(200, QLatin1Char(' ')) + QStringLiteral("Text after many blanks, ") + a.repeated(80),
+            a.repeated(68) + face + QStringLiteral("after"),
+            a.repeated(69) + face + QStringLiteral("after"),
+            QString(),
+            QVariant(),
+            QVariant(12345),
+            QVariant(1.5),
+            QStringLiteral("\tTabbed, not trimmed ") + a.repeated(70),
+        };
+        QList<FixtureRow> rows;
+        for (int i = 0; i < 3 * bodies.size() * 4; ++i)
+            rows.append({i + 1, QString::number(i + 1), i / 2 + 1, bodies[i % bodies.size()],
+                         i % 3 == 0 ? QVariant(QStringLiteral("q")) : QVariant()});
+        testing::makeFixtureBook(testing::workBookPath(), rows);
+        app::ReadingSession session;
+        QString error;
+        QVERIFY2(session.openBook(testing::workBookPath(), &error) && session.openRecordSet(&error),
+                 qPrintable(error));
+        if (spread) {
+            session.records().setRecordSource(QStringLiteral("SELECT * FROM tblMain WHERE note LIKE '*q*'"));
+            session.records().Refresh();
+        }
+        const app::HeadersList list = session.walkHeaders();
+        QVERIFY(!list.failed);
+        QStringList expected;
+        for (int i = 0; i < rows.size(); ++i) {
+            if (!spread || i % 3 == 0)
+                expected << search::headerLine(rows[i].page, rows[i].body);
+        }
+        QCOMPARE(list.lines.size(), expected.size());
+        for (int i = 0; i < expected.size(); ++i)
+            QCOMPARE(list.lines[i], expected[i]);
     }
 
     void titlesAndLimit_data()

@@ -1027,6 +1027,84 @@ QVariant RecordSet::field(const QString& name) const
     throw DbError("Item not found in this collection: " + name.toStdString());
 }
 
+std::vector<RecordSet::Opening> RecordSet::openings(int from, int count, int chars) const
+{
+    std::vector<Opening> result;
+    const int known = rowsUpTo(from + count - 1);
+    const size_t first = size_t(std::max(0, from));
+    const size_t end = std::min(size_t(known), first + size_t(std::max(0, count)));
+    if (first >= end)
+        return result;
+    // Two characters beyond what is shown tell whether the opening ends where the body does, or
+    // with blanks that the body's own end might trim.
+    const int take = chars + 2;
+    constexpr size_t kChunk = 64;
+    const std::string columns =
+        "SELECT rowid, \"ID\", \"page\", typeof(\"body\"), substr(ltrim(\"body\", ' '), 1, " + std::to_string(take)
+        + ") FROM tblMain WHERE ";
+    auto readFrom = [&](Statement& st, size_t& next, size_t stop) {
+        while (next < stop && st.step()) {
+            const qint64 rowid = st.int64(0);
+            while (next < stop && m_rows[next] < rowid)
+                ++next;
+            if (next == stop || m_rows[next] != rowid)
+                continue;
+            ++next;
+            Opening row;
+            row.rowid = rowid;
+            row.id = st.column(1);
+            row.page = st.column(2);
+            const QByteArray type(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 3)));
+            if (type == "null") {
+                row.body = QVariant();
+            } else if (type == "text") {
+                const QVariant opening = st.column(4);
+                const QString text = opening.toString();
+                qsizetype characters = 0;
+                for (const QChar c : text)
+                    characters += c.isLowSurrogate() ? 0 : 1;
+                // The whole body after its leading blanks, or an opening that holds a letter at or
+                // beyond the last place shown, so that no trimming of the end reaches into it.
+                const qsizetype lastShown = qsizetype(chars) - 1;
+                bool known = characters < take;
+                for (qsizetype i = lastShown; !known && i < text.size(); ++i)
+                    known = text.at(i) != QLatin1Char(' ');
+                if (known)
+                    row.body = opening;
+            }
+            result.push_back(std::move(row));
+        }
+    };
+    const qint64 low = m_rows[first];
+    const qint64 high = m_rows[end - 1];
+    if (quint64(high - low) < 2 * (end - first)) {
+        // Close together: one stretch of the table, the rows between that are not in the set passed over.
+        Statement& st = m_fast->keptStatement(m_db.handle(), columns + "rowid >= ?1 AND rowid <= ?2 ORDER BY rowid");
+        const KeptUse use(st, m_fast.get());
+        sqlite3_bind_int64(st.get(), 1, low);
+        sqlite3_bind_int64(st.get(), 2, high);
+        size_t next = first;
+        readFrom(st, next, end);
+        use.done();
+        return result;
+    }
+    std::string sql = columns + "rowid IN (";
+    for (size_t i = 0; i < kChunk; ++i)
+        sql += i == 0 ? "?" : ", ?";
+    sql += ") ORDER BY rowid";
+    for (size_t chunk = first; chunk < end; chunk += kChunk) {
+        const size_t stop = std::min(end, chunk + kChunk);
+        Statement& st = m_fast->keptStatement(m_db.handle(), sql);
+        const KeptUse use(st, m_fast.get());
+        for (size_t i = 0; i < kChunk; ++i)
+            sqlite3_bind_int64(st.get(), int(i) + 1, m_rows[std::min(chunk + i, stop - 1)]);
+        size_t next = chunk;
+        readFrom(st, next, stop);
+        use.done();
+    }
+    return result;
+}
+
 void RecordSet::writeNote(qint64 rowid, const QString& note)
 {
     Statement st(m_db.handle(), "UPDATE tblMain SET \"note\" = ?1 WHERE rowid = ?2");

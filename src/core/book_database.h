@@ -138,6 +138,21 @@ public:
     // A field of the current row by name, letter case ignored; null when empty. DbError when
     // there is no current row or no such field.
     QVariant field(const QString& name) const;
+
+    // For a list of the sections' opening words (the headers index): the ID, the page and the
+    // opening of the body of the rows of the set from position `from` on, at most `count`, in set
+    // order, read without the rest of the rows. An opening is a text whose blanks trimmed and first
+    // `chars` characters are those of the whole body, as field("body") gives it; where that cannot
+    // be told from the opening (a body that is not text, or blanks where the opening ends), there
+    // is none, and the body must be read whole. A row no longer in the file is left out. DbError on
+    // failure.
+    struct Opening {
+        qint64 rowid = -1;
+        QVariant id;
+        QVariant page;
+        std::optional<QVariant> body;
+    };
+    std::vector<Opening> openings(int from, int count, int chars) const;
     // The rowid of the current row (-1 without one).
     qint64 currentRowId() const;
 

@@ -385,10 +385,24 @@ HeadersList ReadingSession::walkHeaders()
         if (m_flags.QueryActive)
             records.MoveFirst();
         if (!records.isEOF()) {
+            // The lines need only the opening of each body: those are read together, for the rows
+            // the walk will pass, and a row they leave out is read whole as the walk passes it.
+            const std::vector<RecordSet::Opening> openings =
+                records.openings(records.position(), search::kHeaderLimit, search::kHeaderChars);
+            size_t next = 0;
             do {
-                list.lines << search::headerLine(records.field(QStringLiteral("page")),
-                                                 records.field(QStringLiteral("body")));
-                list.ids << search::headerId(records.field(QStringLiteral("ID")));
+                const qint64 rowid = records.currentRowId();
+                while (next < openings.size() && openings[next].rowid < rowid)
+                    ++next;
+                if (next < openings.size() && openings[next].rowid == rowid && openings[next].body) {
+                    const RecordSet::Opening& row = openings[next];
+                    list.lines << search::headerLine(row.page, *row.body);
+                    list.ids << search::headerId(row.id);
+                } else {
+                    list.lines << search::headerLine(records.field(QStringLiteral("page")),
+                                                     records.field(QStringLiteral("body")));
+                    list.ids << search::headerId(records.field(QStringLiteral("ID")));
+                }
                 records.MoveNext();
                 ++count;
                 if (count > search::kHeaderLimit - 1) {

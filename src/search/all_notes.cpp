@@ -59,7 +59,7 @@ QList<NoteEntry> loadAllNotes(const app::BookDatabase& database)
     // The blanks, tabs and line breaks at both ends are trimmed in the statement, so a note of
     // nothing else never leaves the file.
     static const char* const kSql =
-        "SELECT rowid, ID, roman, page, note, body FROM tblMain "
+        "SELECT rowid, ID, roman, page, note FROM tblMain "
         "WHERE note IS NOT NULL AND trim(CAST(note AS TEXT), ' ' || char(9) || char(10) || char(13)) <> '' "
         "ORDER BY rowid";
     sqlite3* db = database.handle();
@@ -78,7 +78,6 @@ QList<NoteEntry> loadAllNotes(const app::BookDatabase& database)
         e.page = page.isEmpty() ? QStringLiteral("-") : page;
         e.note = columnText(st, 4);
         e.firstLine = noteFirstLine(e.note);
-        e.body = columnText(st, 5);
         entries.append(std::move(e));
     }
     if (rc != SQLITE_DONE) {
@@ -88,6 +87,29 @@ QList<NoteEntry> loadAllNotes(const app::BookDatabase& database)
     }
     sqlite3_finalize(st);
     return entries;
+}
+
+void loadBodies(const app::BookDatabase& database, QList<NoteEntry>& entries)
+{
+    sqlite3* db = database.handle();
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT body FROM tblMain WHERE rowid = ?1", -1, &st, nullptr) != SQLITE_OK)
+        throw app::DbError(sqlite3_errmsg(db), sqlite3_errcode(db));
+    for (NoteEntry& e : entries) {
+        sqlite3_bind_int64(st, 1, e.rowId);
+        const int rc = sqlite3_step(st);
+        if (rc == SQLITE_ROW) {
+            e.body = columnText(st, 0);
+        } else if (rc == SQLITE_DONE) {
+            e.body.clear();
+        } else {
+            const app::DbError error(sqlite3_errmsg(db), rc);
+            sqlite3_finalize(st);
+            throw error;
+        }
+        sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
 }
 
 QList<NoteEntry> filterNotes(const QList<NoteEntry>& entries, const QString& text)

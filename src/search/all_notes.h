@@ -23,12 +23,16 @@ struct NoteEntry {
     QString page;       // the printed page, or "-"
     QString firstLine;  // the note's first line that holds more than blanks, without them at its ends
     QString note;       // the note exactly as stored
-    QString body;       // the section's text, for the export's quotation
+    QString body;       // the section's text, for the export's quotation (read by loadBodies)
 };
 
 // Every section of the book whose note holds more than blanks, tabs and line breaks, in reading
-// order. DbError when the file cannot be read.
+// order, without the sections' texts, which only the export needs. DbError when the file cannot
+// be read.
 QList<NoteEntry> loadAllNotes(const app::BookDatabase& database);
+// Reads the section's text of each entry (empty for a section no longer in the file). DbError
+// when the file cannot be read.
+void loadBodies(const app::BookDatabase& database, QList<NoteEntry>& entries);
 
 // The entries whose note contains the text, letter case ignored; all of them for an empty text.
 QList<NoteEntry> filterNotes(const QList<NoteEntry>& entries, const QString& text);

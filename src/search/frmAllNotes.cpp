@@ -133,7 +133,16 @@ void frmAllNotes::showSelectedSection()
 
 void frmAllNotes::exportNotes()
 {
-    const QList<search::NoteEntry> entries = m_listed;
+    // The sections' texts, for the quotations, are read for the export only.
+    QList<search::NoteEntry> entries = m_listed;
+    if (m_session.database()) {
+        try {
+            search::loadBodies(*m_session.database(), entries);
+        } catch (const std::exception& e) {
+            platform::showMessage(this, QString::fromUtf8(e.what()), app::kAppTitle, platform::Icon::Exclamation);
+            return;
+        }
+    }
     commands::SaveAsFile file;
     file.title = QStringLiteral("Export All Notes");
     file.filter = QStringLiteral("Markdown File (*.md)|*.md");

@@ -21,7 +21,7 @@ qint16 headerId(const QVariant& id)
 
 QString headerLine(const QVariant& page, const QVariant& body)
 {
-    const QString text = body.isNull() ? QString() : app::trimBlanks(body.toString()).left(70);
+    const QString text = body.isNull() ? QString() : app::trimBlanks(body.toString()).left(kHeaderChars);
     return QStringLiteral(" Page: ") + reading::fieldText(page) + QStringLiteral("  ") + text
            + QStringLiteral("...");
 }

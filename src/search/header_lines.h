@@ -7,9 +7,10 @@
 namespace search {
 
 inline constexpr int kHeaderLimit = 500;
+inline constexpr int kHeaderChars = 70;
 
-// One line of the list: " Page: ", the page, two blanks, the first 70 characters of the body
-// without its surrounding blanks, and "...".
+// One line of the list: " Page: ", the page, two blanks, the first 70 characters (kHeaderChars)
+// of the body without its surrounding blanks, and "...".
 QString headerLine(const QVariant& page, const QVariant& body);
 
 // The ID of a section as the list keeps it, a 16-bit number; an ID that does not fit (or none at
