@@ -16,7 +16,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 . tools/setup-common.sh
-velathra_ensure_packages libbenchmark-dev time xvfb libxcb1-dev python3
+velathra_ensure_packages libbenchmark-dev time xvfb libxcb1-dev python3 mdbtools
 
 BUILD=build-release
 RUNS=${BENCH_RUNS:-20}
@@ -40,7 +40,7 @@ cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=Release -DVELATHRA_TESTS=OFF -DVELATHR
     ${VELATHRA_CMAKE_ARGS:-} >/dev/null
 # shellcheck disable=SC2086
 cmake --build "$BUILD" -j"$(velathra_jobs)" --target bench_operations bench_startup bench_empty_window \
-    bench_text_floor $targets >/dev/null
+    bench_text_floor bench_convert $targets >/dev/null
 
 WORK=$(mktemp -d)
 XVFB_PID=""
@@ -71,6 +71,7 @@ done
 sleep 0.2
 { [ -S "$socket" ] && kill -0 "$XVFB_PID" 2>/dev/null; } || xvfb_failed
 export DISPLAY=$DISPLAY_NUMBER
+load_start=$(cut -d' ' -f1-3 /proc/loadavg)
 
 # ---- operations ----------------------------------------------------------------------------
 # All benchmarks of a book in one process, floors among them, each repeated REPS times, the
@@ -89,8 +90,7 @@ done
 # Each run is a fresh process in a folder of its own holding the book as korvin.mdb, with its
 # own settings and data folders, so that the search list finds that book and nothing else. The
 # process writes when its first page was painted; the time is counted from just before its
-# exec. A later process (the first start on an Access book, say) joins PROCESSES here and in
-# bench/report.py.
+# exec. Another process joins PROCESSES here and in bench/report.py.
 PROCESSES="bench_startup bench_text_floor bench_empty_window"
 now_us() { echo "${EPOCHREALTIME/./}"; }
 run_once() {  # run_once <executable> <folder> -> "<microseconds to the paint> <peak KiB> <private KiB>"
@@ -124,6 +124,35 @@ for book in $BOOKS; do
     done
 done
 
+# ---- a book in the Access format --------------------------------------------------------------
+# The conversion of tests/data/access/sample-V2000.mdb (the sample book with five notes) by
+# bench/bench_convert, against the floor of Debian's own reader doing the same reading in the same
+# run (mdb-export ... tblMain, its output thrown away). Then the whole first start on that Access
+# book in the working folder (the conversion included; a fresh data folder each round) and the
+# second start (which opens the converted book like any book), both alternately with the text
+# floor process on the converted book, RUNS rounds.
+ACCESS="$PWD/tests/data/access/sample-V2000.mdb"
+echo "Timing the conversion of $(basename "$ACCESS"), $RUNS runs of each ..." >&2
+"$BUILD/bench/bench_convert" --book="$ACCESS" --runs="$RUNS" >"$WORK/convert.txt"
+adir="$WORK/start-access"
+tdir="$WORK/text-access"
+mkdir -p "$adir/config" "$adir/data" "$adir/home" "$tdir/config" "$tdir/data" "$tdir/home"
+cp "$ACCESS" "$adir/korvin.mdb"
+echo "Timing the first and second start on $(basename "$ACCESS"), $RUNS rounds ..." >&2
+run_once "$PWD/$BUILD/bench/bench_startup" "$adir" >/dev/null  # unmeasured, warms the caches
+[ -f "$adir/data/korvin/korvin.mdb" ] || { echo "the first start converted nothing" >&2; exit 1; }
+cp "$adir/data/korvin/korvin.mdb" "$tdir/korvin.mdb"           # the text floor reads the converted book
+run_once "$PWD/$BUILD/bench/bench_text_floor" "$tdir" >/dev/null
+: >"$WORK/start-access.txt"
+for ((i = 0; i < RUNS; i++)); do
+    rm -rf "$adir/data/korvin"
+    first=$(run_once "$PWD/$BUILD/bench/bench_startup" "$adir")
+    [ -f "$adir/data/korvin/korvin.mdb" ] || { echo "the first start converted nothing" >&2; exit 1; }
+    second=$(run_once "$PWD/$BUILD/bench/bench_startup" "$adir")
+    text=$(run_once "$PWD/$BUILD/bench/bench_text_floor" "$tdir")
+    echo "$first $second $text" >>"$WORK/start-access.txt"
+done
+
 # ---- the table and bench.json --------------------------------------------------------------
 cpu=$(awk -F': ' '/^model name/ {print $2; exit}' /proc/cpuinfo)
 machine="$(nproc) processors, ${cpu:-unknown CPU}, $(awk '/MemTotal/ {printf "%.0f GiB", $2 / 1048576}' /proc/meminfo);"
@@ -136,5 +165,8 @@ for book in $BOOKS; do
     args+=(--book "$book:$(basename "$file"):$rows:$text:$WORK/ops-$book.json:$WORK/start-$book.txt")
 done
 echo
-python3 bench/report.py "${args[@]}" --machine "$machine" --platform "$PLATFORM" --repetitions "$REPS" \
+load="load average $load_start at the start of the run, $(cut -d' ' -f1-3 /proc/loadavg) at its end;"
+load="$load run on processors $(taskset -pc $$ 2>/dev/null | awk -F': ' '{print $2}')"
+python3 bench/report.py "${args[@]}" --machine "$machine" --load "$load" --platform "$PLATFORM" \
+    --repetitions "$REPS" --access "sample-V2000.mdb:$WORK/convert.txt:$WORK/start-access.txt" \
     --out "$BUILD/bench.json"

@@ -70,8 +70,10 @@ bench::BookFolder* g_folder = nullptr;
 bench::QuietServices* g_services = nullptr;
 
 // The main window as the tests make it: the program-wide variables afresh, the settings loaded,
-// the window loaded and shown, the record set open on the first page, and that page painted.
-std::unique_ptr<frmMain> openMainWindow(int sectionsPerPage = 4)
+// the window loaded and shown, the record set open on the first page, and that page painted; then
+// what follows the first paint (the check of the whole file, the rest of the row list), unless
+// rest is false, so that it does not fall into a timed repetition later.
+std::unique_ptr<frmMain> openMainWindow(int sectionsPerPage = 4, bool rest = true)
 {
     app::resetGlobals();
     app::InitGlobals();
@@ -84,6 +86,11 @@ std::unique_ptr<frmMain> openMainWindow(int sectionsPerPage = 4)
     w->show();
     if (!w->openRecordSet() || !painted.waitSince(0))
         return nullptr;
+    if (rest) {
+        w->completeOpening();
+        if (!w->records().rowsComplete())
+            return nullptr;
+    }
     return w;
 }
 
@@ -117,6 +124,7 @@ struct PageTexts {
     std::vector<QString> moves;
     QString first;
     QString jump;
+    QString last;  // the page of the last section, where Forward goes back to
 };
 
 QString editorForm(QString text)
@@ -151,6 +159,8 @@ const PageTexts& pageTexts(int sectionsPerPage)
             }
             session.jumpToScrollPage(kJumpPage);
             texts.jump = shown;
+            records.MoveLast();
+            texts.last = shown;
         }
     }
     perPage = savedPerPage;
@@ -296,13 +306,43 @@ void BM_Floor_PaintJump(benchmark::State& state)
 }
 BENCHMARK(BM_Floor_PaintJump)->Unit(benchmark::kMillisecond);
 
+// The paint floor of Back and Forward: the first page, then the page of the last section, each
+// painted, as Back and Forward show them.
+void BM_Floor_PaintBackForward(benchmark::State& state)
+{
+    const PageTexts& texts = pageTexts(4);
+    auto box = bareTextBox(4);
+    if (!box || texts.last.isEmpty()) {
+        state.SkipWithError("no page texts");
+        return;
+    }
+    const bench::PaintWatch painted(box->viewport());
+    box->setPlainText(texts.last);
+    box->show();
+    if (!painted.waitSince(0)) {
+        state.SkipWithError("the text box did not paint");
+        return;
+    }
+    for (auto _ : state) {
+        int before = painted.count();
+        box->setPlainText(texts.first);
+        if (!paintedAfter(state, painted, before))
+            break;
+        before = painted.count();
+        box->setPlainText(texts.last);
+        if (!paintedAfter(state, painted, before))
+            break;
+    }
+}
+BENCHMARK(BM_Floor_PaintBackForward)->Unit(benchmark::kMillisecond);
+
 // ---- opening -------------------------------------------------------------------------------
 
 // The main window's load, the book opened and the first page composed, shown and painted.
 void BM_OpenFirstPage(benchmark::State& state)
 {
     for (auto _ : state) {
-        auto w = openMainWindow();
+        auto w = openMainWindow(4, false);
         state.PauseTiming();
         if (!opened(state, w))
             break;
@@ -321,13 +361,45 @@ void BM_OpenBookChecked(benchmark::State& state)
     for (auto _ : state) {
         QString error;
         auto db = app::BookDatabase::open(g_folder->bookPath(), &error);
-        if (!db) {
+        if (!db || !db->checkWhole(&error)) {
             state.SkipWithError("the book did not open");
             break;
         }
     }
 }
 BENCHMARK(BM_OpenBookChecked)->Unit(benchmark::kMillisecond);
+
+// What follows the first paint: the check of the whole file and the rest of the row list, on a
+// book opened and its first rows read as the start-up opens them (not timed).
+void BM_OpenRest(benchmark::State& state)
+{
+    int rows = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QString error;
+        auto db = app::BookDatabase::open(g_folder->bookPath(), &error);
+        if (!db) {
+            state.SkipWithError("the book did not open");
+            break;
+        }
+        auto records = std::make_unique<app::RecordSet>(*db);
+        records->setRecordSource(app::kWholeBook);
+        records->Refresh();
+        state.ResumeTiming();
+        if (!db->checkWhole(&error)) {
+            state.SkipWithError("the book failed its check");
+            break;
+        }
+        records->completeRows();
+        state.PauseTiming();
+        rows = records->RecordCount();
+        records.reset();
+        db.reset();
+        state.ResumeTiming();
+    }
+    state.SetLabel(std::string("rows=") + std::to_string(rows));
+}
+BENCHMARK(BM_OpenRest)->Unit(benchmark::kMillisecond);
 
 void BM_OpenRowList(benchmark::State& state)
 {
@@ -424,9 +496,6 @@ void BM_PageJump(benchmark::State& state)
     }
 }
 BENCHMARK(BM_PageJump)->Unit(benchmark::kMillisecond);
-
-// Back and Forward, and the all-notes list, join here once the reading window has them: each a
-// click timed to its paint, held against the paint floor.
 
 // ---- searches --------------------------------------------------------------------------------
 
@@ -782,15 +851,18 @@ void BM_AllNotesOpen(benchmark::State& state)
     if (!opened(state, w))
         return;
     int listed = 0;
+    const bench::PaintWatch painted([](const QWidget* widget) { return bench::isViewportOf(widget, "lstNotes"); });
     for (auto _ : state) {
+        const int before = painted.count();
         w->showAllNotes();
+        if (!paintedAfter(state, painted, before))
+            break;
+        state.PauseTiming();
         auto* window = qobject_cast<frmAllNotes*>(w->openWindow(QStringLiteral("frmAllNotes")));
         if (!window) {
             state.SkipWithError("the all-notes window did not open");
             break;
         }
-        window->repaint();
-        state.PauseTiming();
         listed = window->lstNotes->topLevelItemCount();
         delete window;
         settle();
@@ -800,8 +872,8 @@ void BM_AllNotesOpen(benchmark::State& state)
 }
 BENCHMARK(BM_AllNotesOpen)->Unit(benchmark::kMillisecond);
 
-// "&Back" from the last section to the first page, then "&Forward" to the last section again:
-// two page compositions through the record set.
+// "&Back" from the last section to the first page, then "&Forward" to the last section again,
+// each painted: two page compositions through the record set and two paints.
 void BM_BackForward(benchmark::State& state)
 {
     auto w = openMainWindow();
@@ -812,14 +884,107 @@ void BM_BackForward(benchmark::State& state)
         state.SkipWithError("the move to the last section was not recorded");
         return;
     }
+    const bench::PaintWatch painted(w->txtMain->viewport());
+    painted.waitSince(painted.count());
     for (auto _ : state) {
+        int before = painted.count();
         w->mnuBack->trigger();
+        if (!paintedAfter(state, painted, before))
+            break;
+        before = painted.count();
         w->mnuForward->trigger();
+        if (!paintedAfter(state, painted, before))
+            break;
     }
     if (!w->mnuBack->isEnabled() || w->mnuForward->isEnabled())
         state.SkipWithError("Back and Forward did not come back to the last section");
 }
 BENCHMARK(BM_BackForward)->Unit(benchmark::kMillisecond);
+
+// The scan floor of the all-notes list: one scan of tblMain on a plain connection for the notes that
+// hold more than blanks, returning what the list keeps of each (rowid, ID, number, page, note).
+void BM_Floor_ScanNotes(benchmark::State& state)
+{
+    const ThousandNotes notes;
+    sqlite3* db = nullptr;
+    if (!notes.ok()
+        || sqlite3_open_v2(QFile::encodeName(g_folder->bookPath()).constData(), &db, SQLITE_OPEN_READONLY, nullptr)
+               != SQLITE_OK) {
+        state.SkipWithError("cannot open the book with its notes");
+        sqlite3_close_v2(db);
+        return;
+    }
+    int matches = 0;
+    for (auto _ : state) {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db,
+                           "SELECT rowid, ID, roman, page, note FROM tblMain WHERE note IS NOT NULL AND "
+                           "trim(CAST(note AS TEXT), ' ' || char(9) || char(10) || char(13)) <> '' ORDER BY rowid",
+                           -1, &st, nullptr);
+        matches = 0;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            benchmark::DoNotOptimize(sqlite3_column_text(st, 4));
+            ++matches;
+        }
+        sqlite3_finalize(st);
+    }
+    sqlite3_close_v2(db);
+    state.SetLabel(std::string("notes=") + std::to_string(matches));
+}
+BENCHMARK(BM_Floor_ScanNotes)->Unit(benchmark::kMillisecond);
+
+// The floor of the all-notes window: a bare text box in a window of its own, of the size and font
+// of the window's list, given the lines it lists (section, page and first line of each note), shown
+// and painted. The window is made and destroyed each time, as the all-notes window is.
+void BM_Floor_PaintNotesWindow(benchmark::State& state)
+{
+    const ThousandNotes notes;
+    if (!notes.ok()) {
+        state.SkipWithError("the notes could not be written into the book");
+        return;
+    }
+    QString lines;
+    QSize size;
+    QFont font;
+    {
+        auto w = openMainWindow();
+        if (!opened(state, w))
+            return;
+        w->showAllNotes();
+        auto* window = qobject_cast<frmAllNotes*>(w->openWindow(QStringLiteral("frmAllNotes")));
+        if (!window) {
+            state.SkipWithError("the all-notes window did not open");
+            return;
+        }
+        for (int i = 0; i < window->lstNotes->topLevelItemCount(); ++i) {
+            const QTreeWidgetItem* item = window->lstNotes->topLevelItem(i);
+            lines += item->text(0) + QLatin1Char('\t') + item->text(1) + QLatin1Char('\t') + item->text(2)
+                     + QLatin1Char('\n');
+        }
+        size = window->lstNotes->size();
+        font = window->lstNotes->font();
+        delete window;
+    }
+    settle();
+    const bench::PaintWatch painted([](const QWidget* widget) { return bench::isViewportOf(widget, "floorNotes"); });
+    for (auto _ : state) {
+        const int before = painted.count();
+        auto* box = new QPlainTextEdit;
+        box->setObjectName(QStringLiteral("floorNotes"));
+        box->setFont(font);
+        box->resize(size);
+        box->setPlainText(lines);
+        box->show();
+        const bool shown = paintedAfter(state, painted, before);
+        state.PauseTiming();
+        delete box;
+        settle();
+        state.ResumeTiming();
+        if (!shown)
+            break;
+    }
+}
+BENCHMARK(BM_Floor_PaintNotesWindow)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -30,6 +30,8 @@ FLOORS = {
     "paint4": ("paint floor, 4 a page", ["BM_Floor_Paint/4"]),
     "paint10": ("paint floor, 10 a page", ["BM_Floor_Paint/10"]),
     "jump": ("paint floor, the jump", ["BM_Floor_PaintJump"]),
+    "backforward": ("paint floor, Back/Forward", ["BM_Floor_PaintBackForward"]),
+    "allnotes": ("notes scan + window floors", ["BM_Floor_ScanNotes", "BM_Floor_PaintNotesWindow"]),
     "scanpaint": ("scan + paint floors", ["BM_Floor_Scan/zephyrine", "BM_Floor_Paint/4"]),
     "absentpaint": ("scan + paint floors", ["BM_Floor_Scan/absent", "BM_Floor_Paint/4"]),
     "notepaint": ("scan + paint floors", ["BM_Floor_Scan/note", "BM_Floor_Paint/4"]),
@@ -37,6 +39,9 @@ FLOORS = {
 }
 
 LARGE_BOOKS = {"x100": 1.0, "x300": 1.0}
+
+# Targets in milliseconds besides the ratio: benchmark -> {book: ms}.
+MAX_MS = {"BM_AllNotesOpen": {"sample": 16.0, "x100": 16.0}}
 
 OPERATIONS = [
     ("BM_Floor_Scan/zephyrine", "Floor: one scan of tblMain, SQLite's own LIKE '%zephyrine%'", None, None),
@@ -48,14 +53,19 @@ OPERATIONS = [
     ("BM_Floor_Paint/4", "Floor: bare text box, the pages of 4 sections, painted", None, None),
     ("BM_Floor_Paint/10", "Floor: bare text box, the pages of 10 sections, painted", None, None),
     ("BM_Floor_PaintJump", "Floor: bare text box, page 1 then page 300, painted", None, None),
+    ("BM_Floor_PaintBackForward", "Floor: bare text box, page 1 then the last page, painted", None, None),
+    ("BM_Floor_ScanNotes", "Floor: one scan of tblMain for the notes, SQLite's own trim", None, None),
+    ("BM_Floor_PaintNotesWindow", "Floor: bare text box in a window of its own, the notes' lines", None, None),
     ("BM_OpenFirstPage", "Open the book, compose and paint the first page", "empty", None),
-    ("BM_OpenBookChecked", "  the book opened and checked whole (quick_check)", None, None),
-    ("BM_OpenRowList", "  the row list read (rowid, ID and page of every row)", None, None),
+    ("BM_OpenBookChecked", "  the book opened and checked whole (quick_check), not on that path", None, None),
+    ("BM_OpenRowList", "  the whole row list read (rowid, ID, page), not on that path", None, None),
+    ("BM_OpenRest", "After the first paint: the check and the rest of the row list", None, None),
     ("BM_PageMove/4", "Page move, data control next (4 sections a page)", "paint4", 1.3),
     ("BM_PageMove/10", "Page move, data control next (10 sections a page)", "paint10", 1.3),
     ("BM_PageJump", "Page scroll bar to page 300 (a section begins there)", "jump", 1.3),
     ("BM_PageJumpWidening", "Page scroll bar to page 221 (widening, no section)", "jump", 1.3),
-    # Back and Forward, and the all-notes list, join here, held against "paint4" with 1.3.
+    ("BM_BackForward", "Back, then Forward (first page, last page), each painted", "backforward", 1.3),
+    ("BM_AllNotesOpen", "All notes window opened and painted (1,000 notes, or every section)", "allnotes", 1.3),
     ("BM_HeadersIndex", "Headers index from the first page (up to 500 lines)", "paint4", 1.3),
     ("BM_FindNextLastSection", "Find Next \"zephyrine\" (last section), the click", "scanpaint", None),
     ("BM_FindFirstAbsent", "Find First, a word no section holds, the click", "absentpaint", None),
@@ -88,6 +98,23 @@ STARTUP = [
     ("Private memory of the text floor process, KiB", "text", "private", None, None),
 ]
 MEASURES = {"time": 0, "peak": 1, "private": 2}
+
+# ---- a book in the Access format ---------------------------------------------------------------
+# From bench_convert (one "name value" a line) and bench.sh's rounds of the first start, the
+# second start and the text floor process on the converted book.
+# (label, key in the conversion output or (start, measure), floor label, ratio key or (start, floor start), target)
+ACCESS = [
+    ("Floor: mdb-export <book> tblMain > /dev/null, ms", "floor_ms", None, None, None),
+    ("Conversion at the first start (converter, check, placing), ms", "conversion_ms", "mdb-export floor",
+     "conversion_ratio", 1.5),
+    ("  the converter process alone, ms", "converter_ms", "mdb-export floor", "converter_ratio", None),
+    ("First start on the Access book to the first page, ms", ("first", "time"), "text floor process",
+     ("first", "text"), None),
+    ("Second start (the converted book), ms", ("second", "time"), "text floor process", ("second", "text"), 1.15),
+    ("Text floor process on the converted book, ms", ("text", "time"), None, None, None),
+    ("Peak memory of the first start, KiB", ("first", "peak"), "text floor process", ("first", "text"), None),
+]
+ACCESS_STARTS = ["first", "second", "text"]
 
 
 def spread_percent(values):
@@ -138,6 +165,8 @@ def main():
     parser.add_argument("--book", action="append", default=[],
                         help="NAME:FILE:ROWS:TEXTBYTES:OPS_JSON:STARTUP_TXT (in table order)")
     parser.add_argument("--machine", default="")
+    parser.add_argument("--load", default="")
+    parser.add_argument("--access", default="", help="NAME:CONVERT_TXT:STARTS_TXT")
     parser.add_argument("--platform", default="")
     parser.add_argument("--repetitions", type=int, default=0)
     parser.add_argument("--out", required=True)
@@ -160,6 +189,8 @@ def main():
         return statistics.median(run["times"])
 
     print(f"Machine: {args.machine}")
+    if args.load:
+        print(f"Load: {args.load}")
     print("Books: " + "; ".join(f"{b['name']} {b['file']} ({b['rows']} sections, {b['text_bytes']} bytes of text)"
                                 for b in books))
     print(f"Operations on the {args.platform} platform, every benchmark in one process per book, "
@@ -188,6 +219,9 @@ def main():
             limit = target.get(book["name"]) if isinstance(target, dict) else target
             if ratio is not None and limit is not None and ratio > limit:
                 failures.append(f"{label.strip()} on {book['name']}: {ratio:.2f} > {limit}")
+            limit_ms = MAX_MS.get(benchmark, {}).get(book["name"])
+            if m is not None and limit_ms is not None and m >= limit_ms:
+                failures.append(f"{label.strip()} on {book['name']}: {m:.1f} ms, not under {limit_ms:g} ms")
             medians.append(m)
             ratios.append(ratio)
             spreads.append(s)
@@ -199,6 +233,7 @@ def main():
                 "floor": FLOORS[floor][0] if floor else None,
                 "floor_benchmarks": FLOORS[floor][1] if floor else None,
                 "floor_median_ms": floor_median, "ratio": ratio, "target": limit,
+                "target_ms": limit_ms,
                 "error": run["error"] if run else "not run",
             })
         if isinstance(target, dict):
@@ -206,6 +241,8 @@ def main():
                 ",".join(k for k in target)
         else:
             target_text = "-" if target is None else f"<= {target}"
+        if benchmark in MAX_MS:
+            target_text += ", < " + "/".join(f"{v:g}" for v in sorted(set(MAX_MS[benchmark].values()))) + " ms"
         known = [s for s in spreads if s is not None]
         print(f"{label:<{width}}" + "".join(f"{fmt(m):>10}" for m in medians) +
               f"  {(FLOORS[floor][0] if floor else '-'):<24}" + "".join(f"{fmt(r, 2):>8}" for r in ratios) +
@@ -261,8 +298,55 @@ def main():
               f"  {('-' if target is None else '<= ' + str(target)):<18}"
               f"{fmt(max(known) if known else None, 1):>8}")
 
+    if args.access:
+        name, convert_path, starts_path = args.access.split(":")
+        converted = {}
+        with open(convert_path, encoding="utf-8") as f:
+            for line in f:
+                parts = line.split()
+                if len(parts) == 2:
+                    converted[parts[0]] = float(parts[1])
+        rounds = []
+        with open(starts_path, encoding="utf-8") as f:
+            for line in f:
+                fields = [float(x) for x in line.split()]
+                if len(fields) == 3 * len(ACCESS_STARTS):
+                    rounds.append({p: fields[3 * i:3 * i + 3] for i, p in enumerate(ACCESS_STARTS)})
+        print()
+        head = f"{'Access book ' + name + ', ' + str(len(rounds)) + ' rounds':<{width}}{'value':>10}  " \
+            f"{'held against':<24}{'ratio':>8}  {'target':<18}{'spread %':>8}"
+        print(head)
+        print("-" * len(head))
+        for label, key, floor_label, ratio_key, target in ACCESS:
+            spread = None
+            if isinstance(key, str):
+                value = converted.get(key)
+                ratio = converted.get(ratio_key) if ratio_key else None
+            else:
+                start, measure = key
+                series = [r[start][MEASURES[measure]] for r in rounds]
+                if measure == "time":
+                    series = [v / 1000.0 for v in series]
+                    spread = spread_percent(series)
+                value = statistics.median(series) if series else None
+                ratio = None
+                if ratio_key:
+                    a, b = ratio_key
+                    index = MEASURES[measure]
+                    pairs = [r[a][index] / r[b][index] for r in rounds if r[b][index] > 0]
+                    ratio = statistics.median(pairs) if pairs else None
+            if ratio is not None and target is not None and ratio > target:
+                failures.append(f"{label} ({name}): {ratio:.2f} > {target}")
+            digits = 0 if "KiB" in label else (3 if isinstance(key, str) else 1)
+            print(f"{label:<{width}}{fmt(value, digits):>10}  {(floor_label or '-'):<24}{fmt(ratio, 2):>8}  "
+                  f"{('-' if target is None else '<= ' + str(target)):<18}{fmt(spread, 1):>8}")
+            out_rows.append({"operation": label, "book": name, "median": value, "spread_percent": spread,
+                             "runs": len(rounds) if not isinstance(key, str) else None,
+                             "floor": floor_label, "ratio": ratio, "target": target})
+
     with open(args.out, "w", encoding="utf-8") as f:
-        json.dump({"machine": args.machine, "platform": args.platform, "repetitions": args.repetitions,
+        json.dump({"machine": args.machine, "load": args.load, "platform": args.platform,
+                   "repetitions": args.repetitions,
                    "books": [{k: b[k] for k in ("name", "file", "rows", "text_bytes")} for b in books],
                    "rows": out_rows}, f, indent=1)
         f.write("\n")
