@@ -188,13 +188,15 @@ void conditionFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     sqlite3_result_int(ctx, inForce->condition->eval(texts) == Truth::True ? 1 : 0);
 }
 
-// The call of book_condition with the fields the condition reads.
+// The call of book_condition with the fields the condition reads. A condition of LIKE tests on
+// one field is never true where that field is null, so the rows without a note (nearly all, in
+// a search of the notes) are passed over without a call.
 std::string conditionCall(const TextCondition& c)
 {
     if (!c.usesNote())
         return "book_condition(\"body\")";
     if (!c.usesBody())
-        return "book_condition(\"note\")";
+        return "(\"note\" IS NOT NULL AND book_condition(\"note\"))";
     return "book_condition(\"body\", \"note\")";
 }
 
