@@ -808,6 +808,70 @@ void RecordSet::writeNote(qint64 rowid, const QString& note)
     st.step();
     if (sqlite3_changes(m_db.handle()) != 1)
         throw DbError("The record has been deleted.");
+    noteWritten(rowid, note);
+}
+
+RecordSet::NoteReplacement RecordSet::replaceNote(qint64 rowid, const QString& note, const QString& expected)
+{
+    sqlite3* db = m_db.handle();
+    auto exec = [db](const char* sql) {
+        if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+            throw DbError(sqlite3_errmsg(db), sqlite3_extended_errcode(db));
+    };
+    // The write lock is taken before the note is read, so that no other program can write
+    // between the comparison and the write. The note is compared as field() reads it, whatever
+    // the file keeps (a text, no value, an empty text, a number, bytes), so that the pane's
+    // loaded note matches exactly what it was loaded from.
+    exec("BEGIN IMMEDIATE");
+    NoteReplacement outcome;
+    try {
+        {
+            Statement read(db, "SELECT \"note\" FROM tblMain WHERE rowid = ?1");
+            read.bind(1, QVariant(qlonglong(rowid)));
+            if (!read.step())
+                throw DbError("The record has been deleted.");
+            outcome.stored = read.column(0).toString();
+        }
+        if (outcome.stored == expected) {
+            Statement write(db, "UPDATE tblMain SET \"note\" = ?1 WHERE rowid = ?2");
+            write.bind(1, QVariant(note));
+            write.bind(2, QVariant(qlonglong(rowid)));
+            write.step();
+            outcome.replaced = true;
+            outcome.stored = note;
+            exec("COMMIT");
+        } else {
+            exec("ROLLBACK");
+        }
+    } catch (...) {
+        // A failed COMMIT leaves the transaction open.
+        if (!sqlite3_get_autocommit(db))
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+    noteWritten(rowid, outcome.stored);
+    return outcome;
+}
+
+QString RecordSet::storedNote(qint64 rowid)
+{
+    Statement read(m_db.handle(), "SELECT \"note\" FROM tblMain WHERE rowid = ?1");
+    read.bind(1, QVariant(qlonglong(rowid)));
+    if (!read.step())
+        throw DbError("The record has been deleted.");
+    const QString stored = read.column(0).toString();
+    noteWritten(rowid, stored);
+    return stored;
+}
+
+qint64 RecordSet::dataVersion()
+{
+    return m_fast->currentDataVersion(m_db.handle());
+}
+
+// The rows kept in memory hold the note the file holds now.
+void RecordSet::noteWritten(qint64 rowid, const QString& note)
+{
     const QVariant stored = note.isEmpty() ? QVariant() : QVariant(note);
     if (m_current.rowid == rowid)
         m_current.values[4] = stored;

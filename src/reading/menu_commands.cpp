@@ -176,7 +176,7 @@ void frmMain::ExportText()
 {
     // A file that cannot be written ends the command without a word, as a cancelled one does.
     commands::saveTextFileAs(this, *cdlPrint, QStringLiteral("Save current page as text"), [this] {
-        return commands::composeExportText(windowTitle(), txtMain->text(), txtNote->text());
+        return commands::composeExportText(windowTitle(), txtMain->text(), m_session->notes().noteText());
     });
 }
 
