@@ -11,9 +11,15 @@ ComposedPage composePage(app::RecordSet& records, int sectionsPerPage)
     const QVariant start = records.Bookmark();
     page.firstPage = records.field(QStringLiteral("page"));
     for (int i = 0; i < sectionsPerPage; ++i) {
-        page.text += records.field(QStringLiteral("body")).toString();
-        page.text += app::kCrLf;
-        page.text += app::kCrLf;
+        // Past the limit nothing more is shown, so a body of millions of characters is never
+        // copied whole: one character beyond the limit tells that the page was cut.
+        if (page.text.size() <= kPageTextLimit) {
+            const QString body = records.field(QStringLiteral("body")).toString();
+            page.text += QStringView(body).left(kPageTextLimit + 1 - page.text.size());
+            page.text += app::kCrLf;
+            page.text += app::kCrLf;
+            page.text.truncate(kPageTextLimit + 1);
+        }
         records.MoveNext();
         if (records.isEOF()) {
             records.MovePrevious();
