@@ -114,6 +114,11 @@ public:
     QVariant field(const QString& name) const;
     // The rowid of the current row (-1 without one).
     qint64 currentRowId() const;
+    // The first length characters of the current row's body (all of it when it is shorter), null
+    // and empty alike. Up to kBodyKept characters they come from the row as it was read: a body of
+    // millions of characters is not made into a text whole for a page that shows its beginning.
+    QString bodyStart(qsizetype length) const;
+    static constexpr qsizetype kBodyKept = 32768;
 
     // Writes a note into the row with this rowid and commits it durably, whatever the row held.
     // DbError on failure.
@@ -156,6 +161,8 @@ private:
     void reposition();
     void noteWritten(qint64 rowid, const QString& note);
     bool walking() const { return m_walking && *m_walking; }
+    // The current row's body read whole from the file, when the row keeps only its beginning.
+    QVariant wholeBody() const;
 
     BookDatabase& m_db;
     QString m_source = QStringLiteral("tblMain");
@@ -175,6 +182,7 @@ private:
     struct CurrentRow {
         qint64 rowid = -1;
         QVariant values[5];  // ID, roman, page, body, note
+        bool bodyCut = false;  // values[3] holds the body's first kBodyKept characters only
     };
     mutable CurrentRow m_current;
 };

@@ -5,6 +5,9 @@
 
 namespace reading {
 
+// The page never asks for more of a body than the rows keep of it.
+static_assert(kPageTextLimit + 1 <= app::RecordSet::kBodyKept);
+
 ComposedPage composePage(app::RecordSet& records, int sectionsPerPage)
 {
     ComposedPage page;
@@ -14,8 +17,7 @@ ComposedPage composePage(app::RecordSet& records, int sectionsPerPage)
         // Past the limit nothing more is shown, so a body of millions of characters is never
         // copied whole: one character beyond the limit tells that the page was cut.
         if (page.text.size() <= kPageTextLimit) {
-            const QString body = records.field(QStringLiteral("body")).toString();
-            page.text += QStringView(body).left(kPageTextLimit + 1 - page.text.size());
+            page.text += records.bodyStart(kPageTextLimit + 1 - page.text.size());
             page.text += app::kCrLf;
             page.text += app::kCrLf;
             page.text.truncate(kPageTextLimit + 1);
