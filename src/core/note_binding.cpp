@@ -131,9 +131,9 @@ void NoteBinding::refresh()
         if (version == m_version)
             return;
         const QString stored = records.storedNote(m_rowId);
-        m_version = version;
         if (stored != m_loaded)
             load(stored);
+        m_version = version;
     } catch (const std::exception&) {
         // The pane keeps what it shows; the write compares with the file anyway.
     }
@@ -164,6 +164,8 @@ void NoteBinding::load(const QString& note)
 {
     m_loading = true;
     m_loaded = note;
+    // Not known yet: the first refresh reads the note once to learn it.
+    m_version = -1;
     m_editable = fitsPane(note);
     m_pane->setReadOnly(!m_editable);
     m_pane->setText(m_editable ? note : paneExcerpt(note));
@@ -312,6 +314,9 @@ void NoteBinding::afterMove()
         return;
     RecordSet& records = m_session.records();
     const qint64 rowid = records.currentRowId();
+    // A search that found nothing has not moved (a page jump probes up to eleven pages so).
+    if (rowid == m_rowId && rowid >= 0 && records.followsSearch() && records.NoMatch())
+        return;
     QString note;
     QString roman;
     QString page;
@@ -334,11 +339,6 @@ void NoteBinding::afterMove()
     m_rowId = readable ? rowid : -1;
     m_roman = roman;
     m_page = page;
-    try {
-        m_version = records.dataVersion();
-    } catch (const std::exception&) {
-        m_version = -1;
-    }
     load(note);
 }
 
