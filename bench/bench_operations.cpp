@@ -565,10 +565,8 @@ void BM_HugeFirstPageKeystroke(benchmark::State& state)
         QTest::mouseMove(area, QPoint(area->width() / 2, area->height() / 2));
         note->grab();
     }
+    // What was typed goes with the window, unwritten, and the book is given back as it was.
     state.SetLabel(HugeFirstSection::label(int(state.range(0))));
-    // What was typed is not kept in the book.
-    w->txtNote->setText(QString());
-    w->session().notes().refresh();
 }
 BENCHMARK(BM_HugeFirstPageKeystroke)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
