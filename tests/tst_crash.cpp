@@ -264,8 +264,9 @@ private slots:
             }
         }
         QVERIFY2(keysOldEnough > 100, qPrintable(QString::number(keysOldEnough)));
-        qInfo("%d kills while typing steadily, a key every 60 ms: %d keys typed, of which %d more than %lld ms before "
-              "their kill, all of them in the file; the most typing lost: the last %lld ms",
+        qInfo("%d kills while typing steadily, a key every 60 ms: %d keys typed since their section's last movement, of "
+              "which %d more than %lld ms before their kill, all of them in the file; the most typing lost: the last "
+              "%lld ms",
               kills, keys, keysOldEnough, qlonglong(NoteBinding::kWriteDelayMs + kSteadyMarginMs), qlonglong(mostLost));
     }
 };
