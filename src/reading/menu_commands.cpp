@@ -177,7 +177,7 @@ void frmMain::ExportText()
     // A failed write is told by the command: a save that looked like a success would lose the
     // page the reader meant to keep.
     commands::saveTextFileAs(this, *cdlPrint, QStringLiteral("Save current page as text"), [this] {
-        return commands::composeExportText(windowTitle(), txtMain->text(), txtNote->text());
+        return commands::composeExportText(windowTitle(), txtMain->text(), m_session->notes().noteText());
     });
 }
 
