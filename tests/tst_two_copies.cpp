@@ -243,10 +243,14 @@ private slots:
         QVERIFY(startBoth(a, b));
         QCOMPARE(a.command("goto 4"), QByteArray("ok"));
         QCOMPARE(b.command("goto 4"), QByteArray("ok"));
+        // B's timed write is held back until A's has been made, however the two processes are
+        // scheduled: both run their event loops between commands.
+        QCOMPARE(b.command("interval 600000"), QByteArray("ok"));
         QCOMPARE(a.command("keys", QStringLiteral("A typed this")), QByteArray("ok"));
         QCOMPARE(b.command("keys", QStringLiteral("B typed that")), QByteArray("ok"));
         QCOMPARE(a.command("wait"), QByteArray("ok"));
         QCOMPARE(noteOf(4), utf8(QStringLiteral("A typed this")));
+        QCOMPARE(b.command("interval 200"), QByteArray("ok"));
         QCOMPARE(b.command("wait"), QByteArray("ok"));
 
         const QString both = joined(QStringLiteral("A typed this"), QStringLiteral("B typed that"));

@@ -429,7 +429,11 @@ int scriptMode()
         } else if (cmd == "wait") {
             answer(p.waitForTimedWrite() ? "ok" : "err timer");
         } else if (cmd == "interval") {
+            // Both waits of the timed write, so that a test decides when a copy writes; a timer
+            // running is started again with the new wait.
             p.noteTimer()->setInterval(arg1.toInt());
+            if (QTimer* longest = p.window->findChild<QTimer*>(QStringLiteral("tmrNoteLongestWait")))
+                longest->setInterval(arg1.toInt());
             answer("ok");
         } else if (cmd == "state") {
             answer("ok " + QByteArray::number(p.currentId()) + ' ' + (p.window->noteChanged() ? "1" : "0") + ' ' +
