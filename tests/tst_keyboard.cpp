@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -168,6 +169,11 @@ private slots:
                                       << names("cmdOutput_0 cmdOutput_1 cmdPreview cmdPrevious_3 cmdcancel");
         QTest::newRow("feast writings") << "frmFeastSelect" << 0 << true
                                         << names("lstFeast cmdFeastSelect_1 cmdFeastSelect_0");
+        QTest::newRow("all notes") << "frmAllNotes" << 0 << true << names("txtFilter lstNotes cmdExport cmdClose");
+        // The page is one sheet: the four page buttons are greyed and passed by.
+        QTest::newRow("print preview") << "PrintPreviewDialog" << 0 << true
+                                       << names("cmdZoomIn cmdZoomOut cmdFitWidth cmdWholePage cmdPrint cmdClose "
+                                                "preview");
     }
 
     void tabChain()
@@ -202,6 +208,37 @@ private slots:
         std::reverse(backward.begin() + 1, backward.end());
         backward = backward.mid(1) << chain.first();
         QCOMPARE(walk(int(chain.size()), Qt::Key_Backtab, Qt::ShiftModifier), backward);
+    }
+
+    void escapeCloses_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("focus");
+        QTest::newRow("all notes, filter box") << "frmAllNotes" << "txtFilter";
+        QTest::newRow("all notes, list") << "frmAllNotes" << "lstNotes";
+        QTest::newRow("all notes, a button") << "frmAllNotes" << "cmdExport";
+        QTest::newRow("print preview, the sheet") << "PrintPreviewDialog" << "preview";
+        QTest::newRow("print preview, a button") << "PrintPreviewDialog" << "cmdZoomIn";
+    }
+
+    // Esc closes the window as its "&Close" does, wherever the focus is in it.
+    void escapeCloses()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, focus);
+        QVERIFY(openMain());
+        QPointer<QWidget> w = openRowWindow(window, 0);
+        QVERIFY(w);
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QWidget* control = w->findChild<QWidget*>(focus);
+        QVERIFY(control);
+        control->setFocus(Qt::TabFocusReason);
+        QCOMPARE(focusName(), focus);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(!w || !w->isVisible());
+        QCOMPARE(m_ui->messages.size(), 0);
     }
 
     // The option buttons are one stop for Tab, at the selected one; the arrow keys choose.

@@ -24,9 +24,9 @@ bool waitActive(QWidget* window);
 
 // Opens a window of the program by its form name as the reader opens it from the reading window
 // (its menu command or button) and returns it: "frmMain" is the reading window itself; the Feast
-// writings dialog, "frmFeastSelect", is shown over the wizard as step 4 shows it, but without a
-// loop of its own, and destroyed when it closes. Null for a name it does not know, or a window
-// that did not open.
+// writings dialog, "frmFeastSelect", is shown over the wizard as step 4 shows it, and the print
+// preview of the page, "PrintPreviewDialog", as File shows it, both without a loop of their own
+// and destroyed when they close. Null for a name it does not know, or a window that did not open.
 QWidget* openProgramWindow(frmMain& main, const QString& name);
 
 // The reading window of one test case.
