@@ -247,9 +247,7 @@ private slots:
 
     void cleanup()
     {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w != m_main.get() && w->isVisible())
-                w->close();
+        closeOtherWindows(m_main.get());
         m_main.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }

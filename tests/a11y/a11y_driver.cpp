@@ -82,10 +82,7 @@ int main(int argc, char** argv)
             else
                 answer(QStringLiteral("err ") + words[1]);
         } else if (command == QLatin1String("close")) {
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (w != main && w->isVisible())
-                    w->close();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            testing::closeOtherWindows(main);
             answer(QStringLiteral("ok"));
         } else if (command == QLatin1String("quit")) {
             QCoreApplication::exit(0);

@@ -94,6 +94,14 @@ QWidget* openProgramWindow(frmMain& main, const QString& name)
     return main.openWindow(name);
 }
 
+void closeOtherWindows(const QWidget* main)
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != main && w->isVisible())
+            w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 ReadingWindow::ReadingWindow() = default;
 
 ReadingWindow::~ReadingWindow() = default;

@@ -1,7 +1,7 @@
 #pragma once
 // What the tests of the windows share besides the core's test support: the reading window
 // started as the program starts it, kept for one test case, and closed and started again as the
-// reader does.
+// reader does; the other windows opened and closed as the reader does.
 
 #include "test_support.h"
 
@@ -28,6 +28,9 @@ bool waitActive(QWidget* window);
 // preview of the page, "PrintPreviewDialog", as File shows it, both without a loop of their own
 // and destroyed when they close. Null for a name it does not know, or a window that did not open.
 QWidget* openProgramWindow(frmMain& main, const QString& name);
+
+// Closes every window of the run but main, and deletes those that are deleted once closed.
+void closeOtherWindows(const QWidget* main);
 
 // The reading window of one test case.
 class ReadingWindow {
