@@ -134,4 +134,28 @@ void ReadingWindow::reset()
     m_window.reset();
 }
 
+frmMain* ReadingWindowTest::openOn(const QList<FixtureRow>& rows)
+{
+    makeFixtureBook(workBookPath(), rows);
+    return m_window.open(ReadingWindow::Wait::Active);
+}
+
+int ReadingWindowTest::topId() const
+{
+    return m_window->records().field(QStringLiteral("ID")).toInt();
+}
+
+void ReadingWindowTest::init()
+{
+    m_ui = std::make_unique<ScriptedServices>();
+    frmMain::setEndProgramHook([] {});
+    TestEnvironment::instance().clearSettings();
+}
+
+void ReadingWindowTest::cleanup()
+{
+    m_window.reset();
+    m_ui.reset();
+}
+
 }  // namespace testing
