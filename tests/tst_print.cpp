@@ -122,7 +122,7 @@ private slots:
         QCOMPARE(lines.first(), QStringLiteral("Line 1"));
         QCOMPARE(lines.last(), QStringLiteral("Line %1").arg(lines.size()));
 
-        QVERIFY(commands::PrintText(*printer, text));
+        QVERIFY(commands::PrintText(*printer, text, 1, nullptr));
         QCOMPARE(pdfPageCount(path), 1);
     }
 
@@ -189,7 +189,7 @@ private slots:
         m_window->cdlPrint->Copies = 3;
         QPrinter printer;
         printer.setPageOrientation(QPageLayout::Landscape);
-        commands::SetupPrinter(printer);
+        commands::SetupPrinter(printer, m_window->cdlPrint->Copies);
         QCOMPARE(printer.pageLayout().orientation(), QPageLayout::Portrait);
         QCOMPARE(printer.copyCount(), 3);
     }

@@ -100,7 +100,7 @@ void frmMain::showPrintPreview()
         return;
     QPrinter& printer = cdlPrint->printer();
     // The sheet as "&Print" would print it now: the same printer set-up, text and drawing.
-    commands::SetupPrinter(printer);
+    commands::SetupPrinter(printer, cdlPrint->Copies);
     platform::services().printPreview(this, printer, QStringLiteral("Print Preview"),
                                       [this, &text](QPrinter& p, bool printing) {
                                           if (!printing)
@@ -109,6 +109,6 @@ void frmMain::showPrintPreview()
                                           // by the same rule as "&Print".
                                           cdlPrint->Copies = qMax(1, p.copyCount());
                                           app::globals().PrintCopies = cdlPrint->Copies;
-                                          return commands::PrintText(p, *text);
+                                          return commands::PrintText(p, *text, cdlPrint->Copies, this);
                                       });
 }

@@ -180,7 +180,7 @@ void frmMain::printPage()
     if (!text)
         return;
     // A printing failure ends the command silently, like a cancelled dialog.
-    commands::PrintText(cdlPrint->printer(), *text);
+    commands::PrintText(cdlPrint->printer(), *text, cdlPrint->Copies, this);
 }
 
 std::optional<QString> frmMain::printText()
