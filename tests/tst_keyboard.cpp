@@ -111,6 +111,17 @@ class TestKeyboard : public QObject {
         return wizard->currentStep() == step ? wizard : nullptr;
     }
 
+    // The window of the row on the screen and active, as the reader has it before pressing a key;
+    // null when it did not open or did not become active.
+    QWidget* openActive(const QString& window, int step)
+    {
+        QWidget* w = openRowWindow(window, step);
+        if (!w || !QTest::qWaitForWindowExposed(w))
+            return nullptr;
+        w->activateWindow();
+        return QTest::qWaitForWindowActive(w) ? w : nullptr;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -186,11 +197,8 @@ private slots:
         for (int s : {0, 2})
             marks[size_t(s)] = {QStringLiteral("Mark %1").arg(s), QString::number(s + 1), QStringLiteral("1"),
                                 QString::number(s + 1)};
-        QWidget* w = openRowWindow(window, step);
+        QWidget* w = openActive(window, step);
         QVERIFY2(w, qPrintable(window));
-        QVERIFY(QTest::qWaitForWindowExposed(w));
-        w->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(w));
 
         QWidget* first = w->findChild<QWidget*>(chain.first());
         QVERIFY(first);
@@ -225,11 +233,8 @@ private slots:
         QFETCH(QString, window);
         QFETCH(QString, focus);
         QVERIFY(openMain());
-        QPointer<QWidget> w = openRowWindow(window, 0);
-        QVERIFY(w);
-        QVERIFY(QTest::qWaitForWindowExposed(w));
-        w->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(w));
+        QPointer<QWidget> w = openActive(window, 0);
+        QVERIFY2(w, qPrintable(window));
         QWidget* control = w->findChild<QWidget*>(focus);
         QVERIFY(control);
         control->setFocus(Qt::TabFocusReason);
@@ -307,11 +312,8 @@ private slots:
         QFETCH(QString, previous);
 
         QVERIFY(openMain());
-        QWidget* w = openRowWindow(window, 1);
-        QVERIFY(w);
-        QVERIFY(QTest::qWaitForWindowExposed(w));
-        w->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(w));
+        QWidget* w = openActive(window, 1);
+        QVERIFY2(w, qPrintable(window));
         auto* text = w->findChild<platform::TextBox*>(box);
         QVERIFY(text);
         text->setText(QStringLiteral("one two"));
