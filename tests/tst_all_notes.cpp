@@ -4,7 +4,6 @@
 
 #include "core/globals.h"
 #include "core/note_binding.h"
-#include "platform/common_dialog.h"
 #include "platform/text_box.h"
 #include "reading/main_window.h"
 #include "scripted_services.h"

@@ -3,7 +3,6 @@
 // enabled state, their keys over the text boxes and the mouse's back and forward buttons.
 
 #include "core/globals.h"
-#include "core/settings.h"
 #include "platform/data_control.h"
 #include "platform/text_box.h"
 #include "reading/main_window.h"
