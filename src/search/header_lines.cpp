@@ -42,7 +42,7 @@ QString headerLine(const QVariant& page, const QVariant& body)
 QString headersTitle(int count, bool limitReached, bool queryActive)
 {
     if (limitReached)
-        return QStringLiteral("Only 500 headers can be shown");
+        return kHeaderLimitTitle;
     if (count == 0)
         return QString();
     if (!queryActive)
