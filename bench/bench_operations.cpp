@@ -42,6 +42,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <benchmark/benchmark.h>
@@ -785,6 +786,132 @@ void BM_SearchNote(benchmark::State& state)
     records.writeNote(lastRow, QString());
 }
 BENCHMARK(BM_SearchNote)->Unit(benchmark::kMillisecond);
+
+// ---- texts of any size ------------------------------------------------------------------------
+
+// The first section of the book made to hold a huge text, for the length of a benchmark: a 10 MB
+// note or a 50 MB body, as one line or in lines of 80 characters. The book is given back as it
+// was at the end.
+class HugeFirstSection {
+public:
+    enum Kind { NoteOneLine, NoteInLines, BodyOneLine, BodyInLines };
+    static const char* label(int kind)
+    {
+        static const char* const labels[] = {"note of 10 MB, one line", "note of 10 MB in lines",
+                                             "body of 50 MB, one line", "body of 50 MB in lines"};
+        return labels[kind];
+    }
+
+    explicit HugeFirstSection(int kind) : m_saved(g_folder->workDir() + QStringLiteral("/before-huge.mdb"))
+    {
+        QFile::remove(m_saved);
+        if (!QFile::copy(g_folder->bookPath(), m_saved))
+            return;
+        const bool note = kind == NoteOneLine || kind == NoteInLines;
+        const qsizetype size = note ? 10'000'000 : 50'000'000;
+        const bool inLines = kind == NoteInLines || kind == BodyInLines;
+        QByteArray text;
+        text.reserve(size);
+        while (text.size() < size) {
+            if (inLines)
+                text += QByteArray(78, 'w') + "\r\n";
+            else
+                text += "abcdefghij";
+        }
+        text.truncate(size);
+        sqlite3* db = nullptr;
+        const std::string sql = std::string("UPDATE tblMain SET ") + (note ? "note" : "body") +
+                                " = ?1 WHERE rowid = (SELECT min(rowid) FROM tblMain)";
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_open(QFile::encodeName(g_folder->bookPath()).constData(), &db) == SQLITE_OK &&
+            sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) == SQLITE_OK &&
+            sqlite3_bind_text(st, 1, text.constData(), int(text.size()), SQLITE_TRANSIENT) == SQLITE_OK)
+            m_ok = sqlite3_step(st) == SQLITE_DONE;
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+    }
+    ~HugeFirstSection()
+    {
+        QFile::remove(g_folder->bookPath());
+        QFile::rename(m_saved, g_folder->bookPath());
+    }
+    HugeFirstSection(const HugeFirstSection&) = delete;
+    HugeFirstSection& operator=(const HugeFirstSection&) = delete;
+    bool ok() const { return m_ok; }
+
+private:
+    QString m_saved;
+    bool m_ok = false;
+};
+
+// The book opened on a first page that holds a huge text: the main window's load, the first page
+// composed, shown and painted whole (the note pane laid out too).
+void BM_OpenHugeFirstPage(benchmark::State& state)
+{
+    const HugeFirstSection huge(int(state.range(0)));
+    if (!huge.ok()) {
+        state.SkipWithError("the huge text could not be written into the book");
+        return;
+    }
+    for (auto _ : state) {
+        auto w = openMainWindow();
+        if (!opened(state, w))
+            break;
+        w->grab();
+        state.PauseTiming();
+        w.reset();
+        settle();
+        state.ResumeTiming();
+    }
+    state.SetLabel(HugeFirstSection::label(int(state.range(0))));
+}
+BENCHMARK(BM_OpenHugeFirstPage)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
+// On that page, what the reader does most: a key typed into the note pane (a pane showing part
+// of a huge note takes none), the pointer crossing the pane, and the pane painted again.
+void BM_HugeFirstPageKeystroke(benchmark::State& state)
+{
+    const HugeFirstSection huge(int(state.range(0)));
+    if (!huge.ok()) {
+        state.SkipWithError("the huge text could not be written into the book");
+        return;
+    }
+    auto w = openMainWindow();
+    if (!opened(state, w))
+        return;
+    platform::TextBox* note = w->txtNote;
+    note->setFocus();
+    QWidget* area = note->viewport();
+    for (auto _ : state) {
+        QTest::keyClick(note, Qt::Key_K);
+        QTest::mouseMove(area, QPoint(10, 10));
+        QTest::mouseMove(area, QPoint(area->width() / 2, area->height() / 2));
+        note->grab();
+    }
+    // What was typed goes with the window, unwritten, and the book is given back as it was.
+    state.SetLabel(HugeFirstSection::label(int(state.range(0))));
+}
+BENCHMARK(BM_HugeFirstPageKeystroke)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
+// From that page to the next section and back, each page composed and shown.
+void BM_HugeFirstPageMove(benchmark::State& state)
+{
+    const HugeFirstSection huge(int(state.range(0)));
+    if (!huge.ok()) {
+        state.SkipWithError("the huge text could not be written into the book");
+        return;
+    }
+    auto w = openMainWindow();
+    if (!opened(state, w))
+        return;
+    for (auto _ : state) {
+        w->datMain->nextButton()->click();
+        w->datMain->previousButton()->click();
+        w->grab();
+    }
+    state.SetLabel(HugeFirstSection::label(int(state.range(0))));
+}
+BENCHMARK(BM_HugeFirstPageMove)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
 // ---- settings ---------------------------------------------------------------------------------
 

@@ -27,15 +27,6 @@
 #include <sys/mount.h>
 #include <sys/resource.h>
 
-// AddressSanitizer, as g++ and clang tell it.
-#if defined(__SANITIZE_ADDRESS__)
-#define VELATHRA_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define VELATHRA_ADDRESS_SANITIZER 1
-#endif
-#endif
-
 using namespace testing;
 
 namespace {
@@ -426,9 +417,8 @@ private slots:
         if (limit == QLatin1String("time")) {
             limits.timeoutMs = 1;
         } else {
-#if defined(VELATHRA_ADDRESS_SANITIZER)
-            QSKIP("a sanitized build sets no limit on the converter's memory");
-#endif
+            if (!app::converterMemoryLimited())
+                QSKIP("a sanitized build sets no limit on the converter's memory");
             limits.memoryBytes = qint64(4) << 20;
         }
         QVERIFY(QFile::copy(accessFixture(QStringLiteral("sample-V2000.mdb")), workBook()));

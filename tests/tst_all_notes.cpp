@@ -4,7 +4,6 @@
 
 #include "core/globals.h"
 #include "core/note_binding.h"
-#include "platform/common_dialog.h"
 #include "platform/text_box.h"
 #include "reading/main_window.h"
 #include "scripted_services.h"
@@ -69,17 +68,10 @@ const QStringList kAllRows = {
 
 }  // namespace
 
-class TestAllNotes : public QObject {
+class TestAllNotes : public ReadingWindowTest {
     Q_OBJECT
 
-    std::unique_ptr<ScriptedServices> m_ui;
-    ReadingWindow m_window;
-
-    frmMain* openMain()
-    {
-        makeFixtureBook(workBookPath(), bookRows());
-        return m_window.open(ReadingWindow::Wait::Active);
-    }
+    frmMain* openMain() { return openOn(bookRows()); }
 
     frmAllNotes* openAllNotes()
     {
@@ -90,26 +82,7 @@ class TestAllNotes : public QObject {
         return windows.first();
     }
 
-    int topId() const { return m_window->records().field(QStringLiteral("ID")).toInt(); }
-
-    QString outPath(const QString& name) const
-    {
-        return TestEnvironment::instance().workDir() + QLatin1Char('/') + name;
-    }
-
 private slots:
-    void init()
-    {
-        m_ui = std::make_unique<ScriptedServices>();
-        frmMain::setEndProgramHook([] {});
-        TestEnvironment::instance().clearSettings();
-    }
-    void cleanup()
-    {
-        m_window.reset();
-        m_ui.reset();
-    }
-
     void listsEveryNoteInReadingOrder()
     {
         QVERIFY(openMain());
@@ -251,7 +224,7 @@ private slots:
         frmAllNotes* window = openAllNotes();
         QVERIFY(window);
         m_ui->todayValue = QDate(2026, 12, 24);
-        const QString path = outPath(QStringLiteral("all.md"));
+        const QString path = workFile(QStringLiteral("all.md"));
         QFile::remove(path);
         m_ui->saveNames.enqueue(path);
         window->cmdExport->click();
@@ -332,7 +305,7 @@ private slots:
         frmAllNotes* window = openAllNotes();
         QVERIFY(window);
         QTest::keyClicks(window->txtFilter, QStringLiteral("ALPHA M"));
-        const QString path = outPath(QStringLiteral("existing.md"));
+        const QString path = workFile(QStringLiteral("existing.md"));
         writeFile(path, "earlier\r\n");
         m_ui->saveNames.enqueue(path);
         m_ui->answers.enqueue(answer);

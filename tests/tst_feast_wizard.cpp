@@ -2,9 +2,9 @@
 // when step 1 is left, the search on a theme, the modal selection dialog, and the output to a
 // file or to the printer. The main window's page stays where it was throughout.
 
+#include "commands/text_file.h"
 #include "core/globals.h"
 #include "core/settings.h"
-#include "commands/text_file.h"
 #include "feast/feast_logic.h"
 #include "feast/frmFeast.h"
 #include "feast/frmFeastSelect.h"
@@ -23,7 +23,6 @@
 #include <QListWidget>
 #include <QPrinter>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QTimer>
 #include <QtTest>
 #include <functional>
@@ -53,20 +52,6 @@ QList<FixtureRow> feastRows()
     };
 }
 
-// Pages of a PDF file: the page objects of its page tree.
-int pdfPageCount(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    const QString text = QString::fromLatin1(f.readAll());
-    static const QRegularExpression page(QStringLiteral("/Type\\s*/Page(?![s\\w])"));
-    int n = 0;
-    for (auto it = page.globalMatch(text); it.hasNext(); it.next())
-        ++n;
-    return n;
-}
-
 }  // namespace
 
 class TestFeastWizard : public QObject {
@@ -74,8 +59,6 @@ class TestFeastWizard : public QObject {
 
     std::unique_ptr<ScriptedServices> m_ui;
     frmMain* m_main = nullptr;
-
-    QString outPath(const QString& name) const { return TestEnvironment::instance().workDir() + "/" + name; }
 
     bool openMain()
     {
@@ -377,7 +360,7 @@ private slots:
             head + crlf + crlf + "6  Unity and justice, 19 days apart." + crlf + crlf + "Velathra p.15"};
         QCOMPARE(wizard->FeastWritings, expected);
 
-        const QString file = outPath("two.txt");
+        const QString file = workFile("two.txt");
         m_ui->saveNames.enqueue(file);
         QPointer<frmFeast> alive(wizard);
         click(wizard->cmdOutput[1]);
@@ -419,7 +402,7 @@ private slots:
         frmFeast* wizard = openWizard();
         toStep4(wizard, "unity", 5);
         QVERIFY(nextOnStep4(wizard, choose({1})));
-        const QString file = outPath("one.txt");
+        const QString file = workFile("one.txt");
         QFile::remove(file);
         m_ui->saveNames.enqueue(file);
         QPointer<frmFeast> alive(wizard);
@@ -462,7 +445,7 @@ private slots:
         frmFeast* wizard = openWizard();
         toStep4(wizard, "radiance", 1);
         QVERIFY(nextOnStep4(wizard, choose({2})));
-        const QString file = outPath("existing.txt");
+        const QString file = workFile("existing.txt");
         writeFile(file, "old content");
         m_ui->saveNames.enqueue(file);
         m_ui->answers.enqueue(Answer(answer));
@@ -501,7 +484,7 @@ private slots:
         frmFeast* wizard = openWizard();
         toStep4(wizard, "radiance", 1);
         QVERIFY(nextOnStep4(wizard, choose({0, 1})));
-        const QString pdf = outPath("cancelled.pdf");
+        const QString pdf = workFile("cancelled.pdf");
         QFile::remove(pdf);
         m_ui->printAnswers.enqueue({false, 1, pdf});
         click(wizard->cmdOutput[0]);
@@ -527,8 +510,8 @@ private slots:
         toStep4(wizard, "radiance", 1);
         QVERIFY(nextOnStep4(wizard, choose({0, 1, 2})));
         QCOMPARE(wizard->FeastWritings.size(), 3);
-        const QString pdf = outPath("three.pdf");
-        const QStringList files = {pdf, outPath("three-2.pdf"), outPath("three-3.pdf")};
+        const QString pdf = workFile("three.pdf");
+        const QStringList files = {pdf, workFile("three-2.pdf"), workFile("three-3.pdf")};
         for (const QString& f : files)
             QFile::remove(f);
         m_ui->printAnswers.enqueue({true, copies, pdf});

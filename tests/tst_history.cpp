@@ -3,7 +3,6 @@
 // enabled state, their keys over the text boxes and the mouse's back and forward buttons.
 
 #include "core/globals.h"
-#include "core/settings.h"
 #include "platform/data_control.h"
 #include "platform/text_box.h"
 #include "reading/main_window.h"
@@ -43,19 +42,11 @@ enum class Jump { Find, SectionList, ScrollBar, GotoPage, Headers, Bookmark, Not
 
 Q_DECLARE_METATYPE(Jump)
 
-class TestHistory : public QObject {
+class TestHistory : public ReadingWindowTest {
     Q_OBJECT
 
-    std::unique_ptr<ScriptedServices> m_ui;
-    ReadingWindow m_window;
+    frmMain* openMain() { return openOn(bookRows()); }
 
-    frmMain* openMain()
-    {
-        makeFixtureBook(workBookPath(), bookRows());
-        return m_window.open(ReadingWindow::Wait::Active);
-    }
-
-    int top() const { return m_window->records().field(QStringLiteral("ID")).toInt(); }
     bool canBack() const { return m_window->mnuBack->isEnabled(); }
     bool canForward() const { return m_window->mnuForward->isEnabled(); }
     void back() { m_window->mnuBack->trigger(); }
@@ -117,18 +108,6 @@ class TestHistory : public QObject {
     }
 
 private slots:
-    void init()
-    {
-        m_ui = std::make_unique<ScriptedServices>();
-        frmMain::setEndProgramHook([] {});
-        TestEnvironment::instance().clearSettings();
-    }
-    void cleanup()
-    {
-        m_window.reset();
-        m_ui.reset();
-    }
-
     void eachJumpRecordsThePageLeft_data()
     {
         QTest::addColumn<Jump>("kind");
@@ -148,18 +127,18 @@ private slots:
         QFETCH(Jump, kind);
         QFETCH(int, landed);
         QVERIFY(openMain());
-        QCOMPARE(top(), 1);
+        QCOMPARE(topId(), 1);
         QVERIFY(!canBack());
         QVERIFY(!canForward());
         QVERIFY(jump(kind));
-        QCOMPARE(top(), landed);
+        QCOMPARE(topId(), landed);
         QVERIFY(canBack());
         QVERIFY(!canForward());
 
         // Back shows the page left with the sections per page of now.
         m_window->mnuPara[2]->trigger();
         back();
-        QCOMPARE(top(), 1);
+        QCOMPARE(topId(), 1);
         const QString page = m_window->pageText();
         QVERIFY(page.startsWith(QStringLiteral("Section 1 body text.")));
         QVERIFY(page.contains(QStringLiteral("Section 2 body text.")));
@@ -168,7 +147,7 @@ private slots:
         QVERIFY(canForward());
 
         forward();
-        QCOMPARE(top(), landed);
+        QCOMPARE(topId(), landed);
         QVERIFY(canBack());
         QVERIFY(!canForward());
         QVERIFY(m_ui->messages.isEmpty());
@@ -180,26 +159,26 @@ private slots:
         next();
         next();
         next();
-        QCOMPARE(top(), 4);
+        QCOMPARE(topId(), 4);
         findFirst(QStringLiteral("Section 20 body"));
-        QCOMPARE(top(), 20);
+        QCOMPARE(topId(), 20);
         next();
         next();
-        QCOMPARE(top(), 22);
+        QCOMPARE(topId(), 22);
         // A step back after the steps on is the same run.
         emit m_window->datMain->movePreviousRequested();
-        QCOMPARE(top(), 21);
+        QCOMPARE(topId(), 21);
 
         QList<int> visited;
         while (canBack()) {
             back();
-            visited << top();
+            visited << topId();
         }
         QCOMPARE(visited, (QList<int>{20, 4, 1}));
         visited.clear();
         while (canForward()) {
             forward();
-            visited << top();
+            visited << topId();
         }
         QCOMPARE(visited, (QList<int>{4, 20, 21}));
     }
@@ -210,23 +189,23 @@ private slots:
         toSection(10);
         toSection(20);
         back();
-        QCOMPARE(top(), 10);
+        QCOMPARE(topId(), 10);
         QVERIFY(canForward());
         toSection(30);
-        QCOMPARE(top(), 30);
+        QCOMPARE(topId(), 30);
         QVERIFY(!canForward());
         back();
-        QCOMPARE(top(), 10);
+        QCOMPARE(topId(), 10);
         back();
-        QCOMPARE(top(), 1);
+        QCOMPARE(topId(), 1);
         QVERIFY(!canBack());
         // A step after Back drops them as well.
         forward();
-        QCOMPARE(top(), 10);
+        QCOMPARE(topId(), 10);
         next();
         QVERIFY(!canForward());
         back();
-        QCOMPARE(top(), 10);
+        QCOMPARE(topId(), 10);
     }
 
     void nothingIsRecorded_data()
@@ -248,7 +227,7 @@ private slots:
         QVERIFY(openMain());
         toSection(5);
         back();
-        QCOMPARE(top(), 1);
+        QCOMPARE(topId(), 1);
         QVERIFY(canForward());
         switch (what) {
         case 0: m_window->session().jumpToSection(QStringLiteral("1")); break;
@@ -256,7 +235,7 @@ private slots:
         case 2: emit m_window->datMain->movePreviousRequested(); break;
         case 3: m_window->session().goToSection(99); break;
         }
-        QCOMPARE(top(), 1);
+        QCOMPARE(topId(), 1);
         QVERIFY(!canBack());
         // Nothing was recorded, so Forward is still there to undo the Back.
         QVERIFY(canForward());
@@ -271,16 +250,16 @@ private slots:
         QString error;
         QVERIFY(m_window->session().applyQuery(QStringLiteral("SELECT * FROM tblMain WHERE body LIKE '*Section 1*'"),
                                                QString(), false, &error));
-        QCOMPARE(top(), 1);
+        QCOMPARE(topId(), 1);
         QVERIFY(!canBack());
         QVERIFY(!canForward());
         // In the query result, steps and jumps go into the new history.
         next();
-        QCOMPARE(top(), 10);
+        QCOMPARE(topId(), 10);
         findFirst(QStringLiteral("Section 15 body"));
-        QCOMPARE(top(), 15);
+        QCOMPARE(topId(), 15);
         back();
-        QCOMPARE(top(), 10);
+        QCOMPARE(topId(), 10);
         QVERIFY(canForward());
         m_window->cmdQuery[1]->click();
         QVERIFY(!m_window->session().flags().QueryActive);
@@ -297,20 +276,20 @@ private slots:
         // The keys are the menu's even where a text box has a use for them.
         m_window->txtNote->setFocus();
         QTest::keyClick(m_window->txtNote, Qt::Key_Left, Qt::AltModifier);
-        QCOMPARE(top(), 1);
+        QCOMPARE(topId(), 1);
         m_window->txtFind->setFocus();
         QTest::keyClick(m_window->txtFind, Qt::Key_Right, Qt::AltModifier);
-        QCOMPARE(top(), 10);
+        QCOMPARE(topId(), 10);
 
         // The mouse's buttons over a control, over a frame, and the release alone does nothing.
         QTest::mouseClick(m_window->txtMain->viewport(), Qt::BackButton);
-        QCOMPARE(top(), 1);
+        QCOMPARE(topId(), 1);
         QTest::mouseClick(m_window->famMove, Qt::ForwardButton);
-        QCOMPARE(top(), 10);
+        QCOMPARE(topId(), 10);
         QTest::mouseRelease(m_window->txtNote->viewport(), Qt::BackButton);
-        QCOMPARE(top(), 10);
+        QCOMPARE(topId(), 10);
         QTest::mouseClick(m_window->cmbGoto, Qt::BackButton);
-        QCOMPARE(top(), 1);
+        QCOMPARE(topId(), 1);
         QVERIFY(!canBack());
         QVERIFY(m_ui->messages.isEmpty());
     }

@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -110,6 +111,17 @@ class TestKeyboard : public QObject {
         return wizard->currentStep() == step ? wizard : nullptr;
     }
 
+    // The window of the row on the screen and active, as the reader has it before pressing a key;
+    // null when it did not open or did not become active.
+    QWidget* openActive(const QString& window, int step)
+    {
+        QWidget* w = openRowWindow(window, step);
+        if (!w || !QTest::qWaitForWindowExposed(w))
+            return nullptr;
+        w->activateWindow();
+        return QTest::qWaitForWindowActive(w) ? w : nullptr;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -120,9 +132,7 @@ private slots:
 
     void cleanup()
     {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w != m_main.get() && w->isVisible())
-                w->close();
+        closeOtherWindows(m_main.get());
         m_main.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         TestEnvironment::instance().clearSettings();
@@ -168,6 +178,11 @@ private slots:
                                       << names("cmdOutput_0 cmdOutput_1 cmdPreview cmdPrevious_3 cmdcancel");
         QTest::newRow("feast writings") << "frmFeastSelect" << 0 << true
                                         << names("lstFeast cmdFeastSelect_1 cmdFeastSelect_0");
+        QTest::newRow("all notes") << "frmAllNotes" << 0 << true << names("txtFilter lstNotes cmdExport cmdClose");
+        // The page is one sheet: the four page buttons are greyed and passed by.
+        QTest::newRow("print preview") << "PrintPreviewDialog" << 0 << true
+                                       << names("cmdZoomIn cmdZoomOut cmdFitWidth cmdWholePage cmdPrint cmdClose "
+                                                "preview");
     }
 
     void tabChain()
@@ -182,11 +197,8 @@ private slots:
         for (int s : {0, 2})
             marks[size_t(s)] = {QStringLiteral("Mark %1").arg(s), QString::number(s + 1), QStringLiteral("1"),
                                 QString::number(s + 1)};
-        QWidget* w = openRowWindow(window, step);
+        QWidget* w = openActive(window, step);
         QVERIFY2(w, qPrintable(window));
-        QVERIFY(QTest::qWaitForWindowExposed(w));
-        w->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(w));
 
         QWidget* first = w->findChild<QWidget*>(chain.first());
         QVERIFY(first);
@@ -202,6 +214,34 @@ private slots:
         std::reverse(backward.begin() + 1, backward.end());
         backward = backward.mid(1) << chain.first();
         QCOMPARE(walk(int(chain.size()), Qt::Key_Backtab, Qt::ShiftModifier), backward);
+    }
+
+    void escapeCloses_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("focus");
+        QTest::newRow("all notes, filter box") << "frmAllNotes" << "txtFilter";
+        QTest::newRow("all notes, list") << "frmAllNotes" << "lstNotes";
+        QTest::newRow("all notes, a button") << "frmAllNotes" << "cmdExport";
+        QTest::newRow("print preview, the sheet") << "PrintPreviewDialog" << "preview";
+        QTest::newRow("print preview, a button") << "PrintPreviewDialog" << "cmdZoomIn";
+    }
+
+    // Esc closes the window as its "&Close" does, wherever the focus is in it.
+    void escapeCloses()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, focus);
+        QVERIFY(openMain());
+        QPointer<QWidget> w = openActive(window, 0);
+        QVERIFY2(w, qPrintable(window));
+        QWidget* control = w->findChild<QWidget*>(focus);
+        QVERIFY(control);
+        control->setFocus(Qt::TabFocusReason);
+        QCOMPARE(focusName(), focus);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(!w || !w->isVisible());
+        QCOMPARE(m_ui->messages.size(), 0);
     }
 
     // The option buttons are one stop for Tab, at the selected one; the arrow keys choose.
@@ -272,11 +312,8 @@ private slots:
         QFETCH(QString, previous);
 
         QVERIFY(openMain());
-        QWidget* w = openRowWindow(window, 1);
-        QVERIFY(w);
-        QVERIFY(QTest::qWaitForWindowExposed(w));
-        w->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(w));
+        QWidget* w = openActive(window, 1);
+        QVERIFY2(w, qPrintable(window));
         auto* text = w->findChild<platform::TextBox*>(box);
         QVERIFY(text);
         text->setText(QStringLiteral("one two"));

@@ -1,6 +1,6 @@
 // A note being typed reaches the book file two seconds after the last keystroke at the latest,
-// without the reader seeing anything happen: no box, no change of the page, the pane or its
-// caret.
+// and while the typing goes on at least every two seconds, without the reader seeing anything
+// happen: no box, no change of the page, the pane or its caret.
 
 #include "core/globals.h"
 #include "core/settings.h"
@@ -87,22 +87,70 @@ private slots:
         QVERIFY(startProgram());
         goToId(3);
         type(QStringLiteral("Typed and left"));
-        QVERIFY(storedNote(3).isNull());
         QElapsedTimer sinceLastKey;
         sinceLastKey.start();
-
-        // Typing on within the two seconds puts the write off.
-        QTest::qWait(1200);
-        type(QStringLiteral(" for a while"));
-        sinceLastKey.restart();
-        QTest::qWait(1200);
         QVERIFY(storedNote(3).isNull());
-
-        const qint64 waited = msUntilStored(3, QStringLiteral("Typed and left for a while"), 3000);
+        const qint64 waited = msUntilStored(3, QStringLiteral("Typed and left"), 3000);
         QVERIFY2(waited >= 0, "the note was not written");
         const qint64 total = sinceLastKey.elapsed();
         QVERIFY2(total <= 2000 + 300, qPrintable(QStringLiteral("written %1 ms after the last key").arg(total)));
         QVERIFY(!m_window->noteChanged());
+    }
+
+    // Typing on within the two seconds does not put the write off: the note is written two
+    // seconds after its first keystroke that no write has covered, not two seconds after the last.
+    void typingOnDoesNotPutTheWriteOff()
+    {
+        QVERIFY(startProgram());
+        goToId(3);
+        type(QStringLiteral("Typed and left"));
+        QElapsedTimer sinceFirstKey;
+        sinceFirstKey.start();
+        QTest::qWait(1200);
+        QVERIFY(storedNote(3).isNull());
+        type(QStringLiteral(" for a while"));
+        const qint64 waited = msUntilStored(3, QStringLiteral("Typed and left for a while"), 3000);
+        QVERIFY2(waited >= 0, "the note was not written");
+        const qint64 total = sinceFirstKey.elapsed();
+        QVERIFY2(total <= 2000 + 300, qPrintable(QStringLiteral("written %1 ms after the first key").arg(total)));
+        QVERIFY(!m_window->noteChanged());
+    }
+
+    // A key every 60 ms for five seconds, never a pause: the file catches up at least every two
+    // seconds while the typing goes on, and holds all of it two seconds after the last key.
+    void steadyTypingIsWrittenAsItGoesOn()
+    {
+        QVERIFY(startProgram());
+        goToId(4);
+        platform::TextBox* note = m_window->txtNote;
+        note->setFocus();
+        QString typed;
+        QVariant last = storedNote(4);
+        QElapsedTimer clock;
+        clock.start();
+        qint64 lastChange = 0;
+        qint64 longestGap = 0;
+        int changes = 0;
+        while (clock.elapsed() < 5000) {
+            const QChar key = QLatin1Char("steady typing "[typed.size() % 14]);
+            QTest::keyClicks(note, QString(key));
+            typed += key;
+            QTest::qWait(60);
+            const QVariant stored = storedNote(4);
+            if (stored != last) {
+                // What is written is what had been typed by then.
+                QVERIFY2(typed.startsWith(stored.toString()), qPrintable(stored.toString()));
+                last = stored;
+                longestGap = qMax(longestGap, clock.elapsed() - lastChange);
+                lastChange = clock.elapsed();
+                ++changes;
+            }
+        }
+        longestGap = qMax(longestGap, clock.elapsed() - lastChange);
+        QVERIFY2(changes >= 2, qPrintable(QString::number(changes)));
+        QVERIFY2(longestGap <= 2000 + 400, qPrintable(QStringLiteral("%1 ms without a write").arg(longestGap)));
+        QVERIFY(msUntilStored(4, typed, 2300) >= 0);
+        QVERIFY(m_ui->messages.isEmpty());
     }
 
     void theReaderSeesNothingOfIt()

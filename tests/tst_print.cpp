@@ -1,10 +1,10 @@
 // Printing the page: the print text and its last line, the print box that keeps only what fits,
 // one page per copy, and the print command of the File menu with its dialog.
 
-#include "core/globals.h"
-#include "core/settings.h"
 #include "commands/page_export.h"
 #include "commands/printing.h"
+#include "core/globals.h"
+#include "core/settings.h"
 #include "platform/common_dialog.h"
 #include "platform/text_box.h"
 #include "reading/main_window.h"
@@ -16,24 +16,12 @@
 #include <QApplication>
 #include <QFile>
 #include <QPrinter>
-#include <QRegularExpression>
 #include <QtTest>
 
 using namespace testing;
 
 namespace {
 const QString crlf = QStringLiteral("\r\n");
-
-// The pages of a PDF file: its page objects (the page tree itself is "/Type /Pages").
-int pdfPageCount(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return -1;
-    const QString bytes = QString::fromLatin1(file.readAll());
-    static const QRegularExpression page(QStringLiteral("/Type\\s*/Page(?![a-zA-Z])"));
-    return int(bytes.count(page));
-}
 
 QString numberedLines(int count)
 {
@@ -49,8 +37,6 @@ class TestPrint : public QObject {
 
     std::unique_ptr<ScriptedServices> m_ui;
     ReadingWindow m_window;
-
-    QString pdfPath(const QString& name) const { return TestEnvironment::instance().workDir() + QLatin1Char('/') + name; }
 
     frmMain* openWindow() { return m_window.open(ReadingWindow::Wait::Active); }
 
@@ -97,7 +83,7 @@ private slots:
     {
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(pdfPath(QStringLiteral("layout.pdf")));
+        printer.setOutputFileName(workFile(QStringLiteral("layout.pdf")));
         const QString text = commands::composePrintText(QStringLiteral("Short page.") + crlf + crlf, 3);
         const QStringList lines = commands::layOutPrintBox(text, &printer);
         QCOMPARE(lines, (QStringList{QStringLiteral("Short page."), QString(), QString(), QString(),
@@ -108,7 +94,7 @@ private slots:
     {
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(pdfPath(QStringLiteral("wrap.pdf")));
+        printer.setOutputFileName(workFile(QStringLiteral("wrap.pdf")));
         QStringList words;
         for (int i = 0; i < 120; ++i)
             words << QStringLiteral("word%1").arg(i);
@@ -126,7 +112,7 @@ private slots:
 
     void pageLongerThanTheBoxPrintsOnlyWhatFits()
     {
-        const QString path = pdfPath(QStringLiteral("long.pdf"));
+        const QString path = workFile(QStringLiteral("long.pdf"));
         auto printer = pdfPrinter(path, 1);
         const QString text = numberedLines(400);
         const QStringList lines = commands::layOutPrintBox(text, printer.get());
@@ -136,7 +122,7 @@ private slots:
         QCOMPARE(lines.first(), QStringLiteral("Line 1"));
         QCOMPARE(lines.last(), QStringLiteral("Line %1").arg(lines.size()));
 
-        QVERIFY(commands::PrintText(*printer, text));
+        QVERIFY(commands::PrintText(*printer, text, 1, nullptr));
         QCOMPARE(pdfPageCount(path), 1);
     }
 
@@ -151,7 +137,7 @@ private slots:
         QFETCH(int, copies);
         makeFixtureBook(workBookPath(), simpleRows(12));
         QVERIFY(openWindow());
-        const QString path = pdfPath(QStringLiteral("copies%1.pdf").arg(copies));
+        const QString path = workFile(QStringLiteral("copies%1.pdf").arg(copies));
         QFile::remove(path);
         m_ui->printAnswers.enqueue({true, copies, path});
         m_window->mnuFile[0]->trigger();
@@ -165,7 +151,7 @@ private slots:
     {
         makeFixtureBook(workBookPath(), simpleRows(12));
         QVERIFY(openWindow());
-        const QString path = pdfPath(QStringLiteral("cancelled.pdf"));
+        const QString path = workFile(QStringLiteral("cancelled.pdf"));
         QFile::remove(path);
         m_ui->printAnswers.enqueue({false, 1, path});
         m_window->mnuFile[0]->trigger();
@@ -187,7 +173,7 @@ private slots:
         QVERIFY(text.endsWith(crlf + crlf + QStringLiteral("Velathra p.3")));
         QVERIFY(text.startsWith(QStringLiteral("Section 5 body text.")));
 
-        const QString path = pdfPath(QStringLiteral("command.pdf"));
+        const QString path = workFile(QStringLiteral("command.pdf"));
         m_ui->printAnswers.enqueue({true, 1, path});
         QTest::keyClick(m_window->txtMain, Qt::Key_P, Qt::ControlModifier);
         QCOMPARE(m_ui->printDialogs, 1);
@@ -203,7 +189,7 @@ private slots:
         m_window->cdlPrint->Copies = 3;
         QPrinter printer;
         printer.setPageOrientation(QPageLayout::Landscape);
-        commands::SetupPrinter(printer);
+        commands::SetupPrinter(printer, m_window->cdlPrint->Copies);
         QCOMPARE(printer.pageLayout().orientation(), QPageLayout::Portrait);
         QCOMPARE(printer.copyCount(), 3);
     }

@@ -7,8 +7,8 @@
 #include "core/globals.h"
 #include "feast/frmFeast.h"
 #include "platform/common_dialog.h"
-#include "platform/print_preview_dialog.h"
 #include "platform/data_control.h"
+#include "platform/print_preview_dialog.h"
 #include "reading/main_window.h"
 #include "scripted_services.h"
 #include "test_support.h"
@@ -22,7 +22,6 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QtTest>
 
@@ -31,13 +30,6 @@ using namespace testing;
 namespace {
 
 constexpr int kDpi = 100;
-
-int pdfPageCount(const QString& path)
-{
-    const QString bytes = QString::fromLatin1(fileBytes(path));
-    static const QRegularExpression page(QStringLiteral("/Type\\s*/Page(?![a-zA-Z])"));
-    return bytes.isEmpty() ? -1 : int(bytes.count(page));
-}
 
 // The pages of a PDF file as pdftoppm draws them at kDpi.
 QList<QImage> rasterise(const QString& pdf)
@@ -115,13 +107,8 @@ QString pdftoppmMissing()
 
 }  // namespace
 
-class TestPrintPreview : public QObject {
+class TestPrintPreview : public ReadingWindowTest {
     Q_OBJECT
-
-    std::unique_ptr<ScriptedServices> m_ui;
-    ReadingWindow m_window;
-
-    QString outPath(const QString& name) const { return TestEnvironment::instance().workDir() + QLatin1Char('/') + name; }
 
     frmMain* openMain(int sectionsPerPage = 4)
     {
@@ -142,15 +129,8 @@ class TestPrintPreview : public QObject {
 private slots:
     void init()
     {
-        m_ui = std::make_unique<ScriptedServices>();
+        ReadingWindowTest::init();
         m_ui->previewDpi = kDpi;
-        frmMain::setEndProgramHook([] {});
-        TestEnvironment::instance().clearSettings();
-    }
-    void cleanup()
-    {
-        m_window.reset();
-        m_ui.reset();
     }
 
     void previewOfThePageIsThePrintedSheet_data()
@@ -166,7 +146,7 @@ private slots:
             QSKIP(qPrintable(pdftoppmMissing()));
         QVERIFY(openMain(sectionsPerPage));
         QCOMPARE(m_window->mnuPrintPreview->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
-        const QString pdf = outPath(QStringLiteral("page.pdf"));
+        const QString pdf = workFile(QStringLiteral("page.pdf"));
         QFile::remove(pdf);
         m_ui->printAnswers.enqueue({true, 1, pdf});
         m_window->mnuFile[0]->trigger();
@@ -203,7 +183,7 @@ private slots:
         QFETCH(bool, accept);
         QFETCH(int, copies);
         QVERIFY(openMain());
-        const QString pdf = outPath(QStringLiteral("from-preview.pdf"));
+        const QString pdf = workFile(QStringLiteral("from-preview.pdf"));
         QFile::remove(pdf);
         m_ui->printFromPreview = true;
         m_ui->printAnswers.enqueue({accept, copies, pdf});
@@ -234,8 +214,8 @@ private slots:
         wizard->FeastWritings = {QStringLiteral("Community  -  The Feast of Light\r\n\r\n1  A short one.\r\n\r\nVelathra p.1"),
                                  longer.join(QStringLiteral("\r\n")),
                                  QStringLiteral("Community  -  The Feast of Light\r\n\r\n2  Another.\r\n\r\nVelathra p.2")};
-        const QString pdf = outPath(QStringLiteral("feast.pdf"));
-        const QStringList files = {pdf, outPath(QStringLiteral("feast-2.pdf")), outPath(QStringLiteral("feast-3.pdf"))};
+        const QString pdf = workFile(QStringLiteral("feast.pdf"));
+        const QStringList files = {pdf, workFile(QStringLiteral("feast-2.pdf")), workFile(QStringLiteral("feast-3.pdf"))};
         for (const QString& f : files)
             QFile::remove(f);
         m_ui->printAnswers.enqueue({true, 1, pdf});
@@ -285,7 +265,7 @@ private slots:
 
     void previewWindowPagesZoomAndPrint()
     {
-        const QString pdf = outPath(QStringLiteral("window.pdf"));
+        const QString pdf = workFile(QStringLiteral("window.pdf"));
         QFile::remove(pdf);
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);

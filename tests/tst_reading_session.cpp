@@ -1,8 +1,8 @@
 // The reading session without a window: the book the search list found opened (an Access book
 // converted, with the notice returned for the window to show), find in the book, a page that cannot
 // be composed, query mode, the page jumps' probing, and the note binding over a stand-in pane
-// (written into its own section at a move, a refused write kept and retried, the empty-note rule,
-// the write while typing).
+// (written into its own section at a move, a write that replaces only the note the pane was shown,
+// a refused write kept and retried, the empty-note rule, the write while typing).
 
 #include "access_fixtures.h"
 #include "core/book_database.h"
@@ -569,6 +569,95 @@ private slots:
         QCOMPARE(currentId(), 4);
         QCOMPARE(m_pane.value, QString());  // now the current section's own note
         QVERIFY(!m_session->notes().changed());
+    }
+
+    // The write replaces only the note the pane was loaded with. Another connection changes the
+    // note of section 1 between the load and the write; what the file and the pane hold then, and
+    // what the reader is told ("typing": both texts joined; "clearing": their note kept over one
+    // cleared here).
+    void aWriteReplacesOnlyTheNoteItWasShown_data()
+    {
+        QTest::addColumn<QString>("before");   // the note in the file at the load, as SQL
+        QTest::addColumn<QString>("theirs");   // what the other connection writes, as SQL; empty: nothing
+        QTest::addColumn<QString>("action");   // "type <text>", "rule" (the empty-note rule), "clear"
+        QTest::addColumn<QString>("stored");   // the note in the file afterwards
+        QTest::addColumn<QString>("told");
+
+        const QString sep = QStringLiteral("\r\n") + app::NoteBinding::conflictSeparator() + QStringLiteral("\r\n");
+        QTest::newRow("nobody else wrote") << "NULL" << "" << "type Mine" << "Mine" << "";
+        QTest::newRow("typed over a note saved elsewhere")
+            << "NULL" << "'Theirs'" << "type Mine" << QStringLiteral("Theirs") + sep + QStringLiteral("Mine")
+            << "typing";
+        QTest::newRow("typed on a note changed elsewhere")
+            << "'Old'" << "'Old, theirs'" << "type , mine"
+            << QStringLiteral("Old, theirs") + sep + QStringLiteral("Old, mine") << "typing";
+        QTest::newRow("the empty-note rule's blank") << "NULL" << "'Theirs'" << "rule" << "Theirs" << "";
+        QTest::newRow("the blank over an empty text") << "NULL" << "''" << "rule" << " " << "";
+        QTest::newRow("the same text typed") << "NULL" << "'Same'" << "type Same" << "Same" << "";
+        QTest::newRow("a note cleared here") << "'Old'" << "'Theirs'" << "clear" << "Theirs" << "clearing";
+        QTest::newRow("a note cleared there") << "'Old'" << "NULL" << "type , mine" << "Old, mine" << "";
+        QTest::newRow("an empty text there stands for none") << "NULL" << "''" << "type Mine" << "Mine" << "";
+        QTest::newRow("a number in the file") << "42" << "" << "type !" << "42!" << "";
+        QTest::newRow("bytes in the file") << "CAST('Bytes' AS BLOB)" << "" << "type !" << "Bytes!" << "";
+        QTest::newRow("bytes written there")
+            << "NULL" << "CAST('Bytes' AS BLOB)" << "type Mine" << QStringLiteral("Bytes") + sep + QStringLiteral("Mine")
+            << "typing";
+    }
+    void aWriteReplacesOnlyTheNoteItWasShown()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, theirs);
+        QFETCH(QString, action);
+        QFETCH(QString, stored);
+        QFETCH(QString, told);
+        makeFixtureBook(m_path, simpleRows(6));
+        auto otherProgram = [this](const QString& note) {
+            sqlite3* other = nullptr;
+            QCOMPARE(sqlite3_open(QFile::encodeName(m_path).constData(), &other), SQLITE_OK);
+            const QByteArray sql = "UPDATE tblMain SET note = " + note.toUtf8() + " WHERE ID = 1";
+            QCOMPARE(sqlite3_exec(other, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+            sqlite3_close(other);
+        };
+        otherProgram(before);
+        m_session = std::make_unique<app::ReadingSession>();
+        m_pane.binding = &m_session->notes();
+        m_pane.value.clear();
+        m_session->notes().setPane(&m_pane);
+        connect(m_session.get(), &app::ReadingSession::notice, this, [this](const app::Notice& n) { m_notices << n; });
+        QString error;
+        QVERIFY2(m_session->openBook(m_path, &error) && m_session->openRecordSet(&error), qPrintable(error));
+        QCOMPARE(currentId(), 1);
+
+        if (!theirs.isEmpty())
+            otherProgram(theirs);
+        if (action.startsWith(QLatin1String("type ")))
+            m_pane.type(action.mid(5));
+        else if (action == QLatin1String("rule"))
+            m_session->notes().applyEmptyNoteRule();
+        else
+            m_pane.setText(QString());
+        QVERIFY(m_session->notes().writePending());
+
+        QCOMPARE(storedNote(1).toString(), stored);
+        QCOMPARE(m_pane.value, stored);
+        QCOMPARE(m_session->notes().loadedText(), stored);
+        QVERIFY(!m_session->notes().changed());
+        if (told.isEmpty()) {
+            QCOMPARE(noticeTexts(), QStringList());
+        } else {
+            QCOMPARE(m_notices.size(), 1);
+            QCOMPARE(m_notices[0].title, QStringLiteral("Velathra"));
+            const QString opening = told == QLatin1String("typing") ? QStringLiteral("While you were typing the note of section 1,")
+                                                                    : QStringLiteral("While you were clearing the note of section 1,");
+            QVERIFY2(m_notices[0].text.startsWith(opening), qPrintable(m_notices[0].text));
+        }
+        // Nothing else changed, and the next write goes over what the pane shows now.
+        for (int id = 2; id <= 6; ++id)
+            QVERIFY(storedNote(id).isNull());
+        m_pane.type(QStringLiteral(" again"));
+        QVERIFY(m_session->notes().writePending());
+        QCOMPARE(storedNote(1).toString(), stored + QStringLiteral(" again"));
+        QCOMPARE(m_notices.size(), told.isEmpty() ? 0 : 1);
     }
 
     void theEmptyNoteRule_data()

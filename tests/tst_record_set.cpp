@@ -212,6 +212,44 @@ private slots:
 
     // --- the record-movement handler -----------------------------------------------------
 
+    // A long body is kept in part by the rows in memory: its beginning and the whole of it read
+    // through the record set are exactly the body's, outside a walk and during one, whatever its
+    // characters take in UTF-8.
+    void longBodiesReadWholeAndInPart_data()
+    {
+        QTest::addColumn<QString>("body");
+        const qsizetype kept = app::RecordSet::kBodyKept;
+        QTest::newRow("short") << QStringLiteral("A short body.");
+        QTest::newRow("one character over, ASCII") << QString(kept + 1, QLatin1Char('a'));
+        QTest::newRow("three bytes a character") << QString(3 * kept + 7, QChar(0x20AC));
+        QTest::newRow("pairs of four bytes") << QString(QStringLiteral("😀")).repeated(kept + 3);
+        QTest::newRow("mixed, 200,000") << QString(QStringLiteral("aé€😀")).repeated(40000);
+    }
+    void longBodiesReadWholeAndInPart()
+    {
+        QFETCH(QString, body);
+        QList<FixtureRow> rows = simpleRows(6);
+        rows[1].body = body;
+        makeFixtureBook(m_path, rows);
+        QString error;
+        m_db = app::BookDatabase::open(m_path, &error);
+        QVERIFY2(m_db, qPrintable(error));
+        auto rs = openSet();
+        bool walking = false;
+        rs->setWalkFlag(&walking);
+        for (const bool walk : {false, true}) {
+            rs->MoveFirst();
+            walking = walk;
+            rs->MoveNext();
+            QCOMPARE(id(*rs), 2);
+            for (const qsizetype n : {qsizetype(0), qsizetype(1), qsizetype(31501), app::RecordSet::kBodyKept,
+                                      app::RecordSet::kBodyKept + 1, body.size() + 1})
+                QCOMPARE(rs->bodyStart(n), body.left(n));
+            QCOMPARE(rs->field(QStringLiteral("body")).toString(), body);
+            walking = false;
+        }
+    }
+
     void handlerReportsFailedSearchOutsidePageJump()
     {
         const auto s = openSession();

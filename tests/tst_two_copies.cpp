@@ -1,5 +1,8 @@
-// Two copies of the program on the same book, each a process of its own: neither fails, and a
-// note one of them wrote stays unless the other writes that same section's note.
+// Two copies of the program on the same book, each a process of its own: neither fails, a note
+// one of them wrote stays unless the other writes that same section's note, and then nothing
+// either typed is lost: the note holds both texts, and the copy that found the other's note is
+// told. A copy whose pane holds no change of its own shows the other's note as soon as the reader
+// comes back to it.
 
 #include "crash/driver_client.h"
 #include "platform/settings_store.h"
@@ -21,6 +24,45 @@ std::optional<QByteArray> noteOf(int id)
 std::optional<QByteArray> utf8(const QString& s)
 {
     return s.toUtf8();
+}
+
+const QString kSeparator =
+    QStringLiteral("---------- the note above was saved elsewhere while the text below was typed ----------");
+
+// The note of a section that two copies wrote at once: the note saved first, the separator line,
+// the text typed in the copy that wrote later.
+QString joined(const QString& first, const QString& later)
+{
+    return first + QStringLiteral("\r\n") + kSeparator + QStringLiteral("\r\n") + later;
+}
+
+// How a message names the section with this ID.
+QString placeOf(int id)
+{
+    const QString roman = readField(workBookPath(), id, QStringLiteral("roman")).toString();
+    if (!roman.isEmpty())
+        return QStringLiteral("section ") + roman;
+    return QStringLiteral("the unnumbered section on page ") + readField(workBookPath(), id, QStringLiteral("page")).toString();
+}
+
+// The notes a stored note is made of, joins taken apart.
+QList<QByteArray> piecesOf(const QByteArray& note)
+{
+    QList<QByteArray> pieces;
+    const QByteArray line = "\r\n" + kSeparator.toUtf8() + "\r\n";
+    qsizetype from = 0;
+    for (qsizetype at; (at = note.indexOf(line, from)) >= 0; from = at + line.size())
+        pieces.append(note.mid(from, at - from));
+    pieces.append(note.mid(from));
+    return pieces;
+}
+
+// Two copies started on the book of the working folder, their timed writes shortened.
+bool startBoth(DriverProcess& a, DriverProcess& b)
+{
+    const QString work = TestEnvironment::instance().workDir();
+    return a.start(work) == "ok ready" && b.start(work) == "ok ready" && a.command("interval 200") == "ok" &&
+           b.command("interval 200") == "ok";
 }
 
 }  // namespace
@@ -73,19 +115,28 @@ private slots:
         QCOMPARE(noteOf(11), utf8(QStringLiteral("A on eleven")));
         QCOMPARE(noteOf(12), utf8(QStringLiteral("B on twelve")));
 
-        // Both write the same section's note: the later write is the one kept.
+        // Both write the same section's note, the second without having shown the first's: the
+        // note holds both, and the second copy says so when it moves on.
         QCOMPARE(a.command("goto 7"), QByteArray("ok"));
         QCOMPARE(b.command("goto 7"), QByteArray("ok"));
         QCOMPARE(a.command("keys", QStringLiteral("A on seven")), QByteArray("ok"));
         QCOMPARE(a.command("next"), QByteArray("ok"));
         QCOMPARE(b.command("keys", QStringLiteral("B on seven")), QByteArray("ok"));
         QCOMPARE(b.command("next"), QByteArray("ok"));
-        QCOMPARE(noteOf(7), utf8(QStringLiteral("B on seven")));
+        const QString both = joined(QStringLiteral("A on seven"), QStringLiteral("B on seven"));
+        QCOMPARE(noteOf(7), utf8(both));
+        const QList<DriverMessage> told = b.messages();
+        QCOMPARE(told.size(), 1);
+        QCOMPARE(told[0].title, QStringLiteral("Velathra"));
+        QVERIFY2(told[0].text.contains(placeOf(7)) && told[0].text.contains(kSeparator),
+                 qPrintable(told[0].text));
+        QCOMPARE(b.command("goto 7"), QByteArray("ok"));
+        QCOMPARE(b.state().pane, both);
 
         const auto endA = a.quit();
         const auto endB = b.quit();
         QVERIFY2(endA && endA->isEmpty(), "the first copy failed or showed a message");
-        QVERIFY2(endB && endB->isEmpty(), "the second copy failed or showed a message");
+        QVERIFY2(endB && endB->size() == 1, "the second copy failed or showed another message");
         QCOMPARE(integrityCheck(workBookPath()), QStringLiteral("ok"));
         const QMap<int, std::optional<QByteArray>> stored = storedNotes(workBookPath());
         for (int id : {3, 5, 7, 11, 12})
@@ -130,8 +181,112 @@ private slots:
         QCOMPARE(value(QStringLiteral("ParagraphsPerPage")), QStringLiteral("2"));
     }
 
+    // A copy whose pane shows the old empty note of a section the other has written meanwhile:
+    // the pointer crossing the pane (the empty-note rule) never puts a blank over that note,
+    // whether it crossed before the other's write or after it. Nobody is told anything: nothing
+    // was typed.
+    void aBlankNeverReplacesTheOthersNote_data()
+    {
+        QTest::addColumn<bool>("crossedFirst");
+        QTest::newRow("pointer crosses after the other's write") << false;
+        QTest::newRow("pointer crosses before the other's write") << true;
+    }
+    void aBlankNeverReplacesTheOthersNote()
+    {
+        QFETCH(bool, crossedFirst);
+        DriverProcess a;
+        DriverProcess b;
+        QVERIFY(startBoth(a, b));
+        QCOMPARE(a.state().id, b.state().id);
+        const int id = a.state().id;
+        QVERIFY(!noteOf(id) || noteOf(id)->isEmpty());
+        QCOMPARE(b.state().pane, QString());
+
+        if (crossedFirst)
+            QCOMPARE(b.command("mouse"), QByteArray("ok"));
+        QCOMPARE(a.command("keys", QStringLiteral("A's note")), QByteArray("ok"));
+        QCOMPARE(a.command("wait"), QByteArray("ok"));
+        QCOMPARE(noteOf(id), utf8(QStringLiteral("A's note")));
+        if (!crossedFirst)
+            QCOMPARE(b.command("mouse"), QByteArray("ok"));
+        QCOMPARE(b.command("wait"), QByteArray("ok"));
+        QCOMPARE(b.command("unfocus"), QByteArray("ok"));
+        QCOMPARE(b.command("next"), QByteArray("ok"));
+        QCOMPARE(b.command("prev"), QByteArray("ok"));
+
+        QCOMPARE(noteOf(id), utf8(QStringLiteral("A's note")));
+        const DriverState shown = b.state();
+        QCOMPARE(shown.pane, QStringLiteral("A's note"));
+        QVERIFY(!shown.dirty);
+        const auto endA = a.quit();
+        const auto endB = b.quit();
+        QVERIFY2(endA && endA->isEmpty(), "the first copy failed or showed a message");
+        QVERIFY2(endB && endB->isEmpty(), "the second copy failed or showed a message");
+        QCOMPARE(noteOf(id), utf8(QStringLiteral("A's note")));
+    }
+
+    // Both type on the same section and their timed writes come one after the other: the later
+    // joins both texts, shows the result and tells its reader; the earlier, its pane unchanged
+    // since, shows the joined note when its reader comes back to it, before typing on.
+    void bothTypeOnOneSection_data()
+    {
+        QTest::addColumn<QByteArray>("comeBack");
+        QTest::newRow("the pane gets the focus") << QByteArray("focus");
+        QTest::newRow("the window is activated") << QByteArray("activate");
+        QTest::newRow("a move to the same section") << QByteArray("goto 4");
+    }
+    void bothTypeOnOneSection()
+    {
+        QFETCH(QByteArray, comeBack);
+        DriverProcess a;
+        DriverProcess b;
+        QVERIFY(startBoth(a, b));
+        QCOMPARE(a.command("goto 4"), QByteArray("ok"));
+        QCOMPARE(b.command("goto 4"), QByteArray("ok"));
+        // B's timed write is held back until A's has been made, however the two processes are
+        // scheduled: both run their event loops between commands.
+        QCOMPARE(b.command("interval 600000"), QByteArray("ok"));
+        QCOMPARE(a.command("keys", QStringLiteral("A typed this")), QByteArray("ok"));
+        QCOMPARE(b.command("keys", QStringLiteral("B typed that")), QByteArray("ok"));
+        QCOMPARE(a.command("wait"), QByteArray("ok"));
+        QCOMPARE(noteOf(4), utf8(QStringLiteral("A typed this")));
+        QCOMPARE(b.command("interval 200"), QByteArray("ok"));
+        QCOMPARE(b.command("wait"), QByteArray("ok"));
+
+        const QString both = joined(QStringLiteral("A typed this"), QStringLiteral("B typed that"));
+        QCOMPARE(noteOf(4), utf8(both));
+        DriverState shownB = b.state();
+        QCOMPARE(shownB.pane, both);
+        QVERIFY(!shownB.dirty);
+        const QList<DriverMessage> told = b.messages();
+        QCOMPARE(told.size(), 1);
+        QCOMPARE(told[0].title, QStringLiteral("Velathra"));
+        QVERIFY2(told[0].text.contains(placeOf(4)), qPrintable(told[0].text));
+        // B types on after the joined text; its next write replaces what it shows.
+        QCOMPARE(b.command("keys", QStringLiteral(", and more")), QByteArray("ok"));
+        QCOMPARE(b.command("wait"), QByteArray("ok"));
+        const QString after = both + QStringLiteral(", and more");
+        QCOMPARE(noteOf(4), utf8(after));
+
+        QCOMPARE(a.state().pane, QStringLiteral("A typed this"));
+        QCOMPARE(a.command(comeBack), QByteArray("ok"));
+        DriverState shownA = a.state();
+        QCOMPARE(shownA.id, 4);
+        QCOMPARE(shownA.pane, after);
+        QVERIFY(!shownA.dirty);
+        QCOMPARE(a.command("keys", QStringLiteral("!")), QByteArray("ok"));
+        QCOMPARE(a.command("wait"), QByteArray("ok"));
+        QCOMPARE(noteOf(4), utf8(after + QStringLiteral("!")));
+
+        const auto endA = a.quit();
+        const auto endB = b.quit();
+        QVERIFY2(endA && endA->isEmpty(), "the first copy failed or showed a message");
+        QVERIFY2(endB && endB->size() == 1, "the second copy failed or showed another message");
+    }
+
     // Both type and move at random for a while, each under the other's feet: neither shows a
-    // message or ends, and every section holds its own note or one of the two programs'.
+    // message other than that of a joined note or ends, and every section holds its own note, one
+    // of the two programs', or theirs joined.
     void bothBusyAtOnce()
     {
         const QMap<int, std::optional<QByteArray>> pristine = storedNotes(workBookPath());
@@ -179,9 +334,15 @@ private slots:
             }
             if (byFirst && bySecond) {
                 ++sharedSections;
-                QVERIFY2(it.value() && (log[0].sections[id].all.contains(*it.value()) ||
-                                        log[1].sections[id].all.contains(*it.value())),
-                         qPrintable(QStringLiteral("section %1").arg(id)));
+                QVERIFY2(it.value(), qPrintable(QStringLiteral("section %1 lost its note").arg(id)));
+                // A join either logged or cut short by the kill is made of notes typed by them.
+                for (const QByteArray& piece : piecesOf(*it.value())) {
+                    QVERIFY2(log[0].sections[id].all.contains(piece) || log[1].sections[id].all.contains(piece) ||
+                                 piece == pristine.value(id),
+                             qPrintable(QStringLiteral("section %1 holds a text neither typed: %2")
+                                            .arg(id)
+                                            .arg(QString::fromUtf8(piece.left(60)))));
+                }
                 continue;
             }
             // Written by one only: its last note, or the one it was writing when stopped.
@@ -190,8 +351,9 @@ private slots:
             QVERIFY2(it.value() == before || (s.typing && it.value() == s.typing),
                      qPrintable(QStringLiteral("section %1 holds another note than its writer's last").arg(id)));
         }
-        qInfo("%d and %d notes written side by side, %d sections written by both",
-              log[0].confirmed, log[1].confirmed, sharedSections);
+        qInfo("%d and %d notes written side by side, %d sections written by both, %d writes joined with the "
+              "other's note",
+              log[0].confirmed, log[1].confirmed, sharedSections, log[0].joined + log[1].joined);
     }
 };
 

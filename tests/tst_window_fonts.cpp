@@ -46,6 +46,11 @@ const int kDesktopPoints = qEnvironmentVariableIsSet("VELATHRA_DESKTOP_POINTS")
                                : 18;
 QString g_desktopStyle;  // the style the desktop chose, before the program put its own
 
+const char* const kWindows[] = {"frmMain",       "frmSplash",         "frmQuery",      "frmHeaders",
+                                "frmNoteSearch", "frmGoto",           "frmTempWindow", "frmoptions",
+                                "frmAbout",      "frmAddBookMark",    "frmBookMark",   "frmFeast",
+                                "frmFeastSelect", "frmAllNotes",      "PrintPreviewDialog"};
+
 QString nameOf(const QWidget* w)
 {
     return w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
@@ -243,9 +248,7 @@ private slots:
 
     void cleanup()
     {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w != m_main.get() && w->isVisible())
-                w->close();
+        closeOtherWindows(m_main.get());
         m_main.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
@@ -253,9 +256,7 @@ private slots:
     void captionsFit_data()
     {
         QTest::addColumn<QString>("window");
-        for (const char* w : {"frmMain", "frmSplash", "frmQuery", "frmHeaders", "frmNoteSearch", "frmGoto",
-                              "frmTempWindow", "frmoptions", "frmAbout", "frmAddBookMark", "frmBookMark", "frmFeast",
-                              "frmFeastSelect"})
+        for (const char* w : kWindows)
             QTest::newRow(w) << QString::fromLatin1(w);
     }
 
@@ -271,6 +272,36 @@ private slots:
             w->grab().save(renderDir + QLatin1Char('/') + window + QStringLiteral(".png"));
 
         const QStringList found = windowMisfits(w);
+        QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
+    }
+
+    // Every control of a window draws in the dialog font unless it was given a font of its own
+    // (the page, the note, a sample or a title in the book's font): none is left with the
+    // desktop's.
+    void windowsDrawInTheDialogFont_data() { captionsFit_data(); }
+    void windowsDrawInTheDialogFont()
+    {
+        QFETCH(QString, window);
+        QWidget* w = open(window);
+        QVERIFY2(w, qPrintable(window));
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        // The reading window's menu bar keeps the desktop's font, as the menus do.
+        QWidget* designed = w == m_main.get() ? m_main->client : w;
+        const QFont dialog = platform::dialogFont();
+        QList<QWidget*> controls = designed->findChildren<QWidget*>();
+        controls << designed;
+        QStringList found;
+        for (QWidget* c : std::as_const(controls)) {
+            if (c->isWindow() && c != designed)
+                continue;
+            const QWidget* chosen = c;
+            while (chosen != designed && !chosen->testAttribute(Qt::WA_SetFont))
+                chosen = chosen->parentWidget();
+            if (chosen != designed)
+                continue;
+            if (c->font().family() != dialog.family() || c->font().pointSize() != dialog.pointSize())
+                found << QStringLiteral("%1: %2").arg(nameOf(c), c->font().toString());
+        }
         QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
     }
 

@@ -1,7 +1,8 @@
 #include "app/frmSplash.h"
 
-#include "core/globals.h"
 #include "app/startup.h"
+#include "core/globals.h"
+#include "platform/window_fonts.h"
 
 #include <QLabel>
 #include <QLinearGradient>
@@ -32,6 +33,7 @@ frmSplash::frmSplash(QWidget* parent) : QWidget(parent, Qt::SplashScreen | Qt::F
 {
     setObjectName(QStringLiteral("frmSplash"));
     setWindowTitle(app::kBookTitle);
+    platform::useDialogFont(this);
     Picture1 = new QLabel(this);
     Picture1->setObjectName(QStringLiteral("Picture1"));
     Picture1->setPixmap(splashPicture());

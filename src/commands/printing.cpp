@@ -1,13 +1,10 @@
 #include "commands/printing.h"
 
-#include "core/globals.h"
 #include "commands/frmPrint.h"
-#include "platform/common_dialog.h"
+#include "core/globals.h"
 #include "platform/text_box.h"
-#include "reading/main_window.h"
 
 #include <QCoreApplication>
-#include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPrinter>
@@ -34,12 +31,10 @@ QFont printFont()
     return font;
 }
 
-void SetupPrinter(QPrinter& printer)
+void SetupPrinter(QPrinter& printer, int copies)
 {
-    app::Globals& g = app::globals();
-    if (const frmMain* main = frmMain::instance(); main && main->cdlPrint)
-        g.PrintCopies = main->cdlPrint->Copies;
-    printer.setCopyCount(qMax(1, g.PrintCopies));
+    app::globals().PrintCopies = copies;
+    printer.setCopyCount(qMax(1, copies));
     printer.setPageOrientation(QPageLayout::Portrait);
     // The printer's own font and scale do not matter here: the page carries the print box,
     // which brings its font along.
@@ -85,11 +80,11 @@ QStringList layOutPrintBox(const QString& text, QPaintDevice* device, QPainter* 
     return kept;
 }
 
-bool PrintText(QPrinter& printer, const QString& text)
+bool PrintText(QPrinter& printer, const QString& text, int copies, QWidget* owner)
 {
-    SetupPrinter(printer);
+    SetupPrinter(printer, copies);
 
-    const std::unique_ptr<frmPrint> window(new frmPrint(frmMain::instance()));
+    const std::unique_ptr<frmPrint> window(new frmPrint(owner));
     window->show();
     window->txtPrint->setText(text);
     // Let the window draw before its text goes to the printer.

@@ -8,16 +8,18 @@
 class QPainter;
 class QPaintDevice;
 class QPrinter;
+class QWidget;
 
 namespace commands {
 
-// Prepares the printer for the next job: "arial" 12 points, the copies last chosen in the main
-// window's print dialog, portrait.
-void SetupPrinter(QPrinter& printer);
+// Prepares the printer for the next job: "arial" 12 points, portrait, and copies, the number last
+// chosen in the reading window's print dialog (kept in PrintCopies).
+void SetupPrinter(QPrinter& printer, int copies);
 
-// Prints the text as one page (per copy): the image of the print window with the text laid out
-// in its box, as much as fits. False when printing failed.
-bool PrintText(QPrinter& printer, const QString& text);
+// Prints the text as one page (per copy, copies as SetupPrinter takes them): the image of the
+// print window, a window of owner's, with the text laid out in its box, as much as fits. False
+// when printing failed.
+bool PrintText(QPrinter& printer, const QString& text, int copies, QWidget* owner);
 
 // The sheets of the texts, one for each (each copies times), as PrintText prints them: the print
 // box at its place on the sheet, laid out by layOutPrintBox. The preview draws through this too.

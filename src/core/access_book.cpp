@@ -1,14 +1,16 @@
 #include "core/access_book.h"
 
+#include "core/utf8.h"
+
 #include <mdbtools.h>
 #include <sqlite3.h>
 
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <iconv.h>
 #include <memory>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_set>
@@ -24,25 +26,6 @@ constexpr bool kNumberField[5] = {true, false, true, false, false};
 
 // libmdb's limit on the columns of a table; a table definition claiming more is damaged.
 constexpr unsigned kMaxColumns = MDB_MAX_COLS;
-
-void appendUtf8(std::string& out, char32_t c)
-{
-    if (c < 0x80) {
-        out += char(c);
-    } else if (c < 0x800) {
-        out += char(0xC0 | (c >> 6));
-        out += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += char(0xE0 | (c >> 12));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    } else {
-        out += char(0xF0 | (c >> 18));
-        out += char(0x80 | ((c >> 12) & 0x3F));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    }
-}
 
 std::uint32_t le32(const unsigned char* p)
 {

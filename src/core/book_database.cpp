@@ -115,6 +115,26 @@ QString sqliteError(sqlite3* db)
     return QString::fromUtf8(db ? sqlite3_errmsg(db) : "out of memory");
 }
 
+// A body as the rows in memory keep it: whole when it is short enough, else its beginning (and cut
+// is set). A character takes at most three bytes of UTF-8 (a surrogate pair four for its two), so a
+// body of more bytes than three times the characters kept is longer than that, and that many
+// bytes give all the characters kept.
+QVariant keptBody(const Statement& st, int column, bool* cut)
+{
+    *cut = false;
+    const int type = st.type(column);
+    if (type == SQLITE_TEXT || type == SQLITE_BLOB) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st.get(), column));
+        const qsizetype bytes = sqlite3_column_bytes(st.get(), column);
+        constexpr qsizetype kBytesKept = 3 * RecordSet::kBodyKept;
+        if (bytes > kBytesKept) {
+            *cut = true;
+            return QVariant(QString::fromUtf8(text, kBytesKept).left(RecordSet::kBodyKept));
+        }
+    }
+    return st.column(column);
+}
+
 }  // namespace
 
 // What book_condition(field...) evaluates while one of the record set's searches runs: the
@@ -471,16 +491,18 @@ struct RecordSet::Fast {
     struct AheadRow {
         qint64 rowid;
         QVariant values[5];
+        bool bodyCut = false;
     };
     std::vector<AheadRow> ahead;
     static constexpr size_t kAhead = 48;
 
-    bool takeAhead(qint64 rowid, QVariant* values) const
+    bool takeAhead(qint64 rowid, QVariant* values, bool* bodyCut) const
     {
         for (const AheadRow& row : ahead) {
             if (row.rowid == rowid) {
                 for (int i = 0; i < 5; ++i)
                     values[i] = row.values[i];
+                *bodyCut = row.bodyCut;
                 return true;
             }
         }
@@ -610,7 +632,7 @@ void RecordSet::Fast::readAhead(sqlite3* db, const std::vector<qint64>& rows, si
         AheadRow row;
         row.rowid = rowid;
         for (int i = 0; i < 5; ++i)
-            row.values[i] = st.column(i + 1);
+            row.values[i] = i == 3 ? keptBody(st, i + 1, &row.bodyCut) : st.column(i + 1);
         ahead.push_back(std::move(row));
     }
     use.done();
@@ -977,12 +999,12 @@ void RecordSet::loadCurrent() const
     // read of its own would take and give back the file's lock. So during a walk the rows ahead
     // are read together, in one go, and the walk takes them from there.
     if (walking()) {
-        if (m_fast->takeAhead(rowid, m_current.values)) {
+        if (m_fast->takeAhead(rowid, m_current.values, &m_current.bodyCut)) {
             m_current.rowid = rowid;
             return;
         }
         m_fast->readAhead(m_db.handle(), m_rows, size_t(m_pos));
-        if (m_fast->takeAhead(rowid, m_current.values)) {
+        if (m_fast->takeAhead(rowid, m_current.values, &m_current.bodyCut)) {
             m_current.rowid = rowid;
             return;
         }
@@ -1000,7 +1022,7 @@ void RecordSet::loadCurrent() const
     const bool there = st.step();
     if (there) {
         for (int i = 0; i < 5; ++i)
-            m_current.values[i] = st.column(i);
+            m_current.values[i] = i == 3 ? keptBody(st, i, &m_current.bodyCut) : st.column(i);
     }
     st.reset();
     if (!there)
@@ -1013,6 +1035,7 @@ void RecordSet::loadCurrent() const
         row.rowid = rowid;
         for (int i = 0; i < 5; ++i)
             row.values[i] = m_current.values[i];
+        row.bodyCut = m_current.bodyCut;
         m_fast->ahead.push_back(std::move(row));
     }
 }
@@ -1023,6 +1046,8 @@ QVariant RecordSet::field(const QString& name) const
     for (int i = 0; i < 5; ++i) {
         if (name.compare(fields[i], Qt::CaseInsensitive) == 0) {
             loadCurrent();
+            if (i == 3 && m_current.bodyCut)
+                return wholeBody();
             return m_current.values[i];
         }
     }
@@ -1107,6 +1132,23 @@ std::vector<RecordSet::Opening> RecordSet::openings(int from, int count, int cha
     return result;
 }
 
+QString RecordSet::bodyStart(qsizetype length) const
+{
+    loadCurrent();
+    if (m_current.bodyCut && length > kBodyKept)
+        return wholeBody().toString().left(length);
+    return m_current.values[3].toString().left(length);
+}
+
+QVariant RecordSet::wholeBody() const
+{
+    Statement st(m_db.handle(), "SELECT \"body\" FROM tblMain WHERE rowid = ?1");
+    st.bind(1, QVariant(qlonglong(m_current.rowid)));
+    if (!st.step())
+        throw DbError("The record has been deleted.");
+    return st.column(0);
+}
+
 void RecordSet::writeNote(qint64 rowid, const QString& note)
 {
     Statement st(m_db.handle(), "UPDATE tblMain SET \"note\" = ?1 WHERE rowid = ?2");
@@ -1115,6 +1157,70 @@ void RecordSet::writeNote(qint64 rowid, const QString& note)
     st.step();
     if (sqlite3_changes(m_db.handle()) != 1)
         throw DbError("The record has been deleted.");
+    noteWritten(rowid, note);
+}
+
+RecordSet::NoteReplacement RecordSet::replaceNote(qint64 rowid, const QString& note, const QString& expected)
+{
+    sqlite3* db = m_db.handle();
+    auto exec = [db](const char* sql) {
+        if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+            throw DbError(sqlite3_errmsg(db), sqlite3_extended_errcode(db));
+    };
+    // The write lock is taken before the note is read, so that no other program can write
+    // between the comparison and the write. The note is compared as field() reads it, whatever
+    // the file keeps (a text, no value, an empty text, a number, bytes), so that the pane's
+    // loaded note matches exactly what it was loaded from.
+    exec("BEGIN IMMEDIATE");
+    NoteReplacement outcome;
+    try {
+        {
+            Statement read(db, "SELECT \"note\" FROM tblMain WHERE rowid = ?1");
+            read.bind(1, QVariant(qlonglong(rowid)));
+            if (!read.step())
+                throw DbError("The record has been deleted.");
+            outcome.stored = read.column(0).toString();
+        }
+        if (outcome.stored == expected) {
+            Statement write(db, "UPDATE tblMain SET \"note\" = ?1 WHERE rowid = ?2");
+            write.bind(1, QVariant(note));
+            write.bind(2, QVariant(qlonglong(rowid)));
+            write.step();
+            outcome.replaced = true;
+            outcome.stored = note;
+            exec("COMMIT");
+        } else {
+            exec("ROLLBACK");
+        }
+    } catch (...) {
+        // A failed COMMIT leaves the transaction open.
+        if (!sqlite3_get_autocommit(db))
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+    noteWritten(rowid, outcome.stored);
+    return outcome;
+}
+
+QString RecordSet::storedNote(qint64 rowid)
+{
+    Statement read(m_db.handle(), "SELECT \"note\" FROM tblMain WHERE rowid = ?1");
+    read.bind(1, QVariant(qlonglong(rowid)));
+    if (!read.step())
+        throw DbError("The record has been deleted.");
+    const QString stored = read.column(0).toString();
+    noteWritten(rowid, stored);
+    return stored;
+}
+
+qint64 RecordSet::dataVersion()
+{
+    return m_fast->currentDataVersion(m_db.handle());
+}
+
+// The rows kept in memory hold the note the file holds now.
+void RecordSet::noteWritten(qint64 rowid, const QString& note)
+{
     const QVariant stored = note.isEmpty() ? QVariant() : QVariant(note);
     if (m_current.rowid == rowid)
         m_current.values[4] = stored;

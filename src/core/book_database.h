@@ -155,9 +155,30 @@ public:
     std::vector<Opening> openings(int from, int count, int chars) const;
     // The rowid of the current row (-1 without one).
     qint64 currentRowId() const;
+    // The first length characters of the current row's body (all of it when it is shorter), null
+    // and empty alike. Up to kBodyKept characters they come from the row as it was read: a body of
+    // millions of characters is not made into a text whole for a page that shows its beginning.
+    QString bodyStart(qsizetype length) const;
+    static constexpr qsizetype kBodyKept = 32768;
 
-    // Writes a note into the row with this rowid and commits it durably. DbError on failure.
+    // Writes a note into the row with this rowid and commits it durably, whatever the row held.
+    // DbError on failure.
     void writeNote(qint64 rowid, const QString& note);
+
+    // What the row's note held when replaceNote looked at it, and whether it was replaced.
+    struct NoteReplacement {
+        bool replaced = false;
+        QString stored;  // the note as field() reads it: empty for no value; the new note when replaced
+    };
+    // Writes a note into the row with this rowid only if the row still holds the expected note, as
+    // field() would read it (so an empty expected note stands for no value as well): the
+    // comparison and the write are one transaction, which no other program can enter between
+    // them. Committed durably. DbError on failure.
+    NoteReplacement replaceNote(qint64 rowid, const QString& note, const QString& expected);
+    // The note the row holds in the file now, read afresh (empty for no value). DbError on failure.
+    QString storedNote(qint64 rowid);
+    // Changes whenever another connection has committed a change to the file.
+    qint64 dataVersion();
 
     // Called before every operation that may change the current row, and after it.
     void setBeforeMoveHandler(Handler h) { m_beforeMove = std::move(h); }
@@ -184,7 +205,10 @@ private:
     void loadCurrent() const;
     void beforeMove();
     void reposition();
+    void noteWritten(qint64 rowid, const QString& note);
     bool walking() const { return m_walking && *m_walking; }
+    // The current row's body read whole from the file, when the row keeps only its beginning.
+    QVariant wholeBody() const;
 
     BookDatabase& m_db;
     QString m_source = QStringLiteral("tblMain");
@@ -208,6 +232,7 @@ private:
     struct CurrentRow {
         qint64 rowid = -1;
         QVariant values[5];  // ID, roman, page, body, note
+        bool bodyCut = false;  // values[3] holds the body's first kBodyKept characters only
     };
     mutable CurrentRow m_current;
 };

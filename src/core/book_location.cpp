@@ -33,6 +33,14 @@ namespace app {
 
 namespace {
 
+// AddressSanitizer reserves terabytes of address space for itself and cannot start under a limit
+// on it; a sanitized build of the program goes without one.
+#if defined(VELATHRA_ADDRESS_SANITIZER)
+constexpr bool kLimitConverterMemory = false;
+#else
+constexpr bool kLimitConverterMemory = true;
+#endif
+
 QString errnoText(int error)
 {
     return QString::fromLocal8Bit(std::strerror(error));
@@ -341,6 +349,11 @@ QString converterPath()
     return {};
 }
 
+bool converterMemoryLimited()
+{
+    return kLimitConverterMemory;
+}
+
 ConversionOutcome runConverter(const QString& accessPath, const QString& target, const ConversionLimits& limits)
 {
     ConversionOutcome outcome;
@@ -378,14 +391,10 @@ ConversionOutcome runConverter(const QString& accessPath, const QString& target,
             l.rlim_cur = l.rlim_max = output;
             ::setrlimit(RLIMIT_FSIZE, &l);
         }
-#if !defined(VELATHRA_ADDRESS_SANITIZER)
-        // (AddressSanitizer reserves terabytes of address space for itself and cannot start
-        // under such a limit; a sanitized build of the program goes without it.)
-        l.rlim_cur = l.rlim_max = memory;
-        ::setrlimit(RLIMIT_AS, &l);
-#else
-        (void)memory;
-#endif
+        if (kLimitConverterMemory) {
+            l.rlim_cur = l.rlim_max = memory;
+            ::setrlimit(RLIMIT_AS, &l);
+        }
     });
     process.start(program, {accessPath, target});
     if (!process.waitForStarted(10000)) {

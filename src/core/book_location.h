@@ -54,6 +54,10 @@ bool isAccessFile(const QString& path);
 // install the program belongs to, or in the configured install's. Empty when there is none.
 QString converterPath();
 
+// Whether the converter runs under the memory limit of ConversionLimits: not in a build with
+// AddressSanitizer, which cannot start under a limit on its address space.
+bool converterMemoryLimited();
+
 // Runs the converter on the Access file, writing the SQLite book into target (a new, empty file
 // of the caller's). The target is left as it is; on failure the caller throws it away.
 ConversionOutcome runConverter(const QString& accessPath, const QString& target,

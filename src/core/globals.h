@@ -8,7 +8,8 @@
 
 namespace app {
 
-// The reader's display choices. A plain value record: the options dialog copies it whole.
+// The reader's display choices. A plain value record: the options dialog copies it whole. Its
+// initial values are the defaults LoadSettings gives a key the store does not hold.
 struct DisplaySettings {
     QString FontName = QStringLiteral("Times New Roman");
     qint16 FontSize = 12;

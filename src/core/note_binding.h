@@ -1,11 +1,21 @@
 #pragma once
 // The note pane's binding to the note field of the session's record set. A changed note is
 // written into the record being left before every movement of the record set and when the program
-// ends, and also two seconds after the last keystroke, so that a crash or a power cut costs the
-// reader at most the last two seconds of typing.
+// ends, and also while the reader types: two seconds after the last keystroke, and at the latest
+// two seconds after the first keystroke not yet written, so that a crash or a power cut costs the
+// reader at most the last two seconds of typing, however steadily they type.
 //
 // The binding remembers which record the pane's text belongs to, so a note is always written into
 // the section it was typed for, whatever row the record set has moved to meanwhile.
+//
+// A write replaces only the note the pane was loaded with. When another program (a second copy of
+// this one, say) has saved a different note for the section meanwhile, neither text is lost: the
+// note becomes the other program's note, a separator line and the text typed here, the pane shows
+// it, and the reader is told. A pane with no change of its own is loaded again when the note
+// under it changed, as soon as the reader comes back to it.
+//
+// A note too long for the pane to edit comfortably (see fitsPane) is shown in part, read only,
+// with a word saying so, and never written back: the note stays whole in the book.
 
 #include "core/notice.h"
 
@@ -24,7 +34,15 @@ class ReadingSession;
 class NotePane {
 public:
     virtual QString text() const = 0;
+    // Shows the text from its beginning.
     virtual void setText(const QString& text) = 0;
+    // Without building the text.
+    virtual bool isEmpty() const { return text().isEmpty(); }
+    // A pane that shows part of a note takes no typing.
+    virtual void setReadOnly(bool) {}
+    // The insertion point, as a position in text().
+    virtual int caret() const { return 0; }
+    virtual void setCaret(int) {}
 
 protected:
     ~NotePane() = default;
@@ -36,6 +54,14 @@ public:
     static constexpr int kWriteDelayMs = 2000;
     // How long a write made while the reader types waits for another program's lock.
     static constexpr int kTypingBusyTimeoutMs = 100;
+    // The longest note, and the longest line of a note, that the pane shows for editing. A text
+    // box lays out a line in time that grows with the square of its length (a line of 100,000
+    // characters without a blank takes a sixth of a second a keystroke), and a note of millions of
+    // characters would be written whole every two seconds while the reader types.
+    static constexpr qsizetype kPaneNoteLimit = 1000000;
+    static constexpr qsizetype kPaneLineLimit = 20000;
+    // The line between the note another program saved and the text typed here.
+    static const QString& conflictSeparator();
 
     explicit NoteBinding(ReadingSession& session);
 
@@ -45,20 +71,37 @@ public:
     // The pane's text changed. A change the binding makes itself, loading a note, is not one.
     void paneEdited();
     // A pane left empty (it lost the focus, or the pointer passed over it) becomes one blank,
-    // which counts as a change like any edit.
+    // which counts as a change like any edit; unless the section has a note in the file by now,
+    // which the pane then shows.
     void applyEmptyNoteRule();
+    // The reader comes back to the pane (it gets the focus, the window is activated): a pane
+    // without a change of its own shows the note as the file holds it now.
+    void refresh();
     // Writes a changed note into its record now, waiting the whole busy timeout for a lock. False
     // when the write failed: the reader has been told, the note stays in the pane and is tried
     // again at the next movement.
     bool writePending();
 
     bool changed() const { return m_dirty; }
+    // The pane shows the whole note and takes typing (false: a part of a note too long for it).
+    bool editable() const { return m_editable; }
     // The record the pane's text belongs to; -1 when none.
     qint64 rowId() const { return m_rowId; }
-    // The note as it was loaded into the pane (or as last written from it).
+    // The note as it was loaded into the pane (or as last written from it), as the file holds it.
     const QString& loadedText() const { return m_loaded; }
+    // The whole note of the pane's section as the reader has it, CR LF line breaks: the pane's
+    // text, or the whole note when the pane shows only a part of it.
+    QString noteText() const;
     // Writes the changed note two seconds after the last change (objectName "tmrNoteWrite").
     QTimer* writeTimer() const { return m_timer; }
+    // Writes the changed note two seconds after its first change not yet written, however the
+    // typing goes on (objectName "tmrNoteLongestWait").
+    QTimer* longestWaitTimer() const { return m_longestWait; }
+
+    // True when the pane can show the whole note for editing.
+    static bool fitsPane(const QString& note);
+    // What the pane shows of a note too long for it: its beginning and a word saying so.
+    static QString paneExcerpt(const QString& note);
 
     // The record set's steps around every movement; the session calls them.
     void beforeMove();
@@ -71,14 +114,25 @@ private:
     enum class Occasion { Movement, Typing };
     // The one write of the pane's text into the record it belongs to.
     bool write(Occasion occasion);
+    // Puts the note of the current record into the pane.
+    void load(const QString& note);
+    // Shows a text the binding chose (not typed), keeping the caret as far from the end as it was.
+    void show(const QString& text, int caretFromEnd);
+    // How the reader names the section of the pane: "section 7", "the unnumbered section on page 3".
+    QString placeName() const;
 
     ReadingSession& m_session;
     NotePane* m_pane = nullptr;
     QTimer* m_timer;
+    QTimer* m_longestWait;
     qint64 m_rowId = -1;
     QString m_loaded;
+    QString m_roman;         // of the pane's record
+    QString m_page;
+    qint64 m_version = -1;   // the file's data version when the note was loaded
     bool m_dirty = false;    // changed since it was loaded
     bool m_loading = false;
+    bool m_editable = true;
     bool m_failed = false;   // the last write was refused; retried at the next movement
 };
 

@@ -84,18 +84,18 @@ public:
     {
         return m_store.value(kSettingsSection, key, defaultText);
     }
-    // A stored text that is not a number gives the default of that key only.
-    qint16 int16(const QString& key, const QString& defaultText) const
+    // A missing key, or a stored text that is not a number, gives the default of that key only.
+    qint16 int16(const QString& key, qint16 defaultValue) const
     {
-        return textToInt16(text(key, defaultText)).value_or(*textToInt16(defaultText));
+        return textToInt16(text(key, QString())).value_or(defaultValue);
     }
-    qint32 int32(const QString& key, const QString& defaultText) const
+    qint32 int32(const QString& key, qint32 defaultValue) const
     {
-        return textToInt32(text(key, defaultText)).value_or(*textToInt32(defaultText));
+        return textToInt32(text(key, QString())).value_or(defaultValue);
     }
-    bool boolean(const QString& key, const QString& defaultText) const
+    bool boolean(const QString& key, bool defaultValue) const
     {
-        return textToBool(text(key, defaultText)).value_or(*textToBool(defaultText));
+        return textToBool(text(key, QString())).value_or(defaultValue);
     }
 
 private:
@@ -300,20 +300,21 @@ void LoadSettings()
     const Reader read;
     Globals& g = globals();
     DisplaySettings& s = g.CurrentSettings;
+    // The defaults are the record's own.
+    const DisplaySettings defaults;
 
-    s.FontName = read.text(kFontName, QStringLiteral("Times New Roman"));
-    s.FontSize = read.int16(kFontSize, QStringLiteral("12"));
-    s.FontBold = read.int16(kFontBold, QStringLiteral("0"));
-    s.FontItalic = read.int16(kFontItalic, QStringLiteral("0"));
-    // The default is the number 4 in the old text form with a blank for its sign.
-    s.ParagraphsPerPage = read.int16(kParagraphsPerPage, QStringLiteral(" 4"));
+    s.FontName = read.text(kFontName, defaults.FontName);
+    s.FontSize = read.int16(kFontSize, defaults.FontSize);
+    s.FontBold = read.int16(kFontBold, defaults.FontBold);
+    s.FontItalic = read.int16(kFontItalic, defaults.FontItalic);
+    s.ParagraphsPerPage = read.int16(kParagraphsPerPage, defaults.ParagraphsPerPage);
     // A page size outside 1..10 has no menu item and cannot be chosen in the program.
     if (s.ParagraphsPerPage < 1 || s.ParagraphsPerPage > 10)
-        s.ParagraphsPerPage = 4;
-    s.ForeColor = read.int32(kForeColorRead, QStringLiteral("16777215"));
-    s.BackColor = read.int32(kBackColor, QStringLiteral("16711680"));
-    s.NoteHeight = read.int16(kNoteHeight, QStringLiteral("500"));
-    s.ViewNote = read.boolean(kViewNote, boolToText(true));
+        s.ParagraphsPerPage = defaults.ParagraphsPerPage;
+    s.ForeColor = read.int32(kForeColorRead, defaults.ForeColor);
+    s.BackColor = read.int32(kBackColor, defaults.BackColor);
+    s.NoteHeight = read.int16(kNoteHeight, defaults.NoteHeight);
+    s.ViewNote = read.boolean(kViewNote, defaults.ViewNote);
     g.CommunityName = read.text(kCommunityNameRead,
                                 QStringLiteral("The Local Spiritual Assembly of the Ostelans of "));
 

@@ -1,22 +1,21 @@
 #include "feast/frmFeast.h"
 
-#include "core/globals.h"
-#include "core/settings.h"
 #include "app/startup.h"
 #include "commands/printing.h"
 #include "commands/save_as.h"
+#include "core/globals.h"
+#include "core/settings.h"
 #include "feast/feast_logic.h"
 #include "feast/frmFeastSelect.h"
-#include "platform/common_dialog.h"
 #include "platform/accessibility.h"
+#include "platform/busy_pointer.h"
+#include "platform/common_dialog.h"
 #include "platform/keyboard.h"
 #include "platform/services.h"
 #include "platform/text_box.h"
 #include "platform/units.h"
 #include "platform/window_fonts.h"
-#include "platform/busy_pointer.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -304,7 +303,8 @@ bool frmFeast::printWritings(QPrinter& printer, const QStringList& writings)
         // their own beside the chosen one.
         if (!outputFile.isEmpty())
             printer.setOutputFileName(feast::printFileName(outputFile, int(k) + 1));
-        ok = commands::PrintText(printer, writings.at(k));
+        // The print window is the reading window's, as when the page is printed.
+        ok = commands::PrintText(printer, writings.at(k), m_dialog.Copies, parentWidget());
     }
     if (!outputFile.isEmpty())
         printer.setOutputFileName(outputFile);
@@ -317,7 +317,7 @@ void frmFeast::cmdPreview_Click()
     if (writings.isEmpty())
         return;
     QPrinter& printer = m_dialog.printer();
-    commands::SetupPrinter(printer);
+    commands::SetupPrinter(printer, m_dialog.Copies);
     platform::services().printPreview(this, printer, QStringLiteral("Print Preview"),
                                       [this, &writings](QPrinter& p, bool printing) {
                                           if (!printing)

@@ -1,26 +1,21 @@
 #include "feast/frmFeastSelect.h"
 
-#include "core/globals.h"
 #include "app/startup.h"
-#include "feast/feast_logic.h"
+#include "core/globals.h"
+#include "feast/feast_search.h"
 #include "feast/frmFeast.h"
 #include "platform/keyboard.h"
 #include "platform/services.h"
 #include "platform/text_box.h"
 #include "platform/units.h"
 #include "platform/window_fonts.h"
+#include "search/header_lines.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QListWidget>
 #include <QPushButton>
-
-namespace {
-
-constexpr int kMaxEntries = 500;
-
-}  // namespace
 
 frmFeastSelect::frmFeastSelect(frmFeast* wizard) : QDialog(wizard), m_wizard(wizard)
 {
@@ -63,11 +58,11 @@ void frmFeastSelect::SetupFeastSelect()
 {
     if (!m_wizard)
         return;
-    const feast::FeastSearch::Entries list = m_wizard->search().entries(kMaxEntries);
+    const feast::FeastSearch::Entries list = m_wizard->search().entries(search::kHeaderLimit);
     lstFeast->addItems(list.entries);
     FeastSelectIDs = list.ids;
     if (list.limitReached)
-        setWindowTitle(QStringLiteral("Only 500 headers can be shown"));
+        setWindowTitle(search::kHeaderLimitTitle);
     if (!list.error.isEmpty())
         platform::showMessage(this, list.error, app::kBookTitle, platform::Icon::Exclamation);
 }

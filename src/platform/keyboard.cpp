@@ -1,5 +1,7 @@
 #include "platform/keyboard.h"
 
+#include "platform/event_filter.h"
+
 #include <QAbstractButton>
 #include <QEvent>
 #include <QKeyEvent>
@@ -40,87 +42,53 @@ void tabToSelectedOption(std::initializer_list<QAbstractButton*> buttons)
 
 namespace {
 
-// Ctrl+Tab reaches the box as an ordinary key press, which the editor would refuse as a
-// control key; it is typed here instead.
-class CtrlTabTypesTab : public QObject {
-public:
-    explicit CtrlTabTypesTab(QPlainTextEdit* box) : QObject(box), m_box(box) {}
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (watched == m_box && event->type() == QEvent::KeyPress) {
-            const auto* key = static_cast<QKeyEvent*>(event);
-            if (key->key() == Qt::Key_Tab && key->modifiers() == Qt::ControlModifier) {
-                if (m_box->isReadOnly())
-                    return false;
-                m_box->insertPlainText(QStringLiteral("\t"));
-                return true;
-            }
-        }
-        return QObject::eventFilter(watched, event);
+QAbstractSlider::SliderAction scrollBarAction(int key)
+{
+    switch (key) {
+    case Qt::Key_Right:
+    case Qt::Key_Down: return QAbstractSlider::SliderSingleStepAdd;
+    case Qt::Key_Left:
+    case Qt::Key_Up: return QAbstractSlider::SliderSingleStepSub;
+    case Qt::Key_PageDown: return QAbstractSlider::SliderPageStepAdd;
+    case Qt::Key_PageUp: return QAbstractSlider::SliderPageStepSub;
+    case Qt::Key_Home: return QAbstractSlider::SliderToMinimum;
+    case Qt::Key_End: return QAbstractSlider::SliderToMaximum;
+    default: return QAbstractSlider::SliderNoAction;
     }
-
-private:
-    QPlainTextEdit* m_box;
-};
-
-class ScrollBarKeys : public QObject {
-public:
-    explicit ScrollBarKeys(QScrollBar* bar) : QObject(bar), m_bar(bar) {}
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (watched != m_bar || event->type() != QEvent::KeyPress)
-            return QObject::eventFilter(watched, event);
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->modifiers() & ~Qt::KeypadModifier)
-            return false;
-        QAbstractSlider::SliderAction action = QAbstractSlider::SliderNoAction;
-        switch (key->key()) {
-        case Qt::Key_Right:
-        case Qt::Key_Down:
-            action = QAbstractSlider::SliderSingleStepAdd;
-            break;
-        case Qt::Key_Left:
-        case Qt::Key_Up:
-            action = QAbstractSlider::SliderSingleStepSub;
-            break;
-        case Qt::Key_PageDown:
-            action = QAbstractSlider::SliderPageStepAdd;
-            break;
-        case Qt::Key_PageUp:
-            action = QAbstractSlider::SliderPageStepSub;
-            break;
-        case Qt::Key_Home:
-            action = QAbstractSlider::SliderToMinimum;
-            break;
-        case Qt::Key_End:
-            action = QAbstractSlider::SliderToMaximum;
-            break;
-        default:
-            return false;
-        }
-        m_bar->triggerAction(action);
-        return true;
-    }
-
-private:
-    QScrollBar* m_bar;
-};
+}
 
 }  // namespace
 
 void keysFollowScrollBar(QScrollBar* bar)
 {
-    bar->installEventFilter(new ScrollBarKeys(bar));
+    bar->installEventFilter(new EventFilter(bar, [bar](QObject*, QEvent* event) {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->modifiers() & ~Qt::KeypadModifier)
+            return false;
+        const QAbstractSlider::SliderAction action = scrollBarAction(key->key());
+        if (action == QAbstractSlider::SliderNoAction)
+            return false;
+        bar->triggerAction(action);
+        return true;
+    }));
 }
 
 void tabMovesFocus(QPlainTextEdit* box)
 {
     box->setTabChangesFocus(true);
-    box->installEventFilter(new CtrlTabTypesTab(box));
+    // Ctrl+Tab reaches the box as an ordinary key press, which the editor would refuse as a
+    // control key; it is typed here instead.
+    box->installEventFilter(new EventFilter(box, [box](QObject*, QEvent* event) {
+        if (event->type() != QEvent::KeyPress || box->isReadOnly())
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_Tab || key->modifiers() != Qt::ControlModifier)
+            return false;
+        box->insertPlainText(QStringLiteral("\t"));
+        return true;
+    }));
 }
 
 }  // namespace platform

@@ -1,7 +1,10 @@
 #include "platform/print_preview_dialog.h"
 
+#include "platform/keyboard.h"
 #include "platform/units.h"
+#include "platform/window_fonts.h"
 
+#include <QGraphicsView>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPrintPreviewWidget>
@@ -27,11 +30,17 @@ PrintPreviewDialog::PrintPreviewDialog(QWidget* parent, QPrinter& printer, const
 {
     setObjectName(QStringLiteral("PrintPreviewDialog"));
     setWindowTitle(title);
+    platform::useDialogFont(this);
     resize(platform::twipsToPixels(9000), platform::twipsToPixels(10500));
 
     preview = new QPrintPreviewWidget(&printer, this);
     preview->setObjectName(QStringLiteral("preview"));
-    preview->setAccessibleName(QStringLiteral("Print preview"));
+    // Tab reaches the view inside the widget, so that view carries the name; the area it draws
+    // the sheets in is a control of its own to a screen reader.
+    if (auto* view = preview->findChild<QGraphicsView*>()) {
+        view->setAccessibleName(QStringLiteral("Print preview"));
+        view->viewport()->setAccessibleName(QStringLiteral("Sheets"));
+    }
     preview->setViewMode(QPrintPreviewWidget::SinglePageView);
     preview->fitInView();
 
@@ -49,10 +58,8 @@ PrintPreviewDialog::PrintPreviewDialog(QWidget* parent, QPrinter& printer, const
     cmdClose = makeButton(QStringLiteral("&Close"), "cmdClose", this);
 
     auto* buttons = new QHBoxLayout;
-    for (QWidget* w : {static_cast<QWidget*>(cmdFirst), static_cast<QWidget*>(cmdPrevious),
-                       static_cast<QWidget*>(lblPage), static_cast<QWidget*>(cmdNext), static_cast<QWidget*>(cmdLast),
-                       static_cast<QWidget*>(cmdZoomIn), static_cast<QWidget*>(cmdZoomOut),
-                       static_cast<QWidget*>(cmdFitWidth), static_cast<QWidget*>(cmdWholePage)})
+    for (QWidget* w : std::initializer_list<QWidget*>{cmdFirst, cmdPrevious, lblPage, cmdNext, cmdLast, cmdZoomIn,
+                                                      cmdZoomOut, cmdFitWidth, cmdWholePage})
         buttons->addWidget(w);
     buttons->addStretch();
     buttons->addWidget(cmdPrint);
@@ -60,6 +67,9 @@ PrintPreviewDialog::PrintPreviewDialog(QWidget* parent, QPrinter& printer, const
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(buttons);
     layout->addWidget(preview, 1);
+    // The row of buttons as it stands, then the sheet below it.
+    platform::setTabChain({cmdFirst, cmdPrevious, cmdNext, cmdLast, cmdZoomIn, cmdZoomOut, cmdFitWidth, cmdWholePage,
+                           cmdPrint, cmdClose, preview});
 
     connect(preview, &QPrintPreviewWidget::paintRequested, this, [this](QPrinter* p) { m_paint(*p, false); });
     connect(preview, &QPrintPreviewWidget::previewChanged, this, [this] { showPageNumber(); });

@@ -108,6 +108,17 @@ void TextBox::mouseMoveEvent(QMouseEvent* event)
     emit mouseMoved();
 }
 
+bool TextBox::isEmpty() const
+{
+    return document()->isEmpty();
+}
+
+void TextBox::focusInEvent(QFocusEvent* event)
+{
+    QPlainTextEdit::focusInEvent(event);
+    emit focusGained();
+}
+
 void TextBox::focusOutEvent(QFocusEvent* event)
 {
     QPlainTextEdit::focusOutEvent(event);

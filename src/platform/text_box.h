@@ -28,12 +28,17 @@ public:
     int toEditorPosition(int textPosition) const;
     int fromEditorPosition(int editorPosition) const;
 
+    // True when the box holds no text, without building it.
+    bool isEmpty() const;
+
 signals:
     void mouseMoved();
+    void focusGained();
     void focusLost();
 
 protected:
     void mouseMoveEvent(QMouseEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 };
 

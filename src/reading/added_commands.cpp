@@ -5,7 +5,9 @@
 
 #include "commands/printing.h"
 #include "core/globals.h"
+#include "core/reading_session.h"
 #include "platform/common_dialog.h"
+#include "platform/event_filter.h"
 #include "platform/services.h"
 #include "reading/main_window.h"
 #include "search/frmAllNotes.h"
@@ -16,35 +18,6 @@
 #include <QPrinter>
 
 namespace {
-
-// Back and Forward of the mouse, wherever the pointer is over the window. The press does it; the
-// release of the same button is taken too, so no control sees half a click.
-class HistoryButtons : public QObject {
-public:
-    explicit HistoryButtons(frmMain* main) : QObject(main), m_main(main) {}
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        const QEvent::Type type = event->type();
-        if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease &&
-            type != QEvent::MouseButtonDblClick)
-            return QObject::eventFilter(watched, event);
-        const Qt::MouseButton button = static_cast<QMouseEvent*>(event)->button();
-        if (button != Qt::BackButton && button != Qt::ForwardButton)
-            return QObject::eventFilter(watched, event);
-        if (type != QEvent::MouseButtonRelease) {
-            if (button == Qt::BackButton)
-                m_main->session().goBack();
-            else
-                m_main->session().goForward();
-        }
-        return true;
-    }
-
-private:
-    frmMain* m_main;
-};
 
 QAction* appendItem(QMenu* menu, const char* name, const QString& caption, const QKeySequence& key)
 {
@@ -87,7 +60,24 @@ void frmMain::setupAddedCommands()
         appendItem(mnuMain[3], "mnuAllNotes", QStringLiteral("All &Notes..."), QKeySequence(Qt::CTRL | Qt::Key_L));
     connect(mnuAllNotes, &QAction::triggered, this, [this] { showAllNotes(); });
 
-    auto* buttons = new HistoryButtons(this);
+    // Back and Forward of the mouse, wherever the pointer is over the window. The press does it;
+    // the release of the same button is taken too, so no control sees half a click.
+    auto* buttons = new platform::EventFilter(this, [this](QObject*, QEvent* event) {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease &&
+            type != QEvent::MouseButtonDblClick)
+            return false;
+        const Qt::MouseButton button = static_cast<QMouseEvent*>(event)->button();
+        if (button != Qt::BackButton && button != Qt::ForwardButton)
+            return false;
+        if (type != QEvent::MouseButtonRelease) {
+            if (button == Qt::BackButton)
+                m_session->goBack();
+            else
+                m_session->goForward();
+        }
+        return true;
+    });
     installEventFilter(buttons);
     for (QWidget* control : findChildren<QWidget*>())
         control->installEventFilter(buttons);
@@ -110,7 +100,7 @@ void frmMain::showPrintPreview()
         return;
     QPrinter& printer = cdlPrint->printer();
     // The sheet as "&Print" would print it now: the same printer set-up, text and drawing.
-    commands::SetupPrinter(printer);
+    commands::SetupPrinter(printer, cdlPrint->Copies);
     platform::services().printPreview(this, printer, QStringLiteral("Print Preview"),
                                       [this, &text](QPrinter& p, bool printing) {
                                           if (!printing)
@@ -119,6 +109,6 @@ void frmMain::showPrintPreview()
                                           // by the same rule as "&Print".
                                           cdlPrint->Copies = qMax(1, p.copyCount());
                                           app::globals().PrintCopies = cdlPrint->Copies;
-                                          return commands::PrintText(p, *text);
+                                          return commands::PrintText(p, *text, cdlPrint->Copies, this);
                                       });
 }

@@ -112,6 +112,10 @@ void frmMain::changeEvent(QEvent* event)
     // Coming back from minimized (or maximized) may bring no resize event of its own.
     if (event->type() == QEvent::WindowStateChange)
         Form_Resize();
+    // Back from another program (a second copy, say): the note pane shows the note the file
+    // holds now, unless it holds a change of the reader's own.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && m_session)
+        m_session->notes().refresh();
 }
 
 void frmMain::Form_Resize()

@@ -202,6 +202,10 @@ private:
         platform::TextBox* box = nullptr;
         QString text() const override;
         void setText(const QString& text) override;
+        bool isEmpty() const override;
+        void setReadOnly(bool readOnly) override;
+        int caret() const override;
+        void setCaret(int position) override;
     };
 
     app::ReadingSession* m_session;

@@ -2,12 +2,13 @@
 // index, and the commands that have no window of their own (copy, the note pane switch, sections
 // per page, font size), export and print.
 
-#include "core/book_database.h"
-#include "core/globals.h"
 #include "commands/page_export.h"
 #include "commands/printing.h"
 #include "commands/save_as.h"
+#include "core/book_database.h"
+#include "core/globals.h"
 #include "platform/common_dialog.h"
+#include "platform/event_filter.h"
 #include "platform/services.h"
 #include "platform/text_box.h"
 #include "reading/main_window.h"
@@ -17,7 +18,6 @@
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QMenu>
 #include <QMenuBar>
 #include <QScopeGuard>
 
@@ -25,41 +25,21 @@ using app::globals;
 
 namespace {
 
-// Qt's text boxes claim Ctrl+C, Ctrl+X, Ctrl+A and their like for themselves before a shortcut
-// is looked for. In this window those keys are the menu's: the filter declines the claim for
-// every key sequence a menu item carries, so the item runs instead.
-class MenuKeysFirst : public QObject {
-public:
-    explicit MenuKeysFirst(frmMain* main) : QObject(main), m_main(main) {}
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::ShortcutOverride && belongsToMenu(static_cast<QKeyEvent*>(event))) {
-            event->ignore();
-            return true;
+// True when a menu item of the window carries the key sequence pressed (and can run).
+bool belongsToMenu(const frmMain* main, const QKeyEvent* key)
+{
+    const QKeySequence pressed(QKeyCombination(key->modifiers() & ~Qt::KeypadModifier, Qt::Key(key->key())));
+    const QList<QAction*> actions = main->menuBar()->findChildren<QAction*>();
+    for (const QAction* action : actions) {
+        if (!action->isEnabled() || action->isSeparator())
+            continue;
+        for (const QKeySequence& shortcut : action->shortcuts()) {
+            if (shortcut.matches(pressed) == QKeySequence::ExactMatch)
+                return true;
         }
-        return QObject::eventFilter(watched, event);
     }
-
-private:
-    bool belongsToMenu(const QKeyEvent* key) const
-    {
-        const QKeySequence pressed(QKeyCombination(key->modifiers() & ~Qt::KeypadModifier, Qt::Key(key->key())));
-        const QList<QAction*> actions = m_main->menuBar()->findChildren<QAction*>();
-        for (const QAction* action : actions) {
-            if (!action->isEnabled() || action->isSeparator())
-                continue;
-            for (const QKeySequence& shortcut : action->shortcuts()) {
-                if (shortcut.matches(pressed) == QKeySequence::ExactMatch)
-                    return true;
-            }
-        }
-        return false;
-    }
-
-    frmMain* m_main;
-};
+    return false;
+}
 
 void copyPageSelection(frmMain* w)
 {
@@ -166,7 +146,15 @@ void frmMain::setupMenuCommands()
     connectArray(mnuTools, 1, 6, mnuTools_Click);
     connect(mnuHelp, &QAction::triggered, this, [this] { showAbout(); });
 
-    auto* keys = new MenuKeysFirst(this);
+    // Qt's text boxes claim Ctrl+C, Ctrl+X, Ctrl+A and their like for themselves before a
+    // shortcut is looked for. In this window those keys are the menu's: the filter declines the
+    // claim for every key sequence a menu item carries, so the item runs instead.
+    auto* keys = new platform::EventFilter(this, [this](QObject*, QEvent* event) {
+        if (event->type() != QEvent::ShortcutOverride || !belongsToMenu(this, static_cast<QKeyEvent*>(event)))
+            return false;
+        event->ignore();
+        return true;
+    });
     for (QWidget* box : {static_cast<QWidget*>(txtMain), static_cast<QWidget*>(txtNote),
                          static_cast<QWidget*>(txtFind)})
         box->installEventFilter(keys);
@@ -177,7 +165,7 @@ void frmMain::ExportText()
     // A failed write is told by the command: a save that looked like a success would lose the
     // page the reader meant to keep.
     commands::saveTextFileAs(this, *cdlPrint, QStringLiteral("Save current page as text"), [this] {
-        return commands::composeExportText(windowTitle(), txtMain->text(), txtNote->text());
+        return commands::composeExportText(windowTitle(), txtMain->text(), m_session->notes().noteText());
     });
 }
 
@@ -192,7 +180,7 @@ void frmMain::printPage()
     if (!text)
         return;
     // A printing failure ends the command silently, like a cancelled dialog.
-    commands::PrintText(cdlPrint->printer(), *text);
+    commands::PrintText(cdlPrint->printer(), *text, cdlPrint->Copies, this);
 }
 
 std::optional<QString> frmMain::printText()

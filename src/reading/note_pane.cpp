@@ -16,6 +16,26 @@ void frmMain::NoteBox::setText(const QString& text)
     box->setText(text);
 }
 
+bool frmMain::NoteBox::isEmpty() const
+{
+    return box->isEmpty();
+}
+
+void frmMain::NoteBox::setReadOnly(bool readOnly)
+{
+    box->setReadOnly(readOnly);
+}
+
+int frmMain::NoteBox::caret() const
+{
+    return box->fromEditorPosition(box->textCursor().position());
+}
+
+void frmMain::NoteBox::setCaret(int position)
+{
+    box->setSelStart(position);
+}
+
 void frmMain::setupNotePane()
 {
     m_noteBox.box = txtNote;
@@ -24,6 +44,8 @@ void frmMain::setupNotePane()
     connect(txtNote, &QPlainTextEdit::textChanged, this, [this] { m_session->notes().paneEdited(); });
     connect(txtNote, &platform::TextBox::focusLost, this, [this] { m_session->notes().applyEmptyNoteRule(); });
     connect(txtNote, &platform::TextBox::mouseMoved, this, [this] { m_session->notes().applyEmptyNoteRule(); });
+    // Coming back to the pane shows a note another program saved meanwhile, before any typing.
+    connect(txtNote, &platform::TextBox::focusGained, this, [this] { m_session->notes().refresh(); });
 }
 
 bool frmMain::writePendingNote()

@@ -5,15 +5,23 @@
 
 namespace reading {
 
+// The page never asks for more of a body than the rows keep of it.
+static_assert(kPageTextLimit + 1 <= app::RecordSet::kBodyKept);
+
 ComposedPage composePage(app::RecordSet& records, int sectionsPerPage)
 {
     ComposedPage page;
     const QVariant start = records.Bookmark();
     page.firstPage = records.field(QStringLiteral("page"));
     for (int i = 0; i < sectionsPerPage; ++i) {
-        page.text += records.field(QStringLiteral("body")).toString();
-        page.text += app::kCrLf;
-        page.text += app::kCrLf;
+        // Past the limit nothing more is shown, so a body of millions of characters is never
+        // copied whole: one character beyond the limit tells that the page was cut.
+        if (page.text.size() <= kPageTextLimit) {
+            page.text += records.bodyStart(kPageTextLimit + 1 - page.text.size());
+            page.text += app::kCrLf;
+            page.text += app::kCrLf;
+            page.text.truncate(kPageTextLimit + 1);
+        }
         records.MoveNext();
         if (records.isEOF()) {
             records.MovePrevious();

@@ -14,7 +14,8 @@ namespace reading {
 inline constexpr int kPageTextLimit = 31500;
 
 struct ComposedPage {
-    QString text;        // the bodies, each followed by CR LF CR LF, before the cut
+    QString text;        // the bodies, each followed by CR LF CR LF, before the cut; no more
+                         // than one character beyond the page text limit
     QVariant firstPage;  // page of the first composed section
     QVariant lastPage;   // page of the row the walk ended on (the next page's first section)
 };

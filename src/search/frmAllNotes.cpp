@@ -6,13 +6,14 @@
 #include "core/note_binding.h"
 #include "core/reading_session.h"
 #include "platform/common_dialog.h"
+#include "platform/keyboard.h"
 #include "platform/services.h"
 #include "platform/units.h"
+#include "platform/window_fonts.h"
 
 #include <QCoreApplication>
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,13 +26,15 @@ frmAllNotes::frmAllNotes(QWidget* parent, app::ReadingSession& session, platform
 {
     setObjectName(QStringLiteral("frmAllNotes"));
     setWindowTitle(QStringLiteral("All Notes"));
+    platform::useDialogFont(this);
     resize(platform::twipsToPixels(8400), platform::twipsToPixels(5400));
 
     lblFilter = new QLabel(QStringLiteral("Show notes containing:"), this);
     lblFilter->setObjectName(QStringLiteral("lblFilter"));
     txtFilter = new QLineEdit(this);
     txtFilter->setObjectName(QStringLiteral("txtFilter"));
-    txtFilter->setAccessibleName(QStringLiteral("Show notes containing"));
+    // Named by its label, colon and all, as the note search's box is.
+    txtFilter->setAccessibleName(lblFilter->text());
     lblFilter->setBuddy(txtFilter);
 
     lstNotes = new QTreeWidget(this);
@@ -67,9 +70,7 @@ frmAllNotes::frmAllNotes(QWidget* parent, app::ReadingSession& session, platform
     layout->addLayout(filterRow);
     layout->addWidget(lstNotes, 1);
     layout->addLayout(buttons);
-    setTabOrder(txtFilter, lstNotes);
-    setTabOrder(lstNotes, cmdExport);
-    setTabOrder(cmdExport, cmdClose);
+    platform::setTabChain({txtFilter, lstNotes, cmdExport, cmdClose});
 
     connect(txtFilter, &QLineEdit::textChanged, this, [this] { fill(); });
     connect(lstNotes, &QTreeWidget::itemDoubleClicked, this, [this] { showSelectedSection(); });
@@ -179,4 +180,15 @@ bool frmAllNotes::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void frmAllNotes::keyPressEvent(QKeyEvent* event)
+{
+    // Esc is "&Close", as in the dialogs: a window beside the reading window has no key for it
+    // of its own.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }

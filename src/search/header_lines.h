@@ -8,6 +8,8 @@ namespace search {
 
 inline constexpr int kHeaderLimit = 500;
 inline constexpr int kHeaderChars = 70;
+// The title of a list of headers cut at kHeaderLimit: the headers index, the Feast writings.
+inline const QString kHeaderLimitTitle = QStringLiteral("Only 500 headers can be shown");
 
 // One line of the list: " Page: ", the page, two blanks, the first 70 characters (kHeaderChars)
 // of the body without its surrounding blanks, and "...".

@@ -2,15 +2,17 @@
 // accessibility bus of its environment, taking commands on stdin so that a screen-reader check
 // can open each window in turn:
 //
-//   open <window>   shows the window (frmMain, frmQuery ... frmFeastSelect) and answers
-//                   "ok <its title>" once it is on the screen, or "err <window>"
+//   open <window>   shows the window (frmMain, frmQuery ... frmFeastSelect, frmAllNotes, or the
+//                   print preview, PrintPreviewDialog) and answers "ok <its title>" once it is on
+//                   the screen, or "err <window>"
 //   close           closes every window but the main window; answers "ok"
 //   quit            ends the program
 //
 // Message boxes are answered by the scripted services, so nothing ever waits for a person.
 
-#include "core/globals.h"
 #include "app/startup.h"
+#include "core/globals.h"
+#include "platform/text_box.h"
 #include "platform/window_fonts.h"
 #include "reading/main_window.h"
 #include "scripted_services.h"
@@ -41,6 +43,10 @@ QWidget* openWindow(frmMain* main, const QString& name)
         for (int s = 0; s < 9; ++s)
             marks[size_t(s)] = {QStringLiteral("Mark %1").arg(s + 1), QString::number(s + 1), QStringLiteral("1"),
                                 QString::number(s + 1)};
+    }
+    if (name == QLatin1String("frmAllNotes")) {
+        // A note typed on the first page, so that the list has an entry to be heard.
+        main->txtNote->setText(QStringLiteral("A note of the reader"));
     }
     return testing::openProgramWindow(*main, name);
 }
@@ -76,10 +82,7 @@ int main(int argc, char** argv)
             else
                 answer(QStringLiteral("err ") + words[1]);
         } else if (command == QLatin1String("close")) {
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (w != main && w->isVisible())
-                    w->close();
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            testing::closeOtherWindows(main);
             answer(QStringLiteral("ok"));
         } else if (command == QLatin1String("quit")) {
             QCoreApplication::exit(0);

@@ -28,6 +28,7 @@ except ImportError:
 # The controls that have no caption of their own, with the names they are announced by. A list box
 # ("combo box") is found by the label it is labelled by, as a screen reader names it.
 TEXT, COMBO, SCROLL, LIST, BUTTON = "text", "combo box", "scroll bar", "list", "push button"
+TREE, FILLER = "tree", "filler"
 EXPECTED = {
     "frmMain": [(TEXT, "Page text"), (TEXT, "Note"), (TEXT, "Text to look for"), (SCROLL, "Page"),
                 (COMBO, "To Section"), (BUTTON, "First section"), (BUTTON, "Previous section"),
@@ -43,6 +44,9 @@ EXPECTED = {
     "frmBookMark": [(TEXT, "Description %d" % i) for i in range(1, 10)],
     "frmFeast": [(TEXT, "Community name"), (COMBO, "Feast"), (COMBO, "Number of writings"), (TEXT, "Theme")],
     "frmFeastSelect": [(LIST, "Writings")],
+    "frmAllNotes": [(TEXT, "Show notes containing:"), (TREE, "Notes")],
+    # The print preview of the page, the one window the program shows that is not a form of its own.
+    "PrintPreviewDialog": [(FILLER, "Print preview"), (FILLER, "Sheets")],
 }
 
 faults = []

@@ -5,22 +5,36 @@
 //   crash_driver crash <log> <seed> <write delay ms>
 //       Types notes and moves pages at random, forever. Before each note is typed it appends
 //       "P <ID> <note>" to the log, and once the write of that note has returned "D <ID> <note>"
-//       (notes in base64 of their UTF-8), each line made durable with fsync before going on.
-//       Prints "ready" once the first page is shown. Ends only when killed, with status 0 when
-//       SIGTERM, SIGHUP or SIGINT closed its window as Exit does, or with status 4 when the
-//       program showed a message (a note write that failed).
+//       (notes in base64 of their UTF-8), each line made durable with fsync before going on. When
+//       the write found another program's note there and joined both, the line is
+//       "J <ID> <the joined note>" instead. Prints "ready" once the first page is shown. Ends only
+//       when killed, with status 0 when SIGTERM, SIGHUP or SIGINT closed its window as Exit does,
+//       or with status 4 when the program showed any other message (a note write that failed).
+//
+//   crash_driver steady <log> <seed>
+//       Types steadily, a key every 60 ms and never a pause, with the program's own timings of the
+//       note writes; every 3 to 6 seconds it moves to another section. After each key it appends
+//       "K <ID> <ms> <the pane's text>" (ms: the monotonic clock, which the killing test reads
+//       too), and once the movement that ends a section's typing has returned "D <ID> <note>".
+//       Prints "ready" once the first page is shown; ends only when killed.
 //
 //   crash_driver script
 //       Reads one command a line from stdin, its event loop running meanwhile, and answers each
 //       with one line starting "ok" or "err" (texts in base64): set, keys, next, prev, first,
-//       last, goto, wait, interval, state, messages, export, save, bookmark, para, canwrite,
-//       quit. See scriptMode. A signal that closes the window ends it with status 0.
+//       last, goto, wait, interval, state, messages, mouse, focus, unfocus, activate, paint,
+//       export, save, bookmark, para, canwrite, quit. See scriptMode. A signal that closes the
+//       window ends it with status 0.
 //
 // Message boxes are answered by the scripted services, so nothing ever waits for a person.
+//
+// A log that a kill cut in the middle of a line loses that line when the next run opens it, so
+// that the line that run appends starts a line of its own.
 
 #include "app/end_of_session.h"
 #include "bookmarks/frmAddBookMark.h"
 #include "core/globals.h"
+#include "core/note_binding.h"
+#include "driver_client.h"
 #include "core/settings.h"
 #include "feast/frmFeast.h"
 #include "platform/text_box.h"
@@ -29,6 +43,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -44,6 +60,7 @@
 #include <cstdio>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -66,25 +83,16 @@ void answer(const QByteArray& line)
     std::fflush(stdout);
 }
 
-// Appends one line to the log and makes it durable before the driver goes on.
+// Appends one line to the log, made durable before the driver goes on where it says so. (A kill
+// loses nothing the kernel has been given; fsync is for the lines whose order against the book's
+// own durable writes matters.)
 class DurableLog {
 public:
     explicit DurableLog(const QString& path)
-        : m_fd(::open(QFile::encodeName(path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644))
+        : m_fd(::open(QFile::encodeName(path).constData(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644))
     {
-        // A kill in the middle of a long line's write leaves the start of it; the next line would
-        // be appended to that piece and make one line the reader cannot read. The piece goes: its
-        // note was not typed yet (a P line), or its write had returned but is not known to have
-        // (a D line), which the reader allows for.
-        QFile previous(path);
-        if (m_fd >= 0 && previous.open(QIODevice::ReadOnly)) {
-            const QByteArray data = previous.readAll();
-            const qsizetype whole = data.lastIndexOf('\n') + 1;
-            if (whole < data.size() && (::ftruncate(m_fd, off_t(whole)) != 0 || ::fsync(m_fd) != 0)) {
-                ::close(m_fd);
-                m_fd = -1;
-            }
-        }
+        if (m_fd >= 0 && !dropIncompleteLine())
+            m_fd = -1;
     }
     ~DurableLog()
     {
@@ -92,23 +100,54 @@ public:
             ::close(m_fd);
     }
     bool ok() const { return m_fd >= 0; }
-    void append(char kind, int id, const QString& note)
+    void append(char kind, int id, const QString& note) { append(kind, id, QByteArray(), note, true); }
+    // A line with a field between the ID and the note.
+    void append(char kind, int id, const QByteArray& field, const QString& note, bool durable)
     {
         QByteArray line;
         line += kind;
         line += ' ';
         line += QByteArray::number(id);
         line += ' ';
+        if (!field.isEmpty()) {
+            line += field;
+            line += ' ';
+        }
         line += b64(note);
         line += '\n';
-        // One write call, though a kill may still cut a long line short (see the constructor).
-        if (::write(m_fd, line.constData(), size_t(line.size())) != line.size() || ::fsync(m_fd) != 0) {
+        // One write call; a kill in the middle of it leaves a part of the line, which the next
+        // run drops.
+        if (::write(m_fd, line.constData(), size_t(line.size())) != line.size() || (durable && ::fsync(m_fd) != 0)) {
             std::perror("log");
             std::_Exit(5);
         }
     }
 
 private:
+    // Cuts the file after its last line break.
+    bool dropIncompleteLine()
+    {
+        const off_t size = ::lseek(m_fd, 0, SEEK_END);
+        if (size < 0)
+            return false;
+        off_t keep = 0;
+        char buffer[4096];
+        for (off_t end = size; end > 0 && keep == 0;) {
+            const off_t start = end > off_t(sizeof buffer) ? end - off_t(sizeof buffer) : 0;
+            const ssize_t got = ::pread(m_fd, buffer, size_t(end - start), start);
+            if (got != end - start)
+                return false;
+            for (ssize_t i = got - 1; i >= 0; --i) {
+                if (buffer[i] == '\n') {
+                    keep = start + i + 1;
+                    break;
+                }
+            }
+            end = start;
+        }
+        return keep == size || ::ftruncate(m_fd, keep) == 0;
+    }
+
     int m_fd;
 };
 
@@ -117,6 +156,10 @@ public:
     testing::ScriptedServices ui;
     std::unique_ptr<frmMain> window;
     bool ended = false;
+
+    // The note a write left in the file when it joined another program's note with the typed
+    // one; cleared by the caller.
+    std::optional<QString> joined;
 
     bool start()
     {
@@ -129,8 +172,25 @@ public:
         window = std::make_unique<frmMain>();
         if (!window->Form_Load())
             return false;
+        app::NoteBinding& notes = window->session().notes();
+        // Told inside the write, before the pane moves on: the binding still holds what it wrote.
+        QObject::connect(&notes, &app::NoteBinding::notice, window.get(), [this, &notes](const app::Notice& n) {
+            if (n.text.startsWith(QLatin1String("While you were typing")))
+                joined = notes.loadedText();
+        });
         window->show();
         return window->openRecordSet();
+    }
+
+    // The messages shown that are not the notice of a joined note.
+    QList<testing::ShownMessage> otherMessages() const
+    {
+        QList<testing::ShownMessage> other;
+        for (const auto& m : ui.messages) {
+            if (!m.text.startsWith(QLatin1String("While you were typing")))
+                other.append(m);
+        }
+        return other;
     }
 
     QTimer* noteTimer() const { return window->findChild<QTimer*>(QStringLiteral("tmrNoteWrite")); }
@@ -265,16 +325,74 @@ int crashMode(const QString& logPath, unsigned seed, int delayMs)
                 move();
             if (!p.waitForTimedWrite())
                 return 7;
-            if (p.window->noteChanged() || !p.ui.messages.isEmpty()) {
-                for (const auto& m : p.ui.messages)
+            const QList<testing::ShownMessage> other = p.otherMessages();
+            if (p.window->noteChanged() || !other.isEmpty()) {
+                for (const auto& m : other)
                     std::cerr << qPrintable(m.title) << ": " << qPrintable(m.text) << "\n";
                 return 4;
             }
-            log.append('D', id, probe.text());
+            if (p.joined)
+                log.append('J', id, *p.joined);
+            else
+                log.append('D', id, probe.text());
+            p.joined.reset();
         }
         QCoreApplication::processEvents();
         if (p.ended)
             return 0;
+    }
+}
+
+int steadyMode(const QString& logPath, unsigned seed)
+{
+    DurableLog log(logPath);
+    if (!log.ok()) {
+        std::perror("log");
+        return 5;
+    }
+    Program p;
+    if (!p.start()) {
+        std::cerr << "the program did not start\n";
+        return 3;
+    }
+    std::cout << "ready" << std::endl;
+
+    static const char* const words[] = {"steady", "typing", "never", "pauses", "for", "two", "seconds",
+                                        "every", "key", "counts"};
+    std::mt19937 rng(seed);
+    const int sections = p.window->records().RecordCount();
+    constexpr int kKeyMs = 60;
+    for (;;) {
+        if (!p.goTo(1 + int(rng() % unsigned(sections))))
+            return 8;
+        const int id = p.currentId();
+        p.window->txtNote->setFocus();
+        p.window->txtNote->moveCursor(QTextCursor::End);
+        QElapsedTimer inSection;
+        inSection.start();
+        const qint64 stay = 3000 + qint64(rng() % 3000);
+        while (inSection.elapsed() < stay) {
+            const QString word = QString::fromUtf8(words[rng() % std::size(words)]);
+            const QString keys = rng() % 10 == 0 ? word + QLatin1Char('\n') : word + QLatin1Char(' ');
+            for (const QChar c : keys) {
+                if (c == QLatin1Char('\n'))
+                    QTest::keyClick(p.window->txtNote, Qt::Key_Return);
+                else
+                    QTest::keyClicks(p.window->txtNote, QString(c));
+                log.append('K', id, QByteArray::number(testing::monotonicMs()), p.window->txtNote->text(), false);
+                QTest::qWait(kKeyMs);
+            }
+        }
+        const QString typed = p.window->txtNote->text();
+        // The movement writes what the timers have not.
+        if (!p.goTo(1 + int(rng() % unsigned(sections))))
+            return 8;
+        if (p.window->noteChanged() || !p.ui.messages.isEmpty()) {
+            for (const auto& m : p.ui.messages)
+                std::cerr << qPrintable(m.title) << ": " << qPrintable(m.text) << "\n";
+            return 4;
+        }
+        log.append('D', id, typed);
     }
 }
 
@@ -311,12 +429,44 @@ int scriptMode()
         } else if (cmd == "wait") {
             answer(p.waitForTimedWrite() ? "ok" : "err timer");
         } else if (cmd == "interval") {
+            // Both waits of the timed write, so that a test decides when a copy writes; a timer
+            // running is started again with the new wait.
             p.noteTimer()->setInterval(arg1.toInt());
+            if (QTimer* longest = p.window->findChild<QTimer*>(QStringLiteral("tmrNoteLongestWait")))
+                longest->setInterval(arg1.toInt());
             answer("ok");
         } else if (cmd == "state") {
             answer("ok " + QByteArray::number(p.currentId()) + ' ' + (p.window->noteChanged() ? "1" : "0") + ' ' +
                    QByteArray::number(p.ui.messages.size()) + ' ' + b64(p.window->txtNote->text()) + ' ' +
                    b64(p.window->pageText()));
+        } else if (cmd == "mouse") {
+            // The pointer crosses the note pane.
+            QWidget* area = p.window->txtNote->viewport();
+            QTest::mouseMove(area, QPoint(10, 10));
+            QTest::mouseMove(area, QPoint(area->width() / 2, area->height() / 2));
+            answer("ok");
+        } else if (cmd == "focus") {
+            // The note pane gets the focus, and then gives it to the find box.
+            p.window->txtNote->setFocus();
+            QCoreApplication::processEvents();
+            answer(p.window->txtNote->hasFocus() ? "ok" : "err focus");
+        } else if (cmd == "unfocus") {
+            p.window->txtFind->setFocus();
+            QCoreApplication::processEvents();
+            answer("ok");
+        } else if (cmd == "activate") {
+            // The window comes back to the front, as after the reader used another program.
+            QWidget other;
+            other.show();
+            other.activateWindow();
+            QTest::qWait(20);
+            p.window->activateWindow();
+            answer(QTest::qWaitForWindowActive(p.window.get(), 5000) ? "ok" : "err activate");
+        } else if (cmd == "paint") {
+            // Everything the window shows is laid out and painted, and the events waiting run.
+            p.window->grab();
+            QCoreApplication::processEvents();
+            answer("ok");
         } else if (cmd == "messages") {
             QByteArray line = "ok";
             for (const auto& m : p.ui.messages)
@@ -423,8 +573,11 @@ int main(int argc, char** argv)
     const QStringList args = QCoreApplication::arguments();
     if (args.value(1) == QLatin1String("crash") && args.size() >= 5)
         return crashMode(args[2], args[3].toUInt(), args[4].toInt());
+    if (args.value(1) == QLatin1String("steady") && args.size() >= 4)
+        return steadyMode(args[2], args[3].toUInt());
     if (args.value(1) == QLatin1String("script"))
         return scriptMode();
-    std::cerr << "usage: crash_driver crash <log> <seed> <write delay ms> | crash_driver script\n";
+    std::cerr << "usage: crash_driver crash <log> <seed> <write delay ms> | crash_driver steady <log> <seed> | "
+                 "crash_driver script\n";
     return 2;
 }

@@ -13,8 +13,17 @@
 #include <functional>
 #include <optional>
 #include <sqlite3.h>
+#include <time.h>
 
 namespace testing {
+
+// Milliseconds of the monotonic clock, the same in every process of the machine.
+inline qint64 monotonicMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
 
 inline QString crashDriverPath()
 {
@@ -186,14 +195,19 @@ inline QMap<int, std::optional<QByteArray>> storedNotes(const QString& path)
     return notes;
 }
 
-// The log a driver in crash mode keeps, read as it grows: for each section, the last note whose
-// write had returned and the note being written, if any.
+// The log a driver in crash or steady mode keeps, read as it grows: for each section, the last
+// note whose write had returned and the note being written, if any, with the keys typed into it.
 class NoteLog {
 public:
+    struct Key {
+        qint64 ms = 0;    // when it was typed, on the monotonic clock
+        QByteArray note;  // the pane's text after it
+    };
     struct Section {
         std::optional<QByteArray> written;  // the last note whose write had returned
         std::optional<QByteArray> typing;   // typed, its write not yet known to have returned
-        QList<QByteArray> all;              // every note typed for the section, in order
+        QList<Key> keys;                    // the keys typed into it since, in steady mode
+        QList<QByteArray> all;              // every note typed for the section, and every join
     };
 
     explicit NoteLog(QString path) : m_path(std::move(path)) {}
@@ -218,24 +232,43 @@ public:
             const QList<QByteArray> field = line.split(' ');
             bool ok = false;
             const int id = field.value(1).toInt(&ok);
-            if (field.size() != 3 || !ok || (field[0] != "P" && field[0] != "D")) {
-                *why = QStringLiteral("bad log line: ") + QString::fromLatin1(line);
+            const QByteArray kind = field.value(0);
+            const bool known = kind == "P" || kind == "D" || kind == "J" || kind == "K";
+            const qsizetype fields = kind == "K" ? 4 : 3;
+            bool timeOk = kind != "K";
+            const qint64 ms = kind == "K" ? field.value(2).toLongLong(&timeOk) : 0;
+            if (!known || field.size() != fields || !ok || !timeOk) {
+                *why = QStringLiteral("bad log line: ") + QString::fromLatin1(line.left(200));
                 return false;
             }
-            const QByteArray note = QByteArray::fromBase64(field[2]);
+            const QByteArray note = QByteArray::fromBase64(field.last());
             Section& s = sections[id];
-            if (field[0] == "P") {
+            if (kind == "P") {
                 s.typing = note;
+                s.keys.clear();
                 s.all.append(note);
                 endsTyping = true;
-            } else {
+            } else if (kind == "K") {
+                s.typing = note;
+                s.keys.append({ms, note});
+                endsTyping = true;
+            } else if (kind == "D") {
                 if (s.typing != note) {
                     *why = QStringLiteral("write confirmed for a note never typed, section %1").arg(id);
                     return false;
                 }
                 s.written = note;
                 s.typing.reset();
+                s.keys.clear();
                 ++confirmed;
+                endsTyping = false;
+            } else {
+                s.written = note;
+                s.typing.reset();
+                s.keys.clear();
+                s.all.append(note);
+                ++confirmed;
+                ++joined;
                 endsTyping = false;
             }
         }
@@ -244,6 +277,7 @@ public:
 
     QMap<int, Section> sections;
     int confirmed = 0;        // writes that returned
+    int joined = 0;           // of which found another program's note there and joined both
     bool endsTyping = false;  // the last line is a note typed whose write had not returned
 
 private:

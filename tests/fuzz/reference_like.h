@@ -2,7 +2,7 @@
 // A second LIKE matcher, kept deliberately naive so that it can be trusted: the pattern is read
 // into a list of elements, and the match is the textbook recursion over (element, character)
 // positions with every answer remembered. It shares no code with the program's matcher, only the
-// Unicode case tables.
+// Unicode case tables and the UTF-8 encoder that writes the texts the matcher is given.
 
 #include <string>
 #include <string_view>

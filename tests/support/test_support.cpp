@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <sqlite3.h>
 
 namespace testing {
@@ -107,7 +108,12 @@ void copySampleBook(const QString& path)
 
 QString workBookPath()
 {
-    return TestEnvironment::instance().workDir() + QStringLiteral("/korvin.mdb");
+    return workFile(QStringLiteral("korvin.mdb"));
+}
+
+QString workFile(const QString& name)
+{
+    return TestEnvironment::instance().workDir() + QLatin1Char('/') + name;
 }
 
 void renameTable(const char* from, const char* to)
@@ -128,6 +134,15 @@ QByteArray fileBytes(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+int pdfPageCount(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    static const QRegularExpression page(QStringLiteral("/Type\\s*/Page(?![a-zA-Z])"));
+    return int(QString::fromLatin1(file.readAll()).count(page));
 }
 
 void writeFile(const QString& path, const QByteArray& bytes)

@@ -59,6 +59,8 @@ void copySampleBook(const QString& path);
 
 // The book in the working folder, where the search list finds it.
 QString workBookPath();
+// A file of that name in the working folder.
+QString workFile(const QString& name);
 
 // Renames a table of the book in the working folder, or of another book (to make the book fail
 // under a tool).
@@ -70,6 +72,10 @@ QByteArray fileBytes(const QString& path);
 
 // Replaces the file's content with the bytes (the test fails when they cannot be written).
 void writeFile(const QString& path, const QByteArray& bytes);
+
+// The pages of a PDF file that Qt printed: its page objects (the page tree itself is
+// "/Type /Pages"). -1 when the file cannot be read.
+int pdfPageCount(const QString& path);
 
 // Reads one value of tblMain straight from the file: SELECT <field> FROM tblMain WHERE ID = id.
 QVariant readField(const QString& path, int id, const QString& field);

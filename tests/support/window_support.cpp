@@ -1,9 +1,12 @@
 #include "window_support.h"
 
+#include "commands/printing.h"
 #include "core/globals.h"
 #include "core/settings.h"
 #include "feast/frmFeast.h"
 #include "feast/frmFeastSelect.h"
+#include "platform/common_dialog.h"
+#include "platform/print_preview_dialog.h"
 #include "reading/main_window.h"
 
 #include <QApplication>
@@ -57,6 +60,19 @@ QWidget* openProgramWindow(frmMain& main, const QString& name)
         select->show();
         return select;
     }
+    if (name == QLatin1String("PrintPreviewDialog")) {
+        // The page's sheet on the reading window's printer, as File, "Print Pre&view..." shows it,
+        // but without the loop of its own that the program runs it in.
+        const QString text = main.printText().value_or(QString());
+        auto* preview = new platform::PrintPreviewDialog(&main, main.cdlPrint->printer(),
+                                                         QStringLiteral("Print Preview"),
+                                                         [text](QPrinter& printer, bool) {
+                                                             return commands::paintSheets(printer, {text});
+                                                         });
+        preview->setAttribute(Qt::WA_DeleteOnClose);
+        preview->show();
+        return preview;
+    }
     using Show = void (frmMain::*)();
     static const QHash<QString, Show> shows = {
         {QStringLiteral("frmQuery"), &frmMain::showQueryDialog},
@@ -69,12 +85,21 @@ QWidget* openProgramWindow(frmMain& main, const QString& name)
         {QStringLiteral("frmAddBookMark"), &frmMain::showAddBookmark},
         {QStringLiteral("frmBookMark"), &frmMain::showEditBookmarks},
         {QStringLiteral("frmFeast"), &frmMain::showFeastWizard},
+        {QStringLiteral("frmAllNotes"), &frmMain::showAllNotes},
     };
     const auto show = shows.constFind(name);
     if (show == shows.constEnd())
         return nullptr;
     (main.*show.value())();
     return main.openWindow(name);
+}
+
+void closeOtherWindows(const QWidget* main)
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != main && w->isVisible())
+            w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 ReadingWindow::ReadingWindow() = default;
@@ -107,6 +132,30 @@ frmMain* ReadingWindow::restart()
 void ReadingWindow::reset()
 {
     m_window.reset();
+}
+
+frmMain* ReadingWindowTest::openOn(const QList<FixtureRow>& rows)
+{
+    makeFixtureBook(workBookPath(), rows);
+    return m_window.open(ReadingWindow::Wait::Active);
+}
+
+int ReadingWindowTest::topId() const
+{
+    return m_window->records().field(QStringLiteral("ID")).toInt();
+}
+
+void ReadingWindowTest::init()
+{
+    m_ui = std::make_unique<ScriptedServices>();
+    frmMain::setEndProgramHook([] {});
+    TestEnvironment::instance().clearSettings();
+}
+
+void ReadingWindowTest::cleanup()
+{
+    m_window.reset();
+    m_ui.reset();
 }
 
 }  // namespace testing

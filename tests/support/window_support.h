@@ -1,9 +1,13 @@
 #pragma once
 // What the tests of the windows share besides the core's test support: the reading window
 // started as the program starts it, kept for one test case, and closed and started again as the
-// reader does.
+// reader does; the other windows opened and closed as the reader does; the test class of the
+// tests that drive the reading window.
 
+#include "scripted_services.h"
 #include "test_support.h"
+
+#include <QObject>
 
 #include <functional>
 #include <memory>
@@ -24,10 +28,13 @@ bool waitActive(QWidget* window);
 
 // Opens a window of the program by its form name as the reader opens it from the reading window
 // (its menu command or button) and returns it: "frmMain" is the reading window itself; the Feast
-// writings dialog, "frmFeastSelect", is shown over the wizard as step 4 shows it, but without a
-// loop of its own, and destroyed when it closes. Null for a name it does not know, or a window
-// that did not open.
+// writings dialog, "frmFeastSelect", is shown over the wizard as step 4 shows it, and the print
+// preview of the page, "PrintPreviewDialog", as File shows it, both without a loop of their own
+// and destroyed when they close. Null for a name it does not know, or a window that did not open.
 QWidget* openProgramWindow(frmMain& main, const QString& name);
+
+// Closes every window of the run but main, and deletes those that are deleted once closed.
+void closeOtherWindows(const QWidget* main);
 
 // The reading window of one test case.
 class ReadingWindow {
@@ -57,6 +64,28 @@ private:
     std::unique_ptr<frmMain> m_window;
     Wait m_wait = Wait::Nothing;
     std::function<void()> m_adjust;
+};
+
+// The test class of tests that drive the reading window: every test case starts with the
+// scripted services in force, no settings file, and a reading window (not open yet) whose closing
+// does not end the run; it ends with the window gone, then the services. A test class with an
+// init() or cleanup() of its own calls these.
+class ReadingWindowTest : public QObject {
+    Q_OBJECT
+
+protected:
+    // The book in the working folder made of the rows, and the reading window opened on it,
+    // active. Null when a step fails.
+    frmMain* openOn(const QList<FixtureRow>& rows);
+    // The ID of the section at the top of the page.
+    int topId() const;
+
+    std::unique_ptr<ScriptedServices> m_ui;
+    ReadingWindow m_window;
+
+protected slots:
+    void init();
+    void cleanup();
 };
 
 }  // namespace testing
