@@ -79,7 +79,12 @@ load_start=$(cut -d' ' -f1-3 /proc/loadavg)
 for book in $BOOKS; do
     file="$PWD/$BUILD/$(book_file "$book")"
     echo "Measuring the operations on $(basename "$file"), $REPS repetitions interleaved ..." >&2
-    QT_QPA_PLATFORM=$PLATFORM "$BUILD/bench/bench_operations" --book="$file" \
+    # The first page holding a huge text is measured on the sample book: the text is the same on
+    # every book, and each repetition writes it into a copy of the book.
+    only=""
+    [ "$book" = sample ] || only="--benchmark_filter=-Huge"
+    # shellcheck disable=SC2086
+    QT_QPA_PLATFORM=$PLATFORM "$BUILD/bench/bench_operations" --book="$file" $only \
         --benchmark_repetitions="$REPS" --benchmark_enable_random_interleaving=true \
         --benchmark_min_time="$MIN_TIME" --benchmark_display_aggregates_only=true \
         --benchmark_out="$WORK/ops-$book.json" --benchmark_out_format=json \

@@ -36,12 +36,21 @@ FLOORS = {
     "absentpaint": ("scan + paint floors", ["BM_Floor_Scan/absent", "BM_Floor_Paint/4"]),
     "notepaint": ("scan + paint floors", ["BM_Floor_Scan/note", "BM_Floor_Paint/4"]),
     "querypaint": ("scan + paint floors", ["BM_Floor_Scan/query", "BM_Floor_Paint/4"]),
+    "open": ("the ordinary first page", ["BM_OpenFirstPage"]),
 }
 
 LARGE_BOOKS = {"x100": 1.0, "x300": 1.0}
 
 # Targets in milliseconds besides the ratio: benchmark -> {book: ms}.
 MAX_MS = {"BM_AllNotesOpen": {"sample": 16.0, "x100": 16.0}}
+# A first page that holds a huge text: shown within a few seconds, and the reader's key, the
+# pointer and a page move answered at once. These run on the sample book only (the huge text
+# is the same on every book, and writing it into the larger books would only lengthen the run).
+HUGE = ["note of 10 MB, one line", "note of 10 MB in lines", "body of 50 MB, one line", "body of 50 MB in lines"]
+for kind in range(len(HUGE)):
+    MAX_MS[f"BM_OpenHugeFirstPage/{kind}"] = {"sample": 3000.0}
+    MAX_MS[f"BM_HugeFirstPageKeystroke/{kind}"] = {"sample": 50.0}
+    MAX_MS[f"BM_HugeFirstPageMove/{kind}"] = {"sample": 500.0}
 
 OPERATIONS = [
     ("BM_Floor_Scan/zephyrine", "Floor: one scan of tblMain, SQLite's own LIKE '%zephyrine%'", None, None),
@@ -77,7 +86,10 @@ OPERATIONS = [
     ("BM_SearchNote", "  the note search alone", "scannote", LARGE_BOOKS),
     ("BM_FeastSearch", "Feast search for a theme (\"love\")", "scanlove", LARGE_BOOKS),
     ("BM_LoadSaveSettings", "LoadSettings plus SaveSettings", None, None),
-]
+] + [row for k in range(len(HUGE)) for row in (
+    (f"BM_OpenHugeFirstPage/{k}", f"First page holding a {HUGE[k]}: opened, painted", "open", None),
+    (f"BM_HugeFirstPageKeystroke/{k}", "  on it: a key typed, the pointer over the note, painted", None, None),
+    (f"BM_HugeFirstPageMove/{k}", "  on it: the next section and back, each shown", None, None))]
 
 # ---- the start-up ----------------------------------------------------------------------------
 # Each line of a start-up file is one round: for each process in PROCESSES its time from exec
