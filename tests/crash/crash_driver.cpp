@@ -274,18 +274,26 @@ QString randomNote(std::mt19937& rng, unsigned seed, int serial)
     return note;
 }
 
-int crashMode(const QString& logPath, unsigned seed, int delayMs)
+// The log opened and the program started; otherwise the exit status that says which failed.
+int begin(const DurableLog& log, Program& p)
 {
-    DurableLog log(logPath);
     if (!log.ok()) {
         std::perror("log");
         return 5;
     }
-    Program p;
     if (!p.start()) {
         std::cerr << "the program did not start\n";
         return 3;
     }
+    return 0;
+}
+
+int crashMode(const QString& logPath, unsigned seed, int delayMs)
+{
+    DurableLog log(logPath);
+    Program p;
+    if (const int failed = begin(log, p))
+        return failed;
     // The delay is shortened so that many timed writes fall within a run that lasts a moment.
     p.noteTimer()->setInterval(delayMs);
     std::cout << "ready" << std::endl;
@@ -346,15 +354,9 @@ int crashMode(const QString& logPath, unsigned seed, int delayMs)
 int steadyMode(const QString& logPath, unsigned seed)
 {
     DurableLog log(logPath);
-    if (!log.ok()) {
-        std::perror("log");
-        return 5;
-    }
     Program p;
-    if (!p.start()) {
-        std::cerr << "the program did not start\n";
-        return 3;
-    }
+    if (const int failed = begin(log, p))
+        return failed;
     std::cout << "ready" << std::endl;
 
     static const char* const words[] = {"steady", "typing", "never", "pauses", "for", "two", "seconds",
