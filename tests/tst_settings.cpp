@@ -212,6 +212,17 @@ void TestSettings::int16Conversion_data()
     QTest::newRow("blanks only") << "   " << false << 0;
     QTest::newRow("infinity word") << "inf" << false << 0;
     QTest::newRow("group separator") << "1,000" << false << 0;
+    QTest::newRow("point at the end") << "7." << true << 7;
+    QTest::newRow("point at the start") << ".5" << true << 0;
+    QTest::newRow("power of ten") << "25e-1" << true << 2;
+    QTest::newRow("signed power of ten") << "-1E+2" << true << -100;
+    QTest::newRow("point alone") << "." << false << 0;
+    QTest::newRow("sign alone") << "-" << false << 0;
+    QTest::newRow("two points") << "1.2.3" << false << 0;
+    QTest::newRow("power without digits") << "1e" << false << 0;
+    QTest::newRow("fractional power") << "1e1.5" << false << 0;
+    QTest::newRow("two signs") << "--1" << false << 0;
+    QTest::newRow("other script's digits") << QString::fromUtf8("\u0663") << false << 0;
 }
 
 void TestSettings::int16Conversion()

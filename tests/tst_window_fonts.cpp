@@ -27,12 +27,14 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOption>
 #include <QToolButton>
 #include <QtTest>
+#include <qdrawutil.h>
 
 #include <memory>
 
@@ -336,6 +338,60 @@ private slots:
         const QImage shown = extension->icon().pixmap(size).toImage();
         QVERIFY(!shown.isNull());
         QCOMPARE(shown, own.pixmap(size).toImage());
+    }
+
+    // A frame's etched line is drawn by the program's style pixel for pixel as Qt's own
+    // qDrawShadeRect draws it, broken where the title stands, on frames of every size and in a
+    // translucent palette too (where a pixel drawn twice would show).
+    void framesDrawTheirLineAsQtDoes_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<int>("alpha");
+
+        QTest::newRow("too small for the lines to stay apart") << QSize(4, 4) << QString() << 255;
+        QTest::newRow("smallest drawn by the style itself") << QSize(5, 5) << QString() << 255;
+        QTest::newRow("narrow and tall") << QSize(5, 300) << QString() << 255;
+        QTest::newRow("with a title") << QSize(120, 60) << QStringLiteral("Query") << 255;
+        QTest::newRow("the reading area's size") << QSize(1880, 900) << QString() << 255;
+        QTest::newRow("large, titled, translucent") << QSize(1500, 700) << QStringLiteral("Text to look for") << 128;
+    }
+
+    void framesDrawTheirLineAsQtDoes()
+    {
+        QFETCH(QSize, size);
+        QFETCH(QString, title);
+        QFETCH(int, alpha);
+        const QStyle* style = QApplication::style();
+        QVERIFY(qobject_cast<const platform::ProgramStyle*>(style));
+
+        QGroupBox box(title);
+        box.resize(size);
+        QStyleOptionGroupBox opt = groupBoxOption(&box);
+        opt.subControls = QStyle::SC_GroupBoxFrame;  // the line alone: the title's text is not compared
+        opt.palette.setColor(QPalette::Dark, QColor(40, 60, 90, alpha));
+        opt.palette.setColor(QPalette::Light, QColor(230, 220, 200, alpha));
+
+        QImage drawn(size + QSize(8, 8), QImage::Format_ARGB32_Premultiplied);
+        drawn.fill(Qt::white);
+        QImage expected = drawn;
+        {
+            QPainter painter(&drawn);
+            painter.translate(4, 4);
+            style->drawComplexControl(QStyle::CC_GroupBox, &opt, &painter, &box);
+        }
+        {
+            QPainter painter(&expected);
+            painter.translate(4, 4);
+            QRegion region(opt.rect);
+            if (!title.isEmpty())
+                region -= style->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, &box);
+            painter.setClipRegion(region);
+            qDrawShadeRect(&painter, style->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxFrame, &box),
+                           opt.palette, true, 1, 0);
+        }
+        QVERIFY(drawn != QImage(drawn.size(), drawn.format()));
+        QCOMPARE(drawn, expected);
     }
 };
 

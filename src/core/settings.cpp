@@ -5,7 +5,6 @@
 
 #include <QCoreApplication>
 #include <QLocale>
-#include <QRegularExpression>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -16,14 +15,49 @@ namespace app {
 
 namespace {
 
-// The number a text stands for, before any rounding. The pattern keeps out what the locale
-// parser would also take ("inf", "nan", group separators).
+// Whether a text is written as a plain decimal number: a sign, ASCII digits with at most one
+// point among or before them, and a power of ten. It keeps out what the locale parser would
+// also take ("inf", "nan", group separators). Checked by hand rather than by a regular
+// expression: the settings are read at every start, and a pattern compiled there brought half
+// a megabyte of the pattern library's code into memory and cost more than the rest of the
+// reading.
+bool isPlainNumber(QStringView text)
+{
+    qsizetype at = 0;
+    const qsizetype end = text.size();
+    const auto sign = [&] {
+        if (at < end && (text[at] == u'+' || text[at] == u'-'))
+            ++at;
+    };
+    const auto digits = [&] {
+        const qsizetype from = at;
+        while (at < end && text[at] >= u'0' && text[at] <= u'9')
+            ++at;
+        return at - from;
+    };
+    sign();
+    const qsizetype whole = digits();
+    qsizetype fraction = 0;
+    if (at < end && text[at] == u'.') {
+        ++at;
+        fraction = digits();
+    }
+    if (whole == 0 && fraction == 0)
+        return false;
+    if (at < end && (text[at] == u'e' || text[at] == u'E')) {
+        ++at;
+        sign();
+        if (digits() == 0)
+            return false;
+    }
+    return at == end;
+}
+
+// The number a text stands for, before any rounding.
 std::optional<double> textToNumber(const QString& text)
 {
-    static const QRegularExpression pattern(
-        QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
     const QString trimmed = text.trimmed();
-    if (!pattern.match(trimmed).hasMatch())
+    if (!isPlainNumber(trimmed))
         return std::nullopt;
     bool ok = false;
     const double value = QLocale::c().toDouble(trimmed, &ok);

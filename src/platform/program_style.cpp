@@ -10,6 +10,7 @@
 #include <QStyleOption>
 #include <qdrawutil.h>
 
+#include <cmath>
 #include <optional>
 
 namespace platform {
@@ -86,6 +87,41 @@ private:
     QPointer<const QWidget> m_widget;
     std::optional<QIcon> m_icon;
 };
+
+// The etched frame of a group box: what qDrawShadeRect draws for a sunken rectangle one line wide
+// with no middle line, pixel for pixel, as eight filled strips. qDrawShadeRect draws it with a pen,
+// which the raster engine strokes as a path; on the reading area's box, nearly as large as the
+// window, that took longer than the rest of the box. Where the strips cannot be sure to give the
+// same pixels (a scaled or smoothed painter, a box too small for the lines to stay apart), the
+// pen draws it as before.
+void drawEtchedFrame(QPainter* painter, const QRect& frame, const QPalette& palette)
+{
+    const QTransform& transform = painter->transform();
+    const bool wholePixels = transform.type() <= QTransform::TxTranslate && transform.dx() == std::floor(transform.dx())
+                             && transform.dy() == std::floor(transform.dy());
+    if (frame.width() < 5 || frame.height() < 5 || !wholePixels || painter->testRenderHint(QPainter::Antialiasing)
+        || painter->device()->devicePixelRatio() != 1) {
+        qDrawShadeRect(painter, frame, palette, true, 1, 0);
+        return;
+    }
+    const int x1 = frame.left();
+    const int y1 = frame.top();
+    const int x2 = frame.right();
+    const int y2 = frame.bottom();
+    const QColor dark = palette.dark().color();
+    const QColor light = palette.light().color();
+    // The dark rectangle, one pixel in from the right and the bottom; each pixel is filled once,
+    // so that a translucent colour comes out as the pen gives it.
+    painter->fillRect(QRect(QPoint(x1, y1), QPoint(x2 - 1, y1)), dark);
+    painter->fillRect(QRect(QPoint(x1, y2 - 1), QPoint(x2 - 1, y2 - 1)), dark);
+    painter->fillRect(QRect(QPoint(x1, y1 + 1), QPoint(x1, y2 - 2)), dark);
+    painter->fillRect(QRect(QPoint(x2 - 1, y1 + 1), QPoint(x2 - 1, y2 - 2)), dark);
+    // The light lines inside it at the top and the left, and outside it at the bottom and the right.
+    painter->fillRect(QRect(QPoint(x1 + 1, y1 + 1), QPoint(x2 - 2, y1 + 1)), light);
+    painter->fillRect(QRect(QPoint(x1 + 1, y1 + 2), QPoint(x1 + 1, y2 - 2)), light);
+    painter->fillRect(QRect(QPoint(x1, y2), QPoint(x2, y2)), light);
+    painter->fillRect(QRect(QPoint(x2, y1), QPoint(x2, y2 - 1)), light);
+}
 
 }  // namespace
 
@@ -180,7 +216,7 @@ void ProgramStyle::drawComplexControl(ComplexControl control, const QStyleOption
             region -= label;
         painter->setClipRegion(region);
         if (!(box->features & QStyleOptionFrame::Flat))
-            qDrawShadeRect(painter, frame, box->palette, true, 1, 0);
+            drawEtchedFrame(painter, frame, box->palette);
         else
             qDrawShadeLine(painter, frame.topLeft(), frame.topRight(), box->palette, true, 1, 0);
         painter->restore();
