@@ -52,23 +52,20 @@ void LineItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     painter->save();
     painter->setClipRect(opt.rect);
     // The background, the selection and the hover as the style draws them, over the text's box.
-    QStyleOptionViewItem panel = opt;
-    style->drawPrimitive(QStyle::PE_PanelItemViewItem, &panel, painter, widget);
+    style->drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, painter, widget);
 
-    {
-        QPalette::ColorGroup group = (opt.state & QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
-        if (group == QPalette::Normal && !(opt.state & QStyle::State_Active))
-            group = QPalette::Inactive;
-        painter->setPen(
-            opt.palette.color(group, (opt.state & QStyle::State_Selected) ? QPalette::HighlightedText : QPalette::Text));
-        const QRect lineRect = textRect.adjusted(margin, 0, -margin, 0);
-        const QString shown =
-            textWidth > lineRect.width() ? opt.fontMetrics.elidedText(opt.text, opt.textElideMode, lineRect.width())
-                                         : opt.text;
-        painter->setFont(opt.font);
-        const qreal top = lineRect.top() + (lineRect.height() - metrics.height()) / 2.0;
-        painter->drawText(QPointF(lineRect.left(), top + metrics.ascent()), shown);
-    }
+    QPalette::ColorGroup group = (opt.state & QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
+    if (group == QPalette::Normal && !(opt.state & QStyle::State_Active))
+        group = QPalette::Inactive;
+    painter->setPen(
+        opt.palette.color(group, (opt.state & QStyle::State_Selected) ? QPalette::HighlightedText : QPalette::Text));
+    const QRect lineRect = textRect.adjusted(margin, 0, -margin, 0);
+    const QString shown = textWidth > lineRect.width()
+                              ? opt.fontMetrics.elidedText(opt.text, opt.textElideMode, lineRect.width())
+                              : opt.text;
+    painter->setFont(opt.font);
+    const qreal top = lineRect.top() + (lineRect.height() - metrics.height()) / 2.0;
+    painter->drawText(QPointF(lineRect.left(), top + metrics.ascent()), shown);
 
     if (opt.state & QStyle::State_HasFocus) {
         QStyleOptionFocusRect focus;
