@@ -116,6 +116,9 @@ private slots:
             a.repeated(71) + QString(30, QLatin1Char(' ')),
             a.repeated(60) + QString(30, QLatin1Char(' ')),
             QString(200, QLatin1Char(' ')) + QStringLiteral("Text after many blanks, ") + a.repeated(80),
+            QString(300, QLatin1Char(' ')) + QStringLiteral("Text after more blanks than the opening holds, ")
+                + a.repeated(80),
+            QString(400, QLatin1Char(' ')) + QStringLiteral("Short after blanks."),
             a.repeated(68) + face + QStringLiteral("after"),
             a.repeated(69) + face + QStringLiteral("after"),
             QString(),

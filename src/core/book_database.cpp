@@ -1066,9 +1066,10 @@ std::vector<RecordSet::Opening> RecordSet::openings(int from, int count, int cha
     // with blanks that the body's own end might trim.
     const int take = chars + 2;
     constexpr size_t kChunk = 64;
-    const std::string columns =
-        "SELECT rowid, \"ID\", \"page\", typeof(\"body\"), substr(ltrim(\"body\", ' '), 1, " + std::to_string(take)
-        + ") FROM tblMain WHERE ";
+    // The body as it is stored, of which only the opening is made into a text: trimmed and cut by
+    // SQLite (ltrim, substr), every body would be copied whole and counted out character by
+    // character first.
+    const std::string columns = "SELECT rowid, \"ID\", \"page\", \"body\" FROM tblMain WHERE ";
     auto readFrom = [&](Statement& st, size_t& next, size_t stop) {
         while (next < stop && st.step()) {
             const qint64 rowid = st.int64(0);
@@ -1081,19 +1082,36 @@ std::vector<RecordSet::Opening> RecordSet::openings(int from, int count, int cha
             row.rowid = rowid;
             row.id = st.column(1);
             row.page = st.column(2);
-            const QByteArray type(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 3)));
-            if (type == "null") {
+            const int type = sqlite3_column_type(st.get(), 3);
+            if (type == SQLITE_NULL) {
                 row.body = QVariant();
-            } else if (type == "text") {
-                const QVariant opening = st.column(4);
-                const QString text = opening.toString();
+            } else if (type == SQLITE_TEXT) {
+                const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 3));
+                const qsizetype size = sqlite3_column_bytes(st.get(), 3);
+                qsizetype lead = 0;
+                while (lead < size && bytes[lead] == ' ')
+                    ++lead;
+                // No character takes more than four bytes, nor an invalid byte more than one
+                // character; the cut falls at the start of a character.
+                qsizetype cut = std::min(size, lead + 4 * qsizetype(take));
+                for (int back = 0; back < 3 && cut < size && cut > lead && (uchar(bytes[cut]) & 0xC0) == 0x80; ++back)
+                    --cut;
+                QString text = QString::fromUtf8(bytes + lead, cut - lead);
+                // The first `take` characters, a surrogate pair counting as one.
+                qsizetype end = 0;
+                for (int n = 0; n < take && end < text.size(); ++n)
+                    end += text.at(end).isHighSurrogate() && end + 1 < text.size() && text.at(end + 1).isLowSurrogate()
+                               ? 2
+                               : 1;
+                text.truncate(end);
+                const QVariant opening = text.isEmpty() ? QVariant() : QVariant(text);
                 qsizetype characters = 0;
                 for (const QChar c : text)
                     characters += c.isLowSurrogate() ? 0 : 1;
                 // The whole body after its leading blanks, or an opening that holds a letter at or
                 // beyond the last place shown, so that no trimming of the end reaches into it.
                 const qsizetype lastShown = qsizetype(chars) - 1;
-                bool known = characters < take;
+                bool known = characters < take && cut == size;
                 for (qsizetype i = lastShown; !known && i < text.size(); ++i)
                     known = text.at(i) != QLatin1Char(' ');
                 if (known)

@@ -7,6 +7,7 @@
 #include "core/reading_session.h"
 #include "platform/common_dialog.h"
 #include "platform/keyboard.h"
+#include "platform/line_item_delegate.h"
 #include "platform/services.h"
 #include "platform/units.h"
 #include "platform/window_fonts.h"
@@ -47,6 +48,7 @@ frmAllNotes::frmAllNotes(QWidget* parent, app::ReadingSession& session, platform
     lstNotes->setAllColumnsShowFocus(true);
     // One line of one font each: a thousand notes need not be measured one by one.
     lstNotes->setUniformRowHeights(true);
+    lstNotes->setItemDelegate(new platform::LineItemDelegate(lstNotes));
     lstNotes->setColumnWidth(0, platform::twipsToPixels(900));
     lstNotes->setColumnWidth(1, platform::twipsToPixels(750));
     lstNotes->installEventFilter(this);

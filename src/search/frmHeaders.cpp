@@ -3,6 +3,7 @@
 #include "app/startup.h"
 #include "core/reading_session.h"
 #include "platform/keyboard.h"
+#include "platform/line_item_delegate.h"
 #include "platform/window_fonts.h"
 #include "platform/busy_pointer.h"
 #include "platform/keep_in_front.h"
@@ -37,6 +38,7 @@ frmHeaders::frmHeaders(QWidget* parent, app::ReadingSession& session) : QDialog(
     lstAll->setSortingEnabled(false);
     // Every line is one line of text in one font, so the list need not measure 500 of them.
     lstAll->setUniformItemSizes(true);
+    lstAll->setItemDelegate(new platform::LineItemDelegate(lstAll));
     lstAll->installEventFilter(this);
     auto* frameLayout = new QVBoxLayout(famHeaders);
     frameLayout->addWidget(lstAll);
