@@ -50,6 +50,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -596,6 +597,34 @@ void BM_QuerySevenTexts(benchmark::State& state)
 }
 BENCHMARK(BM_QuerySevenTexts)->Unit(benchmark::kMillisecond);
 
+// A window that a command opens, timed from the command until the window's list has painted;
+// the window is closed, untimed, after each opening, and the label tells what it listed.
+template <typename Window>
+void timeOpening(benchmark::State& state, frmMain& w, const char* name, const char* list,
+                 const std::function<void()>& open, const std::function<std::string(Window&)>& label)
+{
+    std::string listed;
+    const bench::PaintWatch painted([list](const QWidget* widget) { return bench::isViewportOf(widget, list); });
+    for (auto _ : state) {
+        const int before = painted.count();
+        open();
+        if (!paintedAfter(state, painted, before))
+            break;
+        state.PauseTiming();
+        auto* window = qobject_cast<Window*>(w.openWindow(QString::fromLatin1(name)));
+        if (!window) {
+            const std::string why = std::string(name) + " did not open";
+            state.SkipWithError(why.c_str());
+            break;
+        }
+        listed = label(*window);
+        delete window;
+        settle();
+        state.ResumeTiming();
+    }
+    state.SetLabel(listed);
+}
+
 // The headers index opened on the first page: a walk of up to 500 sections into its list, the
 // window shown and its list painted.
 void BM_HeadersIndex(benchmark::State& state)
@@ -603,25 +632,8 @@ void BM_HeadersIndex(benchmark::State& state)
     auto w = openMainWindow();
     if (!opened(state, w))
         return;
-    int lines = 0;
-    const bench::PaintWatch painted([](const QWidget* widget) { return bench::isViewportOf(widget, "lstAll"); });
-    for (auto _ : state) {
-        const int before = painted.count();
-        w->showHeadersIndex();
-        if (!paintedAfter(state, painted, before))
-            break;
-        state.PauseTiming();
-        auto* headers = qobject_cast<frmHeaders*>(w->openWindow(QStringLiteral("frmHeaders")));
-        if (!headers) {
-            state.SkipWithError("the headers index did not open");
-            break;
-        }
-        lines = headers->lstAll->count();
-        delete headers;
-        settle();
-        state.ResumeTiming();
-    }
-    state.SetLabel(std::string("lines=") + std::to_string(lines));
+    timeOpening<frmHeaders>(state, *w, "frmHeaders", "lstAll", [&] { w->showHeadersIndex(); },
+                            [](frmHeaders& window) { return "lines=" + std::to_string(window.lstAll->count()); });
 }
 BENCHMARK(BM_HeadersIndex)->Unit(benchmark::kMillisecond);
 
@@ -977,25 +989,9 @@ void BM_AllNotesOpen(benchmark::State& state)
     auto w = openMainWindow();
     if (!opened(state, w))
         return;
-    int listed = 0;
-    const bench::PaintWatch painted([](const QWidget* widget) { return bench::isViewportOf(widget, "lstNotes"); });
-    for (auto _ : state) {
-        const int before = painted.count();
-        w->showAllNotes();
-        if (!paintedAfter(state, painted, before))
-            break;
-        state.PauseTiming();
-        auto* window = qobject_cast<frmAllNotes*>(w->openWindow(QStringLiteral("frmAllNotes")));
-        if (!window) {
-            state.SkipWithError("the all-notes window did not open");
-            break;
-        }
-        listed = window->lstNotes->topLevelItemCount();
-        delete window;
-        settle();
-        state.ResumeTiming();
-    }
-    state.SetLabel(std::string("notes=") + std::to_string(listed));
+    timeOpening<frmAllNotes>(
+        state, *w, "frmAllNotes", "lstNotes", [&] { w->showAllNotes(); },
+        [](frmAllNotes& window) { return "notes=" + std::to_string(window.lstNotes->topLevelItemCount()); });
 }
 BENCHMARK(BM_AllNotesOpen)->Unit(benchmark::kMillisecond);
 
