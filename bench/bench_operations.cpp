@@ -879,17 +879,26 @@ void BM_OpenHugeFirstPage(benchmark::State& state)
 }
 BENCHMARK(BM_OpenHugeFirstPage)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
+// The main window opened on that first page, or none (the benchmark skipped, saying why).
+std::unique_ptr<frmMain> openOnHugeText(benchmark::State& state, const HugeFirstSection& huge)
+{
+    if (!huge.ok()) {
+        state.SkipWithError("the huge text could not be written into the book");
+        return nullptr;
+    }
+    auto w = openMainWindow();
+    if (!opened(state, w))
+        return nullptr;
+    return w;
+}
+
 // On that page, what the reader does most: a key typed into the note pane (a pane showing part
 // of a huge note takes none), the pointer crossing the pane, and the pane painted again.
 void BM_HugeFirstPageKeystroke(benchmark::State& state)
 {
     const HugeFirstSection huge(int(state.range(0)));
-    if (!huge.ok()) {
-        state.SkipWithError("the huge text could not be written into the book");
-        return;
-    }
-    auto w = openMainWindow();
-    if (!opened(state, w))
+    auto w = openOnHugeText(state, huge);
+    if (!w)
         return;
     platform::TextBox* note = w->txtNote;
     note->setFocus();
@@ -909,12 +918,8 @@ BENCHMARK(BM_HugeFirstPageKeystroke)->DenseRange(0, 3)->Unit(benchmark::kMillise
 void BM_HugeFirstPageMove(benchmark::State& state)
 {
     const HugeFirstSection huge(int(state.range(0)));
-    if (!huge.ok()) {
-        state.SkipWithError("the huge text could not be written into the book");
-        return;
-    }
-    auto w = openMainWindow();
-    if (!opened(state, w))
+    auto w = openOnHugeText(state, huge);
+    if (!w)
         return;
     for (auto _ : state) {
         w->datMain->nextButton()->click();
