@@ -5,14 +5,11 @@ VELATHRA_PACKAGES="cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools \
 libsqlite3-dev sqlite3 fonts-liberation libgl-dev mdbtools-dev libmdb3 util-linux"
 
 # What the tests need beyond the build: a platform theme that sets a large desktop font (qt6ct),
-# the desktop's validators for the installed entry and AppStream data, and an X display, a
-# session bus and the accessibility bus with its Python client for the screen-reader test.
+# the desktop's validators for the installed entry and AppStream data, an X display, a session
+# bus and the accessibility bus with its Python client for the screen-reader test, and pdftoppm,
+# which turns printed PDF files into pictures to be compared with the print preview's pages.
 VELATHRA_TEST_PACKAGES="qt6ct fonts-dejavu-core desktop-file-utils appstream xvfb dbus at-spi2-core \
-python3-pyatspi"
-
-# What the tests use besides the build: pdftoppm turns printed PDF files into pictures, to be
-# compared with the print preview's pages.
-VELATHRA_TEST_PACKAGES="poppler-utils"
+python3-pyatspi poppler-utils"
 
 velathra_missing_packages() {
     local missing=""
