@@ -2,6 +2,7 @@
 
 #include "core/book_database.h"
 #include "core/globals.h"
+#include "platform/save_file.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -41,11 +42,6 @@ constexpr bool kLimitConverterMemory = false;
 constexpr bool kLimitConverterMemory = true;
 #endif
 
-QString errnoText(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
 QByteArray native(const QString& path)
 {
     return QFile::encodeName(path);
@@ -59,16 +55,6 @@ bool sameFile(const QString& a, const QString& b)
            sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
-bool syncFolder(const QString& folder)
-{
-    const int fd = ::open(native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
-}
-
 // A temporary file in the destination folder, locked while this program writes it, so that a
 // later start can tell a leftover of a killed run from the file of a program still at work.
 class PartFile {
@@ -78,7 +64,7 @@ public:
         QByteArray name = native(folder) + '/' + kPartPrefix + "XXXXXX" + kPartSuffix;
         m_fd = ::mkostemps(name.data(), int(std::strlen(kPartSuffix)), O_CLOEXEC);
         if (m_fd < 0) {
-            m_error = errnoText(errno);
+            m_error = platform::systemErrorText(errno);
             return;
         }
         m_path = QFile::decodeName(name);
@@ -104,7 +90,7 @@ public:
     bool sync()
     {
         if (::fsync(m_fd) != 0) {
-            m_error = errnoText(errno);
+            m_error = platform::systemErrorText(errno);
             return false;
         }
         return true;
@@ -150,15 +136,10 @@ bool copyInto(const QString& source, int fd, QString* error)
         }
         if (n == 0)
             return true;
-        for (qint64 done = 0; done < n;) {
-            const ssize_t w = ::write(fd, buffer + done, size_t(n - done));
-            if (w < 0) {
-                if (errno == EINTR)
-                    continue;
-                *error = errnoText(errno);
-                return false;
-            }
-            done += w;
+        int code = 0;
+        if (!platform::writeAll(fd, buffer, n, &code)) {
+            *error = platform::systemErrorText(code);
+            return false;
         }
     }
 }
@@ -181,7 +162,7 @@ QString keepOriginal(const QString& original, QString* error)
         if (errno == EEXIST)
             continue;
         if (errno != EPERM && errno != EOPNOTSUPP && errno != EXDEV && errno != EMLINK) {
-            *error = errnoText(errno);
+            *error = platform::systemErrorText(errno);
             return {};
         }
         // A file system without hard links: a copy, made durable, put in place without replacing.
@@ -201,7 +182,7 @@ QString keepOriginal(const QString& original, QString* error)
             return kept;
         }
         if (rc != EEXIST) {
-            *error = errnoText(rc);
+            *error = platform::systemErrorText(rc);
             return {};
         }
     }
@@ -267,12 +248,12 @@ BookPlace convertAccess(const QString& found, const QString& own, bool foundIsOw
         const QString kept = keepOriginal(found, &error);
         if (kept.isEmpty())
             return refused(found, refusalReason(QStringLiteral("the original file cannot be kept beside it"), error));
-        syncFolder(folder);
+        platform::syncFolder(folder);
         if (::rename(native(part.path()).constData(), native(own).constData()) != 0)
             return refused(found, refusalReason(QStringLiteral("the converted book cannot take its place"),
-                                                errnoText(errno)));
+                                                platform::systemErrorText(errno)));
         part.placed();
-        syncFolder(folder);
+        platform::syncFolder(folder);
         notice += QStringLiteral("The original file is kept unchanged as ") + kept + QStringLiteral(".");
         return opened(own, notice);
     }
@@ -282,9 +263,9 @@ BookPlace convertAccess(const QString& found, const QString& own, bool foundIsOw
         return opened(own);
     }
     if (rc != 0)
-        return refused(found, refusalReason(QStringLiteral("the converted book cannot take its place"), errnoText(rc)));
+        return refused(found, refusalReason(QStringLiteral("the converted book cannot take its place"), platform::systemErrorText(rc)));
     part.placed();
-    syncFolder(folder);
+    platform::syncFolder(folder);
     notice += QStringLiteral("The original file is left unchanged.");
     return opened(own, notice);
 }
@@ -314,10 +295,10 @@ BookPlace copyInstalled(const QString& installed, const QString& own)
         return opened(installed);
     const int rc = placeWithoutReplacing(part.path(), own);
     if (rc != 0 && rc != EEXIST)
-        return fallBack(errnoText(rc));
+        return fallBack(platform::systemErrorText(rc));
     if (rc == 0)
         part.placed();
-    syncFolder(folder);
+    platform::syncFolder(folder);
     return opened(own);
 }
 

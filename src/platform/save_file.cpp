@@ -12,19 +12,38 @@
 
 namespace platform {
 
-namespace {
-
-QString systemError(int code)
-{
 #ifdef Q_OS_UNIX
+QString systemErrorText(int code)
+{
     return QString::fromLocal8Bit(std::strerror(code));
-#else
-    Q_UNUSED(code);
-    return QString();
-#endif
 }
 
-}  // namespace
+bool writeAll(int fd, const char* data, qint64 size, int* code)
+{
+    qint64 written = 0;
+    while (written < size) {
+        const ssize_t n = ::write(fd, data + written, size_t(size - written));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            *code = n < 0 ? errno : ENOSPC;
+            return false;
+        }
+        written += n;
+    }
+    return true;
+}
+
+bool syncFolder(const QString& folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+#endif
 
 bool saveFileWhole(const QString& path, const QByteArray& bytes, QString* error)
 {
@@ -42,18 +61,10 @@ bool saveFileWhole(const QString& path, const QByteArray& bytes, QString* error)
 #ifdef Q_OS_UNIX
     // Written through the descriptor, so that the reason of a refusal is the system's own (Qt
     // reports an unbuffered write that the disk refused as an unknown error).
-    const int fd = file.handle();
-    qint64 written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            const int code = n < 0 ? errno : ENOSPC;
-            file.cancelWriting();
-            return fail(systemError(code));
-        }
-        written += n;
+    int code = 0;
+    if (!writeAll(file.handle(), bytes.constData(), bytes.size(), &code)) {
+        file.cancelWriting();
+        return fail(systemErrorText(code));
     }
 #else
     if (file.write(bytes) != bytes.size()) {
@@ -68,7 +79,7 @@ bool saveFileWhole(const QString& path, const QByteArray& bytes, QString* error)
     if (::fsync(file.handle()) != 0) {
         const int code = errno;
         file.cancelWriting();
-        return fail(systemError(code));
+        return fail(systemErrorText(code));
     }
 #endif
     if (!file.commit())
@@ -76,11 +87,7 @@ bool saveFileWhole(const QString& path, const QByteArray& bytes, QString* error)
 #ifdef Q_OS_UNIX
     // The new name in the folder is made durable as well, so that a power cut leaves the one file
     // or the other, never neither.
-    const int folder = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_CLOEXEC);
-    if (folder >= 0) {
-        ::fsync(folder);
-        ::close(folder);
-    }
+    syncFolder(QFileInfo(path).absolutePath());
 #endif
     return true;
 }

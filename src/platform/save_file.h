@@ -13,4 +13,16 @@ namespace platform {
 // says why.
 bool saveFileWhole(const QString& path, const QByteArray& bytes, QString* error = nullptr);
 
+#ifdef Q_OS_UNIX
+// The system's text for an errno value.
+QString systemErrorText(int code);
+
+// Writes every byte to the descriptor, again after an interrupted call; on failure returns false
+// with the errno value in code (ENOSPC for a write that takes nothing).
+bool writeAll(int fd, const char* data, qint64 size, int* code);
+
+// Makes a new or changed name in the folder durable.
+bool syncFolder(const QString& folder);
+#endif
+
 }  // namespace platform
