@@ -229,7 +229,8 @@ SettingsStore::SettingsStore(const QString& application, Access access) : m_path
 {
     if (access == Access::Update)
         lock();
-    m_read = readFile(m_path);
+    m_read = readFile(m_path, &m_unreadable);
+    m_readLocked = m_lock != nullptr;
 }
 
 SettingsStore::~SettingsStore() = default;
@@ -277,7 +278,7 @@ SettingsStore::Values SettingsStore::readFile(const QString& path, bool* unreada
     return values;
 }
 
-QString SettingsStore::storedKey(const Values& values, const QString& section, const QString& key) const
+QString SettingsStore::storedKey(const Values& values, const QString& section, const QString& key)
 {
     const QString prefix = section + QLatin1Char('/');
     const QString exact = prefix + key;
@@ -291,12 +292,19 @@ QString SettingsStore::storedKey(const Values& values, const QString& section, c
     return {};
 }
 
-QString SettingsStore::value(const QString& section, const QString& key, const QString& defaultValue) const
+const SettingsStore::Change* SettingsStore::pendingChange(const QString& section, const QString& key) const
 {
     for (auto it = m_changes.crbegin(); it != m_changes.crend(); ++it) {
         if (it->section == section && it->key.compare(key, Qt::CaseInsensitive) == 0)
-            return it->value;
+            return &*it;
     }
+    return nullptr;
+}
+
+QString SettingsStore::value(const QString& section, const QString& key, const QString& defaultValue) const
+{
+    if (const Change* change = pendingChange(section, key))
+        return change->value;
     const QString stored = storedKey(m_read, section, key);
     if (stored.isEmpty())
         return defaultValue;
@@ -311,11 +319,7 @@ QString SettingsStore::value(const QString& section, const QString& key, const Q
 
 bool SettingsStore::contains(const QString& section, const QString& key) const
 {
-    for (const Change& c : m_changes) {
-        if (c.section == section && c.key.compare(key, Qt::CaseInsensitive) == 0)
-            return true;
-    }
-    return !storedKey(m_read, section, key).isEmpty();
+    return pendingChange(section, key) || !storedKey(m_read, section, key).isEmpty();
 }
 
 void SettingsStore::setValue(const QString& section, const QString& key, const QString& value)
@@ -330,9 +334,10 @@ bool SettingsStore::sync()
         return true;
     const bool ownLock = !m_lock;
     lock();
-    // What the file holds now, the values set here put over it.
-    bool unreadable = false;
-    Values values = readFile(m_path, &unreadable);
+    // What the file holds now, the values set here put over it: read again, unless it was read
+    // under the lock held since.
+    bool unreadable = m_unreadable;
+    Values values = m_readLocked ? m_read : readFile(m_path, &unreadable);
     if (unreadable) {
         m_error = QStringLiteral("The settings file cannot be read, so it is not replaced.");
         if (ownLock)

@@ -45,14 +45,13 @@ public:
     // written; what the file held before is then left as it was, and errorString() says why.
     bool sync();
     QString errorString() const { return m_error; }
-    QString path() const { return m_path; }
 
 private:
     using Values = QMap<QString, QVariant>;  // "Section/Key" as spelled in the file -> value
     // The values of the file; unreadable tells of a file that is there but cannot be read.
     static Values readFile(const QString& path, bool* unreadable = nullptr);
     // The spelling of the key in the values read, exact match first; empty when there is none.
-    QString storedKey(const Values& values, const QString& section, const QString& key) const;
+    static QString storedKey(const Values& values, const QString& section, const QString& key);
     void lock();
 
     struct Change {
@@ -60,9 +59,15 @@ private:
         QString key;
         QString value;
     };
+    // The latest value set here for the key in any letter case, or none.
+    const Change* pendingChange(const QString& section, const QString& key) const;
 
     QString m_path;
     Values m_read;
+    // The file was there but could not be read, when m_read was read.
+    bool m_unreadable = false;
+    // m_read was read under the lock still held: no other writer can have changed the file since.
+    bool m_readLocked = false;
     std::vector<Change> m_changes;
     std::unique_ptr<QLockFile> m_lock;
     QString m_error;
