@@ -48,8 +48,6 @@ public:
     // Shows the print dialog on the given printer (printer choice, number of copies). False when
     // the reader cancelled. The printer keeps the choices for the job that follows.
     virtual bool printDialog(QWidget* parent, QPrinter& printer) = 0;
-    // Opens on the face that draws the preset and offers no effects (underline, strikeout,
-    // colour). The chosen font, or nothing when the reader cancelled.
     // Draws the sheets of a preview, or of the print made from it, on the printer: printing is
     // false while the preview draws its pages, true once the reader has chosen the printer and the
     // copies in the print dialog. False when the printer refused.
@@ -59,6 +57,8 @@ public:
     // reader printed from it.
     virtual bool printPreview(QWidget* parent, QPrinter& printer, const QString& title,
                               const SheetPainter& paint) = 0;
+    // Opens on the face that draws the preset and offers no effects (underline, strikeout,
+    // colour). The chosen font, or nothing when the reader cancelled.
     virtual std::optional<FontChoice> fontDialog(QWidget* parent, const FontChoice& preset) = 0;
     // Colours are packed 0x00BBGGRR.
     virtual std::optional<qint32> colorDialog(QWidget* parent, qint32 preset) = 0;
