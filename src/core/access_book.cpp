@@ -67,7 +67,7 @@ struct Value {
 
 class Reader {
 public:
-    Reader(MdbHandle* mdb, MdbTableDef* table) : m_mdb(mdb), m_table(table)
+    explicit Reader(MdbHandle* mdb) : m_mdb(mdb)
     {
         m_pageSize = int(mdb->fmt->pg_size);
         m_jet3 = IS_JET3(mdb);
@@ -215,7 +215,6 @@ private:
     }
 
     MdbHandle* m_mdb;
-    MdbTableDef* m_table;
     int m_pageSize = 0;
     bool m_jet3 = false;
     unsigned m_codePage = 1252;
@@ -396,7 +395,7 @@ AccessConversion convertAccessFile(const char* accessPath, const char* targetPat
                            -1, &out.insert, nullptr) != SQLITE_OK)
         return fail(out.error());
 
-    Reader reader(mdb.get(), table.get());
+    Reader reader(mdb.get());
     std::vector<MdbField> fields(table->num_cols);
     Value values[5];
     std::string why;

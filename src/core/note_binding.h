@@ -83,8 +83,6 @@ public:
     bool writePending();
 
     bool changed() const { return m_dirty; }
-    // The pane shows the whole note and takes typing (false: a part of a note too long for it).
-    bool editable() const { return m_editable; }
     // The record the pane's text belongs to; -1 when none.
     qint64 rowId() const { return m_rowId; }
     // The note as it was loaded into the pane (or as last written from it), as the file holds it.
@@ -94,9 +92,6 @@ public:
     QString noteText() const;
     // Writes the changed note two seconds after the last change (objectName "tmrNoteWrite").
     QTimer* writeTimer() const { return m_timer; }
-    // Writes the changed note two seconds after its first change not yet written, however the
-    // typing goes on (objectName "tmrNoteLongestWait").
-    QTimer* longestWaitTimer() const { return m_longestWait; }
 
     // True when the pane can show the whole note for editing.
     static bool fitsPane(const QString& note);
@@ -124,6 +119,8 @@ private:
     ReadingSession& m_session;
     NotePane* m_pane = nullptr;
     QTimer* m_timer;
+    // Writes the changed note two seconds after its first change not yet written, however the
+    // typing goes on (objectName "tmrNoteLongestWait").
     QTimer* m_longestWait;
     qint64 m_rowId = -1;
     QString m_loaded;

@@ -29,8 +29,6 @@ public:
     std::optional<QVariant> back(const QVariant& current);
     std::optional<QVariant> forward(const QVariant& current);
 
-    const QList<QVariant>& backEntries() const { return m_back; }
-    const QList<QVariant>& forwardEntries() const { return m_forward; }
 
     // A reader who jumps all day keeps the last thousand pages.
     static constexpr int kLimit = 1000;

@@ -97,7 +97,6 @@ public:
     // settings), asks for it first. On a damaged file bookRefused is signalled, once, and false
     // is returned from then on. True without a book.
     bool ensureBookChecked();
-    bool isBookRefused() const { return m_refused; }
 
     SessionFlags& flags() { return m_flags; }
     const SessionFlags& flags() const { return m_flags; }
@@ -166,7 +165,6 @@ public:
     // sections per page of now.
     void goBack();
     void goForward();
-    const ReadingHistory& history() const { return m_history; }
 
 signals:
     void notice(const app::Notice& notice);

@@ -382,7 +382,6 @@ void frmMain::completeOpening()
 
 void frmMain::refuseBook(const QString& file, const QString& reason)
 {
-    m_refused = true;
     m_openingPending = false;
     platform::showMessage(this,
                           QStringLiteral("Unable to open the book database: ") + file + app::kCrLf + app::kCrLf +
@@ -570,7 +569,7 @@ void frmMain::closeEvent(QCloseEvent* event)
 {
     // A book refused by the check of the whole file gets nothing written, not even the settings;
     // a check still to come runs now, before anything is written.
-    if (m_refused || !m_session->ensureBookChecked()) {
+    if (!m_session->ensureBookChecked()) {
         event->accept();
         return;
     }

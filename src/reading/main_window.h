@@ -217,7 +217,6 @@ private:
     bool m_barDragging = false;
 
     bool m_openingPending = false;  // the rest of the opening waits for the first paint
-    bool m_refused = false;
 
 public:
     // The part of frmMain that the layout code keeps between events.
