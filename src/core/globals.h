@@ -29,6 +29,7 @@ struct BookmarkSlot {
     QString BookMarkSection;
     QString BookMarkPage;
     QString BookMarkID;  // the text read from the store: empty, digits, or "-1" once cleared
+    bool operator==(const BookmarkSlot&) const = default;
 };
 
 inline constexpr int kSectionCount = 237;

@@ -215,10 +215,12 @@ std::array<KeyText, 4> slotTexts(const BookmarkSlot& slot, int n)
             KeyText{bookmarkKey("BookMarkID", n), slot.BookMarkID}};
 }
 
-bool sameSlot(const BookmarkSlot& a, const BookmarkSlot& b)
+// The slot's four texts, each read through text(key).
+template <typename Text>
+BookmarkSlot readSlot(int n, const Text& text)
 {
-    return a.BookMarkText == b.BookMarkText && a.BookMarkSection == b.BookMarkSection
-           && a.BookMarkPage == b.BookMarkPage && a.BookMarkID == b.BookMarkID;
+    return {text(bookmarkKey("BookMarkText", n)), text(bookmarkKey("BookMarkSection", n)),
+            text(bookmarkKey("BookMarkPage", n)), text(bookmarkKey("BookMarkID", n))};
 }
 
 // Slots 0..8 are the reader's bookmarks; slot 9 is carried through like any other setting.
@@ -228,7 +230,7 @@ using Slots = std::array<BookmarkSlot, kBookmarkSlotCount>;
 bool sameReaderSlots(const Slots& a, const Slots& b)
 {
     for (int n = 0; n < kReaderSlots; ++n) {
-        if (!sameSlot(a[size_t(n)], b[size_t(n)]))
+        if (a[size_t(n)] != b[size_t(n)])
             return false;
     }
     return true;
@@ -249,7 +251,7 @@ std::vector<BookmarkSlot> bookmarksOf(const Slots& marks)
 bool take(std::vector<BookmarkSlot>& list, const BookmarkSlot& slot)
 {
     for (auto it = list.begin(); it != list.end(); ++it) {
-        if (sameSlot(*it, slot)) {
+        if (*it == slot) {
             list.erase(it);
             return true;
         }
@@ -277,7 +279,7 @@ Slots mergedSlots(const Slots& loaded, const Slots& now, const Slots& stored)
     Slots merged = stored;
     const auto find = [&merged](const BookmarkSlot& b) -> BookmarkSlot* {
         for (int n = 0; n < kReaderSlots; ++n) {
-            if (!merged[size_t(n)].BookMarkText.isEmpty() && sameSlot(merged[size_t(n)], b))
+            if (!merged[size_t(n)].BookMarkText.isEmpty() && merged[size_t(n)] == b)
                 return &merged[size_t(n)];
         }
         return nullptr;
@@ -352,13 +354,8 @@ void LoadSettings()
     g.CommunityName = read.text(kCommunityNameRead,
                                 QStringLiteral("The Local Spiritual Assembly of the Ostelans of "));
 
-    for (int n = 0; n < kBookmarkSlotCount; ++n) {
-        BookmarkSlot& slot = g.BookmarkSlots[n];
-        slot.BookMarkText = read.text(bookmarkKey("BookMarkText", n), QString());
-        slot.BookMarkSection = read.text(bookmarkKey("BookMarkSection", n), QString());
-        slot.BookMarkPage = read.text(bookmarkKey("BookMarkPage", n), QString());
-        slot.BookMarkID = read.text(bookmarkKey("BookMarkID", n), QString());
-    }
+    for (int n = 0; n < kBookmarkSlotCount; ++n)
+        g.BookmarkSlots[n] = readSlot(n, [&read](const QString& key) { return read.text(key, QString()); });
     loadedSettings() = Snapshot::of(g);
 }
 
@@ -384,16 +381,11 @@ bool SaveSettings(QString* error)
     }
 
     Slots stored;
-    for (int n = 0; n < kBookmarkSlotCount; ++n) {
-        BookmarkSlot& slot = stored[size_t(n)];
-        slot.BookMarkText = store.value(kSettingsSection, bookmarkKey("BookMarkText", n), QString());
-        slot.BookMarkSection = store.value(kSettingsSection, bookmarkKey("BookMarkSection", n), QString());
-        slot.BookMarkPage = store.value(kSettingsSection, bookmarkKey("BookMarkPage", n), QString());
-        slot.BookMarkID = store.value(kSettingsSection, bookmarkKey("BookMarkID", n), QString());
-    }
+    for (int n = 0; n < kBookmarkSlotCount; ++n)
+        stored[size_t(n)] = readSlot(n, [&store](const QString& key) { return store.value(kSettingsSection, key, QString()); });
     Slots target = loaded ? mergedSlots(loaded->marks, now.marks, stored) : now.marks;
     // Slot 9 is a setting like the others: this run's value when it changed it.
-    if (!loaded || !sameSlot(now.marks[kReaderSlots], loaded->marks[kReaderSlots]))
+    if (!loaded || now.marks[kReaderSlots] != loaded->marks[kReaderSlots])
         target[kReaderSlots] = now.marks[kReaderSlots];
     for (int n = 0; n < kBookmarkSlotCount; ++n) {
         const std::array<KeyText, 4> want = slotTexts(target[size_t(n)], n);
