@@ -368,6 +368,30 @@ BookDatabase::~BookDatabase()
     sqlite3_close_v2(m_db);
 }
 
+std::vector<BookDatabase::NotedRow> BookDatabase::notedRows() const
+{
+    Statement st(m_db,
+                 "SELECT rowid, ID, roman, page, note FROM tblMain WHERE note IS NOT NULL AND "
+                 "trim(CAST(note AS TEXT), ' ' || char(9) || char(10) || char(13)) <> '' ORDER BY rowid");
+    std::vector<NotedRow> rows;
+    while (st.step())
+        rows.push_back({st.int64(0), st.column(1), st.column(2), st.column(3), st.column(4).toString()});
+    return rows;
+}
+
+std::vector<QString> BookDatabase::bodies(const std::vector<qint64>& rowids) const
+{
+    Statement st(m_db, "SELECT body FROM tblMain WHERE rowid = ?1");
+    std::vector<QString> result;
+    result.reserve(rowids.size());
+    for (const qint64 rowid : rowids) {
+        st.bind(1, QVariant(qlonglong(rowid)));
+        result.push_back(st.step() ? st.column(0).toString() : QString());
+        st.reset();
+    }
+    return result;
+}
+
 bool BookDatabase::checkWhole(QString* error)
 {
     if (m_check == WholeCheck::NotYet) {

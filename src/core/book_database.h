@@ -61,6 +61,20 @@ public:
     static constexpr int kBusyTimeout = 2000;
     const QString& path() const { return m_path; }
 
+    // A row whose note holds more than blanks, tabs and line breaks, as the file holds it.
+    struct NotedRow {
+        qint64 rowid = 0;
+        QVariant id;
+        QVariant roman;
+        QVariant page;
+        QString note;
+    };
+    // Every such row, in reading order, through one statement; the notes of nothing but those
+    // characters never leave the file.
+    std::vector<NotedRow> notedRows() const;
+    // The body of each row (empty for one that holds none or is no longer in the file).
+    std::vector<QString> bodies(const std::vector<qint64>& rowids) const;
+
     // What the book's function book_condition evaluates while one of the record set's searches
     // runs on this connection (core/book_database.cpp).
     struct ConditionSlot;

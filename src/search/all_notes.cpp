@@ -3,29 +3,11 @@
 #include "core/book_database.h"
 #include "core/globals.h"
 
-#include <sqlite3.h>
+#include <cmath>
 
 namespace search {
 
 namespace {
-
-QString columnText(sqlite3_stmt* st, int i)
-{
-    if (sqlite3_column_type(st, i) == SQLITE_NULL)
-        return QString();
-    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
-    return QString::fromUtf8(text, sqlite3_column_bytes(st, i));
-}
-
-QVariant columnValue(sqlite3_stmt* st, int i)
-{
-    switch (sqlite3_column_type(st, i)) {
-    case SQLITE_NULL: return QVariant();
-    case SQLITE_INTEGER: return QVariant(qlonglong(sqlite3_column_int64(st, i)));
-    case SQLITE_FLOAT: return QVariant(sqlite3_column_double(st, i));
-    default: return QVariant(columnText(st, i));
-    }
-}
 
 // A page or ID stored as a whole number in a floating field is written without its fraction.
 QString numberText(const QVariant& value)
@@ -34,7 +16,8 @@ QString numberText(const QVariant& value)
         return QString();
     if (value.typeId() == QMetaType::Double) {
         const double d = value.toDouble();
-        if (d == double(qint64(d)))
+        // Only where the cast is defined: a book may hold any double there.
+        if (std::isfinite(d) && std::abs(d) < 9.0e15 && d == std::trunc(d))
             return QString::number(qint64(d));
     }
     return value.toString();
@@ -56,60 +39,31 @@ int longestBacktickRun(const QString& text)
 
 QList<NoteEntry> loadAllNotes(const app::BookDatabase& database)
 {
-    // The blanks, tabs and line breaks at both ends are trimmed in the statement, so a note of
-    // nothing else never leaves the file.
-    static const char* const kSql =
-        "SELECT rowid, ID, roman, page, note FROM tblMain "
-        "WHERE note IS NOT NULL AND trim(CAST(note AS TEXT), ' ' || char(9) || char(10) || char(13)) <> '' "
-        "ORDER BY rowid";
-    sqlite3* db = database.handle();
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, kSql, -1, &st, nullptr) != SQLITE_OK)
-        throw app::DbError(sqlite3_errmsg(db), sqlite3_errcode(db));
     QList<NoteEntry> entries;
-    int rc;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    for (app::BookDatabase::NotedRow& row : database.notedRows()) {
         NoteEntry e;
-        e.rowId = sqlite3_column_int64(st, 0);
-        e.id = columnValue(st, 1);
-        const QString roman = app::trimBlanks(numberText(columnValue(st, 2)));
+        e.rowId = row.rowid;
+        e.id = row.id;
+        const QString roman = app::trimBlanks(numberText(row.roman));
         e.section = roman.isEmpty() ? QStringLiteral("-") : roman;
-        const QString page = app::trimBlanks(numberText(columnValue(st, 3)));
+        const QString page = app::trimBlanks(numberText(row.page));
         e.page = page.isEmpty() ? QStringLiteral("-") : page;
-        e.note = columnText(st, 4);
+        e.note = std::move(row.note);
         e.firstLine = noteFirstLine(e.note);
         entries.append(std::move(e));
     }
-    if (rc != SQLITE_DONE) {
-        const app::DbError error(sqlite3_errmsg(db), rc);
-        sqlite3_finalize(st);
-        throw error;
-    }
-    sqlite3_finalize(st);
     return entries;
 }
 
 void loadBodies(const app::BookDatabase& database, QList<NoteEntry>& entries)
 {
-    sqlite3* db = database.handle();
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT body FROM tblMain WHERE rowid = ?1", -1, &st, nullptr) != SQLITE_OK)
-        throw app::DbError(sqlite3_errmsg(db), sqlite3_errcode(db));
-    for (NoteEntry& e : entries) {
-        sqlite3_bind_int64(st, 1, e.rowId);
-        const int rc = sqlite3_step(st);
-        if (rc == SQLITE_ROW) {
-            e.body = columnText(st, 0);
-        } else if (rc == SQLITE_DONE) {
-            e.body.clear();
-        } else {
-            const app::DbError error(sqlite3_errmsg(db), rc);
-            sqlite3_finalize(st);
-            throw error;
-        }
-        sqlite3_reset(st);
-    }
-    sqlite3_finalize(st);
+    std::vector<qint64> rowids;
+    rowids.reserve(size_t(entries.size()));
+    for (const NoteEntry& e : entries)
+        rowids.push_back(e.rowId);
+    std::vector<QString> bodies = database.bodies(rowids);
+    for (qsizetype i = 0; i < entries.size(); ++i)
+        entries[i].body = std::move(bodies[size_t(i)]);
 }
 
 QList<NoteEntry> filterNotes(const QList<NoteEntry>& entries, const QString& text)
