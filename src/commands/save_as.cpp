@@ -4,6 +4,7 @@
 #include "core/book_database.h"
 #include "core/globals.h"
 #include "platform/common_dialog.h"
+#include "platform/save_file.h"
 #include "platform/services.h"
 
 #include <QScopeGuard>
@@ -54,7 +55,7 @@ std::optional<QString> saveFileAs(QWidget* parent, platform::CommonDialog& dialo
             return std::nullopt;
     }
     QString error;
-    if (!writeFileBytes(fileName, file.bytes(), &error)) {
+    if (!platform::saveFileWhole(fileName, file.bytes(), &error)) {
         tellSaveFailure(parent, fileName, error);
         return std::nullopt;
     }

@@ -1,7 +1,5 @@
 #include "commands/text_file.h"
 
-#include "platform/save_file.h"
-
 namespace commands {
 
 namespace {
@@ -33,16 +31,6 @@ QByteArray encodeTextFile(const QString& text)
         bytes.append(char(b));
     }
     return bytes;
-}
-
-bool writeTextFile(const QString& path, const QString& text, QString* error)
-{
-    return writeFileBytes(path, encodeTextFile(text), error);
-}
-
-bool writeFileBytes(const QString& path, const QByteArray& bytes, QString* error)
-{
-    return platform::saveFileWhole(path, bytes, error);
 }
 
 }  // namespace commands
