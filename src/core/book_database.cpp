@@ -536,6 +536,13 @@ struct RecordSet::Fast {
     // four sections reads (its rows and the one after them); each later one of the same walk
     // twice as many as the one before, up to kAhead.
     void readAhead(sqlite3* db, const std::vector<qint64>& rows, size_t from);
+    // Reads rows[from, end) of the set, in set order, through kept statements of these columns
+    // (rowid first; "SELECT ... FROM tblMain WHERE "): rows close together (the whole book, a
+    // dense result) as one stretch of the table, the rows between that are not in the set passed
+    // over; others by their rowids, batch a statement, a short batch repeating its last rowid.
+    // onRow gets the statement on each row of the set.
+    void readRows(sqlite3* db, const std::vector<qint64>& rows, size_t from, size_t end, const std::string& columns,
+                  size_t batch, const std::function<void(const Statement&, qint64 rowid)>& onRow);
     static constexpr size_t kFirstAhead = 6;
     size_t aheadSize = 0;
     size_t walkReads = 0;  // read-aheads since the last row read outside a walk
@@ -618,48 +625,56 @@ void RecordSet::Fast::readAhead(sqlite3* db, const std::vector<qint64>& rows, si
     const size_t count = std::min(size, rows.size() - std::min(from, rows.size()));
     if (count == 0)
         return;
+    readRows(db, rows, from, from + count,
+             "SELECT rowid, \"ID\", \"roman\", \"page\", \"body\", \"note\" FROM tblMain WHERE ", size,
+             [this](const Statement& st, qint64 rowid) {
+                 AheadRow row;
+                 row.rowid = rowid;
+                 for (int i = 0; i < 5; ++i)
+                     row.values[i] = i == 3 ? keptBody(st, i + 1, &row.bodyCut) : st.column(i + 1);
+                 ahead.push_back(std::move(row));
+             });
+}
+
+void RecordSet::Fast::readRows(sqlite3* db, const std::vector<qint64>& rows, size_t from, size_t end,
+                               const std::string& columns, size_t batch,
+                               const std::function<void(const Statement&, qint64 rowid)>& onRow)
+{
+    if (from >= end)
+        return;
+    const auto read = [&](Statement& st, size_t next, size_t stop) {
+        const KeptUse use(st, this);
+        while (next < stop && st.step()) {
+            const qint64 rowid = st.int64(0);
+            while (next < stop && rows[next] < rowid)
+                ++next;
+            if (next == stop || rows[next] != rowid)
+                continue;
+            ++next;
+            onRow(st, rowid);
+        }
+        use.done();
+    };
     const qint64 first = rows[from];
-    const qint64 last = rows[from + count - 1];
-    constexpr const char* kColumns = "SELECT rowid, \"ID\", \"roman\", \"page\", \"body\", \"note\" FROM tblMain WHERE ";
-    // Rows close together (the whole book, a dense result) are read as one stretch of the table,
-    // the rows between that are not in the set passed over; others by their rowids. Either
-    // statement is kept prepared; a short list repeats its last rowid.
-    const bool stretch = quint64(last - first) < 2 * count;
-    std::string sql = kColumns;
-    if (stretch) {
-        sql += "rowid >= ?1 AND rowid <= ?2";
-    } else {
-        sql += "rowid IN (";
-        for (size_t i = 0; i < size; ++i)
-            sql += i == 0 ? "?" : ", ?";
-        sql += ")";
-    }
-    sql += " ORDER BY rowid";
-    Statement& st = keptStatement(db, sql);
-    const KeptUse use(st, this);
-    if (stretch) {
+    const qint64 last = rows[end - 1];
+    if (quint64(last - first) < 2 * (end - from)) {
+        Statement& st = keptStatement(db, columns + "rowid >= ?1 AND rowid <= ?2 ORDER BY rowid");
         sqlite3_bind_int64(st.get(), 1, first);
         sqlite3_bind_int64(st.get(), 2, last);
-    } else {
-        for (size_t i = 0; i < size; ++i)
-            sqlite3_bind_int64(st.get(), int(i) + 1, rows[from + std::min(i, count - 1)]);
+        read(st, from, end);
+        return;
     }
-    size_t next = from;  // the first row of the set not yet passed
-    const size_t end = from + count;
-    while (next < end && st.step()) {
-        const qint64 rowid = st.int64(0);
-        while (next < end && rows[next] < rowid)
-            ++next;
-        if (next == end || rows[next] != rowid)
-            continue;
-        ++next;
-        AheadRow row;
-        row.rowid = rowid;
-        for (int i = 0; i < 5; ++i)
-            row.values[i] = i == 3 ? keptBody(st, i + 1, &row.bodyCut) : st.column(i + 1);
-        ahead.push_back(std::move(row));
+    std::string sql = columns + "rowid IN (";
+    for (size_t i = 0; i < batch; ++i)
+        sql += i == 0 ? "?" : ", ?";
+    sql += ") ORDER BY rowid";
+    for (size_t chunk = from; chunk < end; chunk += batch) {
+        const size_t stop = std::min(end, chunk + batch);
+        Statement& st = keptStatement(db, sql);
+        for (size_t i = 0; i < batch; ++i)
+            sqlite3_bind_int64(st.get(), int(i) + 1, rows[std::min(chunk + i, stop - 1)]);
+        read(st, chunk, stop);
     }
-    use.done();
 }
 
 RecordSet::RecordSet(BookDatabase& db) : m_db(db), m_fast(std::make_unique<Fast>()) {}
@@ -1094,83 +1109,48 @@ std::vector<RecordSet::Opening> RecordSet::openings(int from, int count, int cha
     // SQLite (ltrim, substr), every body would be copied whole and counted out character by
     // character first.
     const std::string columns = "SELECT rowid, \"ID\", \"page\", \"body\" FROM tblMain WHERE ";
-    auto readFrom = [&](Statement& st, size_t& next, size_t stop) {
-        while (next < stop && st.step()) {
-            const qint64 rowid = st.int64(0);
-            while (next < stop && m_rows[next] < rowid)
-                ++next;
-            if (next == stop || m_rows[next] != rowid)
-                continue;
-            ++next;
-            Opening row;
-            row.rowid = rowid;
-            row.id = st.column(1);
-            row.page = st.column(2);
-            const int type = sqlite3_column_type(st.get(), 3);
-            if (type == SQLITE_NULL) {
-                row.body = QVariant();
-            } else if (type == SQLITE_TEXT) {
-                const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 3));
-                const qsizetype size = sqlite3_column_bytes(st.get(), 3);
-                qsizetype lead = 0;
-                while (lead < size && bytes[lead] == ' ')
-                    ++lead;
-                // No character takes more than four bytes, nor an invalid byte more than one
-                // character; the cut falls at the start of a character.
-                qsizetype cut = std::min(size, lead + 4 * qsizetype(take));
-                for (int back = 0; back < 3 && cut < size && cut > lead && (uchar(bytes[cut]) & 0xC0) == 0x80; ++back)
-                    --cut;
-                QString text = QString::fromUtf8(bytes + lead, cut - lead);
-                // The first `take` characters, a surrogate pair counting as one.
-                qsizetype end = 0;
-                for (int n = 0; n < take && end < text.size(); ++n)
-                    end += text.at(end).isHighSurrogate() && end + 1 < text.size() && text.at(end + 1).isLowSurrogate()
-                               ? 2
-                               : 1;
-                text.truncate(end);
-                const QVariant opening = text.isEmpty() ? QVariant() : QVariant(text);
-                qsizetype characters = 0;
-                for (const QChar c : text)
-                    characters += c.isLowSurrogate() ? 0 : 1;
-                // The whole body after its leading blanks, or an opening that holds a letter at or
-                // beyond the last place shown, so that no trimming of the end reaches into it.
-                const qsizetype lastShown = qsizetype(chars) - 1;
-                bool known = characters < take && cut == size;
-                for (qsizetype i = lastShown; !known && i < text.size(); ++i)
-                    known = text.at(i) != QLatin1Char(' ');
-                if (known)
-                    row.body = opening;
-            }
-            result.push_back(std::move(row));
+    m_fast->readRows(m_db.handle(), m_rows, first, end, columns, kChunk, [&](const Statement& st, qint64 rowid) {
+        Opening row;
+        row.rowid = rowid;
+        row.id = st.column(1);
+        row.page = st.column(2);
+        const int type = sqlite3_column_type(st.get(), 3);
+        if (type == SQLITE_NULL) {
+            row.body = QVariant();
+        } else if (type == SQLITE_TEXT) {
+            const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 3));
+            const qsizetype size = sqlite3_column_bytes(st.get(), 3);
+            qsizetype lead = 0;
+            while (lead < size && bytes[lead] == ' ')
+                ++lead;
+            // No character takes more than four bytes, nor an invalid byte more than one
+            // character; the cut falls at the start of a character.
+            qsizetype cut = std::min(size, lead + 4 * qsizetype(take));
+            for (int back = 0; back < 3 && cut < size && cut > lead && (uchar(bytes[cut]) & 0xC0) == 0x80; ++back)
+                --cut;
+            QString text = QString::fromUtf8(bytes + lead, cut - lead);
+            // The first `take` characters, a surrogate pair counting as one.
+            qsizetype units = 0;
+            for (int n = 0; n < take && units < text.size(); ++n)
+                units += text.at(units).isHighSurrogate() && units + 1 < text.size() && text.at(units + 1).isLowSurrogate()
+                             ? 2
+                             : 1;
+            text.truncate(units);
+            const QVariant opening = text.isEmpty() ? QVariant() : QVariant(text);
+            qsizetype characters = 0;
+            for (const QChar c : text)
+                characters += c.isLowSurrogate() ? 0 : 1;
+            // The whole body after its leading blanks, or an opening that holds a letter at or
+            // beyond the last place shown, so that no trimming of the end reaches into it.
+            const qsizetype lastShown = qsizetype(chars) - 1;
+            bool known = characters < take && cut == size;
+            for (qsizetype i = lastShown; !known && i < text.size(); ++i)
+                known = text.at(i) != QLatin1Char(' ');
+            if (known)
+                row.body = opening;
         }
-    };
-    const qint64 low = m_rows[first];
-    const qint64 high = m_rows[end - 1];
-    if (quint64(high - low) < 2 * (end - first)) {
-        // Close together: one stretch of the table, the rows between that are not in the set passed over.
-        Statement& st = m_fast->keptStatement(m_db.handle(), columns + "rowid >= ?1 AND rowid <= ?2 ORDER BY rowid");
-        const KeptUse use(st, m_fast.get());
-        sqlite3_bind_int64(st.get(), 1, low);
-        sqlite3_bind_int64(st.get(), 2, high);
-        size_t next = first;
-        readFrom(st, next, end);
-        use.done();
-        return result;
-    }
-    std::string sql = columns + "rowid IN (";
-    for (size_t i = 0; i < kChunk; ++i)
-        sql += i == 0 ? "?" : ", ?";
-    sql += ") ORDER BY rowid";
-    for (size_t chunk = first; chunk < end; chunk += kChunk) {
-        const size_t stop = std::min(end, chunk + kChunk);
-        Statement& st = m_fast->keptStatement(m_db.handle(), sql);
-        const KeptUse use(st, m_fast.get());
-        for (size_t i = 0; i < kChunk; ++i)
-            sqlite3_bind_int64(st.get(), int(i) + 1, m_rows[std::min(chunk + i, stop - 1)]);
-        size_t next = chunk;
-        readFrom(st, next, stop);
-        use.done();
-    }
+        result.push_back(std::move(row));
+    });
     return result;
 }
 
