@@ -59,12 +59,7 @@ void frmTempWindow::ScreenSetup(const QString& pageText)
 {
     app::CenterForm(this);
     const app::DisplaySettings& s = app::globals().CurrentSettings;
-    QFont f = txtTempWindow->font();
-    f.setBold(s.FontBold != 0);
-    f.setPointSize(qMax<int>(1, s.FontSize));
-    f.setFamily(s.FontName);
-    f.setItalic(s.FontItalic != 0);
-    txtTempWindow->setFont(f);
+    txtTempWindow->setFont(platform::displayFont(txtTempWindow->font(), s));
     txtTempWindow->setText(pageText);
 }
 

@@ -32,17 +32,6 @@ void place(QWidget* w, const char* name, double left, double top, double width, 
                    platform::twipsToPixels(height));
 }
 
-// The font a text box is given for the display settings, on the box's own font: the page and
-// note boxes get it so, and the sample shows it likewise.
-QFont displayFont(QFont f, const app::DisplaySettings& s)
-{
-    f.setBold(s.FontBold != 0);
-    f.setPointSize(qMax<int>(1, s.FontSize));
-    f.setFamily(s.FontName);
-    f.setItalic(s.FontItalic != 0);
-    return f;
-}
-
 // Keeps a flag set for the length of a scope.
 struct FlagScope {
     explicit FlagScope(bool& flag) : m_flag(flag) { m_flag = true; }
@@ -134,7 +123,7 @@ void frmoptions::SetControls()
 
 void frmoptions::FormatSample()
 {
-    txtSample->setFont(displayFont(txtSample->font(), WorkingSettings));
+    txtSample->setFont(platform::displayFont(txtSample->font(), WorkingSettings));
     QPalette p = txtSample->palette();
     p.setColor(QPalette::Text, platform::colorFromPacked(WorkingSettings.ForeColor));
     p.setColor(QPalette::Base, platform::colorFromPacked(WorkingSettings.BackColor));
@@ -157,7 +146,7 @@ void frmoptions::cmdChangeFont_Click()
     const auto shownFamily = [&](const QString& name) {
         app::DisplaySettings s = WorkingSettings;
         s.FontName = name;
-        return QFontInfo(displayFont(pageFont, s)).family();
+        return QFontInfo(platform::displayFont(pageFont, s)).family();
     };
     const platform::FontChoice preset{shownFamily(WorkingSettings.FontName),
                                       double(qMax<int>(1, WorkingSettings.FontSize)),

@@ -1,5 +1,6 @@
 #include "platform/window_fonts.h"
 
+#include "core/globals.h"
 #include "platform/program_style.h"
 
 #include <QApplication>
@@ -19,6 +20,15 @@ QFont dialogFont()
 void useDialogFont(QWidget* window)
 {
     window->setFont(dialogFont());
+}
+
+QFont displayFont(QFont f, const app::DisplaySettings& s)
+{
+    f.setBold(s.FontBold != 0);
+    f.setPointSize(qMax<int>(1, s.FontSize));
+    f.setFamily(s.FontName);
+    f.setItalic(s.FontItalic != 0);
+    return f;
 }
 
 void useProgramStyle(QApplication& application)

@@ -13,6 +13,10 @@
 class QApplication;
 class QWidget;
 
+namespace app {
+struct DisplaySettings;
+}
+
 namespace platform {
 
 // Arial, 8 points: the font the window designs are measured for.
@@ -22,6 +26,10 @@ QFont dialogFont();
 // controls inherit it unless they set a font of their own; a font the desktop sets later for
 // the whole application does not reach them.
 void useDialogFont(QWidget* window);
+
+// The reading font of the display settings (name, size, bold, italic) on a text box's own font:
+// the page and note boxes, the temporary window and the options' sample are all given it so.
+QFont displayFont(QFont font, const app::DisplaySettings& settings);
 
 // The look the designs hold in on every desktop: a fixed style (Fusion, with frames whose
 // title sits on the top line of the box, inside it) whatever style the desktop chooses.

@@ -482,12 +482,7 @@ void frmMain::applyFontToTextBoxes()
 {
     const app::DisplaySettings& s = globals().CurrentSettings;
     for (platform::TextBox* box : {txtMain, txtNote}) {
-        QFont f = box->font();
-        f.setBold(s.FontBold != 0);
-        f.setPointSize(qMax<int>(1, s.FontSize));
-        f.setFamily(s.FontName);
-        f.setItalic(s.FontItalic != 0);
-        box->setFont(f);
+        box->setFont(platform::displayFont(box->font(), s));
         QPalette p = box->palette();
         p.setColor(QPalette::Text, platform::colorFromPacked(s.ForeColor));
         p.setColor(QPalette::Base, platform::colorFromPacked(s.BackColor));
