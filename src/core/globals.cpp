@@ -16,15 +16,19 @@ void resetGlobals()
     g_globals = Globals{};
 }
 
+QStringView trimBlanks(QStringView text)
+{
+    while (!text.isEmpty() && text.front() == QLatin1Char(' '))
+        text = text.mid(1);
+    while (!text.isEmpty() && text.back() == QLatin1Char(' '))
+        text.chop(1);
+    return text;
+}
+
 QString trimBlanks(const QString& text)
 {
-    qsizetype first = 0;
-    qsizetype last = text.size();
-    while (first < last && text.at(first) == QLatin1Char(' '))
-        ++first;
-    while (last > first && text.at(last - 1) == QLatin1Char(' '))
-        --last;
-    return text.mid(first, last - first);
+    const QStringView kept = trimBlanks(QStringView(text));
+    return text.mid(kept.data() - text.constData(), kept.size());
 }
 
 void InitGlobals()

@@ -66,6 +66,7 @@ void resetGlobals();
 // The text without the blanks at its ends; only blanks count (a tab or a line break is part of
 // the text).
 QString trimBlanks(const QString& text);
+QStringView trimBlanks(QStringView text);
 
 // Fills the program-wide tables: the Feast month table and SectionNumbers. Replaces what they
 // held, so running it twice is harmless. (The reading window's flags are its session's.)

@@ -21,20 +21,10 @@ qint16 headerId(const QVariant& id)
 
 QString headerLine(const QVariant& page, const QVariant& body)
 {
-    // The first kHeaderChars characters of the body without its outer blanks, read without copying a body
-    // of any length: blanks at its end count only when nothing but blanks follows them.
+    // The first kHeaderChars characters of the body without its outer blanks, without copying a
+    // body of any length.
     const QString whole = body.isNull() ? QString() : body.toString();
-    QStringView rest(whole);
-    while (!rest.isEmpty() && rest.front() == QLatin1Char(' '))
-        rest = rest.mid(1);
-    QStringView text = rest.left(kHeaderChars);
-    qsizetype after = kHeaderChars;
-    while (after < rest.size() && rest.at(after) == QLatin1Char(' '))
-        ++after;
-    if (after >= rest.size()) {
-        while (!text.isEmpty() && text.back() == QLatin1Char(' '))
-            text.chop(1);
-    }
+    const QStringView text = app::trimBlanks(QStringView(whole)).left(kHeaderChars);
     return QStringLiteral(" Page: ") + reading::fieldText(page) + QStringLiteral("  ") + text.toString()
            + QStringLiteral("...");
 }
