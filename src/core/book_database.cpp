@@ -1162,13 +1162,18 @@ QString RecordSet::bodyStart(qsizetype length) const
     return m_current.values[3].toString().left(length);
 }
 
-QVariant RecordSet::wholeBody() const
+QVariant RecordSet::rowField(const char* field, qint64 rowid) const
 {
-    Statement st(m_db.handle(), "SELECT \"body\" FROM tblMain WHERE rowid = ?1");
-    st.bind(1, QVariant(qlonglong(m_current.rowid)));
+    Statement st(m_db.handle(), std::string("SELECT \"") + field + "\" FROM tblMain WHERE rowid = ?1");
+    st.bind(1, QVariant(qlonglong(rowid)));
     if (!st.step())
         throw DbError("The record has been deleted.");
     return st.column(0);
+}
+
+QVariant RecordSet::wholeBody() const
+{
+    return rowField("body", m_current.rowid);
 }
 
 void RecordSet::writeNote(qint64 rowid, const QString& note)
@@ -1196,13 +1201,7 @@ RecordSet::NoteReplacement RecordSet::replaceNote(qint64 rowid, const QString& n
     exec("BEGIN IMMEDIATE");
     NoteReplacement outcome;
     try {
-        {
-            Statement read(db, "SELECT \"note\" FROM tblMain WHERE rowid = ?1");
-            read.bind(1, QVariant(qlonglong(rowid)));
-            if (!read.step())
-                throw DbError("The record has been deleted.");
-            outcome.stored = read.column(0).toString();
-        }
+        outcome.stored = rowField("note", rowid).toString();
         if (outcome.stored == expected) {
             Statement write(db, "UPDATE tblMain SET \"note\" = ?1 WHERE rowid = ?2");
             write.bind(1, QVariant(note));
@@ -1226,11 +1225,7 @@ RecordSet::NoteReplacement RecordSet::replaceNote(qint64 rowid, const QString& n
 
 QString RecordSet::storedNote(qint64 rowid)
 {
-    Statement read(m_db.handle(), "SELECT \"note\" FROM tblMain WHERE rowid = ?1");
-    read.bind(1, QVariant(qlonglong(rowid)));
-    if (!read.step())
-        throw DbError("The record has been deleted.");
-    const QString stored = read.column(0).toString();
+    const QString stored = rowField("note", rowid).toString();
     noteWritten(rowid, stored);
     return stored;
 }

@@ -223,6 +223,9 @@ private:
     bool walking() const { return m_walking && *m_walking; }
     // The current row's body read whole from the file, when the row keeps only its beginning.
     QVariant wholeBody() const;
+    // One field of the row (a name of tblMain's, never the reader's text); DbError when the row
+    // is gone.
+    QVariant rowField(const char* field, qint64 rowid) const;
 
     BookDatabase& m_db;
     QString m_source = QStringLiteral("tblMain");
