@@ -2,6 +2,8 @@
 
 #include "commands/frmPrint.h"
 #include "core/globals.h"
+#include "platform/common_dialog.h"
+#include "platform/services.h"
 #include "platform/text_box.h"
 
 #include <QCoreApplication>
@@ -93,6 +95,22 @@ bool PrintText(QPrinter& printer, const QString& text, int copies, QWidget* owne
     const bool ok = paintSheets(printer, {window->txtPrint->text()}, paintedCopies(printer));
     window->close();
     return ok;
+}
+
+void previewSheets(QWidget* parent, platform::CommonDialog& dialog, const QStringList& texts,
+                   const std::function<bool(QPrinter& printer)>& print)
+{
+    QPrinter& printer = dialog.printer();
+    // The sheets as printing them would make them now: the same printer set-up, texts and drawing.
+    SetupPrinter(printer, dialog.Copies);
+    platform::services().printPreview(parent, printer, QStringLiteral("Print Preview"),
+                                      [&](QPrinter& p, bool printing) {
+                                          if (!printing)
+                                              return paintSheets(p, texts);
+                                          dialog.Copies = qMax(1, p.copyCount());
+                                          app::globals().PrintCopies = dialog.Copies;
+                                          return print(p);
+                                      });
 }
 
 int paintedCopies(const QPrinter& printer)

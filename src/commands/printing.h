@@ -4,11 +4,16 @@
 #include <QFont>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class QPainter;
 class QPaintDevice;
 class QPrinter;
 class QWidget;
+
+namespace platform {
+class CommonDialog;
+}
 
 namespace commands {
 
@@ -25,6 +30,11 @@ bool PrintText(QPrinter& printer, const QString& text, int copies, QWidget* owne
 // box at its place on the sheet, laid out by layOutPrintBox. The preview draws through this too.
 // False when the printer refused.
 bool paintSheets(QPrinter& printer, const QStringList& texts, int copies = 1);
+// The print preview of the sheets of the texts, on the dialog's printer set up as for printing.
+// Printed from the preview, the copies chosen there become the dialog's, by the rule of "&Print",
+// and print prints. False from print when printing failed.
+void previewSheets(QWidget* parent, platform::CommonDialog& dialog, const QStringList& texts,
+                   const std::function<bool(QPrinter& printer)>& print);
 // How many times PrintText paints a sheet: once where the printer makes the copies itself, as
 // many times as the copies chosen where it cannot (a file, for one).
 int paintedCopies(const QPrinter& printer);

@@ -316,18 +316,7 @@ void frmFeast::cmdPreview_Click()
     const QStringList writings = FeastWritings;
     if (writings.isEmpty())
         return;
-    QPrinter& printer = m_dialog.printer();
-    commands::SetupPrinter(printer, m_dialog.Copies);
-    platform::services().printPreview(this, printer, QStringLiteral("Print Preview"),
-                                      [this, &writings](QPrinter& p, bool printing) {
-                                          if (!printing)
-                                              return commands::paintSheets(p, writings);
-                                          // Printed from the preview: the copies chosen there, by
-                                          // the rule of "&Print".
-                                          m_dialog.Copies = qMax(1, p.copyCount());
-                                          globals().PrintCopies = m_dialog.Copies;
-                                          return printWritings(p, writings);
-                                      });
+    commands::previewSheets(this, m_dialog, writings, [this, &writings](QPrinter& p) { return printWritings(p, writings); });
 }
 
 void frmFeast::savetofile()

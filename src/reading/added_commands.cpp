@@ -98,17 +98,6 @@ void frmMain::showPrintPreview()
     const std::optional<QString> text = printText();
     if (!text)
         return;
-    QPrinter& printer = cdlPrint->printer();
-    // The sheet as "&Print" would print it now: the same printer set-up, text and drawing.
-    commands::SetupPrinter(printer, cdlPrint->Copies);
-    platform::services().printPreview(this, printer, QStringLiteral("Print Preview"),
-                                      [this, &text](QPrinter& p, bool printing) {
-                                          if (!printing)
-                                              return commands::paintSheets(p, {*text});
-                                          // Printed from the preview: the copies chosen there,
-                                          // by the same rule as "&Print".
-                                          cdlPrint->Copies = qMax(1, p.copyCount());
-                                          app::globals().PrintCopies = cdlPrint->Copies;
-                                          return commands::PrintText(p, *text, cdlPrint->Copies, this);
-                                      });
+    commands::previewSheets(this, *cdlPrint, {*text},
+                            [this, &text](QPrinter& p) { return commands::PrintText(p, *text, cdlPrint->Copies, this); });
 }
