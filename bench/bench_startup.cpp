@@ -7,9 +7,9 @@
 
 #include "first_paint.h"
 
-#include "app/startup.h"
+#include "gui/app/startup.h"
 #include "bench_support.h"
-#include "platform/window_fonts.h"
+#include "gui/platform/window_fonts.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>

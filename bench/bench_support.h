@@ -2,7 +2,7 @@
 // What the benchmarks share: a stand-in for the message boxes and dialogs that answers at once,
 // and a private copy of a book in a working folder of its own, where the search list finds it.
 
-#include "platform/services.h"
+#include "gui/platform/services.h"
 
 #include <QObject>
 #include <QString>

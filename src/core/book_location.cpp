@@ -2,7 +2,7 @@
 
 #include "core/book_database.h"
 #include "core/globals.h"
-#include "platform/save_file.h"
+#include "core/platform/save_file.h"
 
 #include <QCoreApplication>
 #include <QDir>

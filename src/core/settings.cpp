@@ -1,7 +1,7 @@
 #include "core/settings.h"
 
 #include "core/globals.h"
-#include "platform/settings_store.h"
+#include "core/platform/settings_store.h"
 
 #include <QCoreApplication>
 #include <QLocale>

@@ -10,11 +10,11 @@
 //
 // Message boxes are answered by the scripted services, so nothing ever waits for a person.
 
-#include "app/startup.h"
+#include "gui/app/startup.h"
 #include "core/globals.h"
-#include "platform/text_box.h"
-#include "platform/window_fonts.h"
-#include "reading/main_window.h"
+#include "gui/platform/text_box.h"
+#include "gui/platform/window_fonts.h"
+#include "gui/reading/main_window.h"
 #include "scripted_services.h"
 #include "window_support.h"
 

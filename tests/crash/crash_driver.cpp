@@ -30,15 +30,15 @@
 // A log that a kill cut in the middle of a line loses that line when the next run opens it, so
 // that the line that run appends starts a line of its own.
 
-#include "app/end_of_session.h"
-#include "bookmarks/frmAddBookMark.h"
+#include "gui/app/end_of_session.h"
+#include "gui/bookmarks/frmAddBookMark.h"
 #include "core/globals.h"
-#include "core/note_binding.h"
+#include "core/reading/note_binding.h"
 #include "driver_client.h"
 #include "core/settings.h"
-#include "feast/frmFeast.h"
-#include "platform/text_box.h"
-#include "reading/main_window.h"
+#include "gui/feast/frmFeast.h"
+#include "gui/platform/text_box.h"
+#include "gui/reading/main_window.h"
 #include "scripted_services.h"
 
 #include <QAction>

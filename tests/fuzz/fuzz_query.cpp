@@ -18,7 +18,7 @@
 #include "core/book_database.h"
 #include "core/criteria.h"
 #include "core/like_pattern.h"
-#include "search/query_text.h"
+#include "core/search/query_text.h"
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
 #include "reference_like.h"
 
-#include "core/utf8.h"
+#include "access/utf8.h"
 
 #include <QChar>
 

@@ -2,7 +2,7 @@
 // A scripted stand-in for the platform seam: records every message and dialog it was asked for
 // and answers from queues, so a test never waits for a person.
 
-#include "platform/services.h"
+#include "gui/platform/services.h"
 
 #include <QImage>
 #include <QList>

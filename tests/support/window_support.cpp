@@ -1,13 +1,13 @@
 #include "window_support.h"
 
-#include "commands/printing.h"
+#include "gui/commands/printing.h"
 #include "core/globals.h"
 #include "core/settings.h"
-#include "feast/frmFeast.h"
-#include "feast/frmFeastSelect.h"
-#include "platform/common_dialog.h"
-#include "platform/print_preview_dialog.h"
-#include "reading/main_window.h"
+#include "gui/feast/frmFeast.h"
+#include "gui/feast/frmFeastSelect.h"
+#include "gui/platform/common_dialog.h"
+#include "gui/platform/print_preview_dialog.h"
+#include "gui/reading/main_window.h"
 
 #include <QApplication>
 #include <QHash>

@@ -1,0 +1,28 @@
+// velathra-convert <Access file> <SQLite file>
+//
+// Converts a book in the Access (Jet) format into an SQLite book. The program starts it in a
+// process of its own, with limits on its memory, time and output, because a damaged or hostile
+// file can crash or stall the parser. It prints one line: "ok <rows>", or the reason the file
+// was refused; the exit status is 0 when the book was written.
+
+#include "access/access_book.h"
+
+#include <csignal>
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    if (argc != 3) {
+        std::fputs("usage: velathra-convert <Access file> <SQLite file>\n", stderr);
+        return 2;
+    }
+    // Past the output limit a write fails (and is reported) rather than killing the process.
+    std::signal(SIGXFSZ, SIG_IGN);
+    const app::AccessConversion result = app::convertAccessFile(argv[1], argv[2]);
+    if (!result.ok) {
+        std::printf("%s\n", result.reason.c_str());
+        return 1;
+    }
+    std::printf("ok %ld\n", result.rows);
+    return 0;
+}

@@ -1,0 +1,128 @@
+#include "core/feast/feast_logic.h"
+
+#include "core/criteria.h"
+#include "core/globals.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace feast {
+
+namespace {
+const QString& crlf = app::kCrLf;
+
+// The table's dates are English; they are read with a fixed list rather than the locale's.
+int monthNumber(const QString& name)
+{
+    static const char* const months[12] = {"January", "February", "March",     "April",   "May",      "June",
+                                           "July",    "August",   "September", "October", "November", "December"};
+    for (int m = 0; m < 12; ++m) {
+        if (name.compare(QLatin1String(months[m]), Qt::CaseInsensitive) == 0)
+            return m + 1;
+    }
+    return 0;
+}
+
+// A null field contributes nothing; a number is written as its plain digits.
+QString fieldText(const QVariant& value)
+{
+    if (!value.isValid() || value.isNull())
+        return QString();
+    return value.toString();
+}
+}  // namespace
+
+QString feastEntry(int i)
+{
+    const app::Globals& g = app::globals();
+    return g.FeastMonthNames[i] + QStringLiteral(" (") + g.FeastMonthDates[i] + QLatin1Char(')');
+}
+
+QStringList feastEntries()
+{
+    QStringList entries;
+    for (int i = 1; i <= app::kFeastCount; ++i)
+        entries << feastEntry(i);
+    return entries;
+}
+
+QDate feastStartDate(int i, int year)
+{
+    const QStringList parts = app::globals().FeastMonthDates[i].split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (parts.size() != 2)
+        return QDate();
+    bool ok = false;
+    const int day = parts.at(1).toInt(&ok);
+    const int month = monthNumber(parts.at(0));
+    if (!ok || month == 0)
+        return QDate();
+    return QDate(year, month, day);
+}
+
+int comingFeast(const QDate& today)
+{
+    int chosen = app::kFeastCount;
+    for (int i = 1; i <= app::kFeastCount; ++i) {
+        const QDate start = feastStartDate(i, today.year());
+        if (!start.isValid())
+            continue;
+        // Every date is taken in this year, so a Feast early next year is not "coming" in
+        // December; the table order lets a later qualifying entry win.
+        const qint64 d = today.daysTo(start);
+        if (d >= 0 && d <= 18)
+            chosen = i;
+    }
+    return chosen;
+}
+
+QString searchSource(const QString& theme)
+{
+    // The theme travels as a literal of the dialect, which the translator binds as a value.
+    return QStringLiteral("SELECT * FROM ") + app::kWholeBook + QStringLiteral(" WHERE ") +
+           app::containsCriterion(QStringLiteral("body"), theme);
+}
+
+QString fewerFoundQuestion(int found, int requested)
+{
+    return QStringLiteral("Only") + QLatin1Char(' ') + QString::number(found) +
+           QStringLiteral(" Writtings were found, while you requested ") + QLatin1Char(' ') +
+           QString::number(requested) + crlf + crlf + QStringLiteral("Continue on?");
+}
+
+QString listEntry(const QVariant& page, const QVariant& body)
+{
+    return QStringLiteral("Page: ") + fieldText(page).trimmed() + QStringLiteral("    ") +
+           fieldText(body).trimmed().left(70) + QStringLiteral("...");
+}
+
+QString composeWriting(const QString& communityName, const QString& feastName, const QVariant& roman,
+                       const QVariant& body, const QVariant& page)
+{
+    return communityName + QStringLiteral("  -  The Feast of ") + feastName + crlf + crlf +
+           fieldText(roman).trimmed() + QStringLiteral("  ") + fieldText(body) + crlf + crlf + app::kBookTitle +
+           QStringLiteral(" p.") + fieldText(page);
+}
+
+QString printFileName(const QString& chosen, int k)
+{
+    if (k <= 1)
+        return chosen;
+    const QFileInfo info(chosen);
+    const QString suffix = info.suffix();
+    const QString stem = suffix.isEmpty() ? info.fileName() : info.completeBaseName();
+    QString name = stem + QLatin1Char('-') + QString::number(k);
+    if (!suffix.isEmpty())
+        name += QLatin1Char('.') + suffix;
+    return info.path() == QLatin1String(".") && !chosen.startsWith(QLatin1String("./")) ? name
+                                                                                       : info.dir().filePath(name);
+}
+
+QString fileContent(const QStringList& writings)
+{
+    QString text;
+    for (const QString& w : writings)
+        text += w + crlf + crlf + kPageBreakMarker + crlf + crlf;
+    return text;
+}
+
+}  // namespace feast

@@ -1,0 +1,350 @@
+#include "core/reading/note_binding.h"
+
+#include "core/book_database.h"
+#include "core/globals.h"
+#include "core/reading/reading_session.h"
+#include "core/reading/page_composition.h"
+
+#include <QLocale>
+#include <QTimer>
+
+namespace app {
+
+namespace {
+
+// What the empty-note rule leaves, or nothing at all: no text of the reader's.
+bool isBlank(const QString& note)
+{
+    return note.isEmpty() || note == QLatin1String(" ");
+}
+
+bool isBreak(QChar c)
+{
+    return c == QLatin1Char('\r') || c == QLatin1Char('\n');
+}
+
+QString withCrLf(const QString& text)
+{
+    QString t = text;
+    t.replace(kCrLf, QStringLiteral("\n"));
+    t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    t.replace(QLatin1Char('\n'), kCrLf);
+    return t;
+}
+
+// A note another program saved meanwhile may be changed again while this one writes; after a few
+// rounds the write is given up as a failure, to be tried again later.
+constexpr int kReplaceAttempts = 4;
+
+}  // namespace
+
+const QString& NoteBinding::conflictSeparator()
+{
+    static const QString line = QStringLiteral(
+        "---------- the note above was saved elsewhere while the text below was typed ----------");
+    return line;
+}
+
+NoteBinding::NoteBinding(ReadingSession& session)
+    : QObject(&session), m_session(session), m_timer(new QTimer(this)), m_longestWait(new QTimer(this))
+{
+    m_timer->setObjectName(QStringLiteral("tmrNoteWrite"));
+    m_timer->setSingleShot(true);
+    m_timer->setInterval(kWriteDelayMs);
+    connect(m_timer, &QTimer::timeout, this, [this] { write(Occasion::Typing); });
+    m_longestWait->setObjectName(QStringLiteral("tmrNoteLongestWait"));
+    m_longestWait->setSingleShot(true);
+    m_longestWait->setInterval(kWriteDelayMs);
+    connect(m_longestWait, &QTimer::timeout, this, [this] { write(Occasion::Typing); });
+}
+
+void NoteBinding::setPane(NotePane* pane)
+{
+    m_pane = pane;
+}
+
+bool NoteBinding::fitsPane(const QString& note)
+{
+    if (note.size() > kPaneNoteLimit)
+        return false;
+    qsizetype line = 0;
+    for (const QChar c : note) {
+        if (isBreak(c))
+            line = 0;
+        else if (++line > kPaneLineLimit)
+            return false;
+    }
+    return true;
+}
+
+QString NoteBinding::paneExcerpt(const QString& note)
+{
+    // The longest beginning that the pane could edit.
+    const qsizetype most = qMin(note.size(), kPaneNoteLimit);
+    qsizetype end = 0;
+    qsizetype line = 0;
+    for (; end < most; ++end) {
+        if (isBreak(note.at(end)))
+            line = 0;
+        else if (++line > kPaneLineLimit)
+            break;
+    }
+    if (end > 0 && note.at(end - 1).isHighSurrogate())
+        --end;
+    const QLocale numbers(QLocale::English);
+    return note.left(end) + kCrLf + kCrLf + QString(17, QLatin1Char('-')) + kCrLf +
+           QStringLiteral("This note is too long for the note pane: it holds %1 characters, and the pane can "
+                          "edit a note of up to %2 characters in lines of up to %3. Only its beginning is shown "
+                          "above, and it cannot be changed here; the whole note is kept in the book as it is.")
+               .arg(numbers.toString(note.size()), numbers.toString(kPaneNoteLimit),
+                    numbers.toString(kPaneLineLimit));
+}
+
+void NoteBinding::paneEdited()
+{
+    if (m_loading || m_rowId < 0 || !m_editable)
+        return;
+    // The longest wait runs from the first change that no write has covered yet.
+    if (!m_dirty || !m_longestWait->isActive())
+        m_longestWait->start();
+    m_dirty = true;
+    m_timer->start();
+}
+
+void NoteBinding::applyEmptyNoteRule()
+{
+    if (!m_pane || !m_pane->isEmpty())
+        return;
+    // The space must never take the place of a note saved meanwhile by another program.
+    refresh();
+    if (m_pane->isEmpty())
+        m_pane->setText(QStringLiteral(" "));
+}
+
+void NoteBinding::refresh()
+{
+    if (m_dirty || !m_pane || !m_session.hasRecords() || m_rowId < 0 || m_session.flags().RecordWalkActive)
+        return;
+    RecordSet& records = m_session.records();
+    try {
+        const qint64 version = records.dataVersion();
+        if (version == m_version)
+            return;
+        const QString stored = records.storedNote(m_rowId);
+        if (stored != m_loaded)
+            load(stored);
+        m_version = version;
+    } catch (const std::exception&) {
+        // The pane keeps what it shows; the write compares with the file anyway.
+    }
+}
+
+bool NoteBinding::writePending()
+{
+    return write(Occasion::Movement);
+}
+
+QString NoteBinding::noteText() const
+{
+    if (m_pane && m_editable)
+        return m_pane->text();
+    return withCrLf(m_loaded);
+}
+
+QString NoteBinding::placeName() const
+{
+    if (!m_roman.isEmpty())
+        return QStringLiteral("section ") + m_roman;
+    if (!m_page.isEmpty())
+        return QStringLiteral("the unnumbered section on page ") + m_page;
+    return QStringLiteral("this section");
+}
+
+void NoteBinding::load(const QString& note)
+{
+    m_loading = true;
+    m_loaded = note;
+    // Not known yet: the first refresh reads the note once to learn it.
+    m_version = -1;
+    m_editable = fitsPane(note);
+    m_pane->setReadOnly(!m_editable);
+    m_pane->setText(m_editable ? note : paneExcerpt(note));
+    m_loading = false;
+}
+
+void NoteBinding::show(const QString& text, int caretFromEnd)
+{
+    load(text);
+    if (m_editable && caretFromEnd >= 0)
+        m_pane->setCaret(qMax(0, int(m_pane->text().size()) - caretFromEnd));
+}
+
+bool NoteBinding::write(Occasion occasion)
+{
+    BookDatabase* database = m_session.database();
+    if (occasion == Occasion::Typing) {
+        // A page being composed is not interrupted (a message box of a walk runs its own event
+        // loop); the note is written once the walk is over.
+        if (m_session.flags().RecordWalkActive) {
+            m_timer->start();
+            return false;
+        }
+    }
+    // Whatever asked for this write, it covers the keystrokes the timers were waiting on.
+    m_timer->stop();
+    m_longestWait->stop();
+    if (!m_dirty || !m_pane || !m_session.hasRecords() || m_rowId < 0)
+        return true;
+    // Nothing is written into a book before the check of the whole file has passed (see
+    // ReadingSession::ensureBookChecked); a damaged book is refused there, and the note stays in
+    // the pane, still marked changed.
+    if (!m_session.ensureBookChecked())
+        return false;
+    // The reader typing on while the file keeps refusing is told once, not at every pause; a
+    // movement and the end of the program still tell. A write made while typing waits only a
+    // moment for another program's lock, so that the pane never stalls under the reader's
+    // fingers; the movement and the end wait the whole busy timeout.
+    const bool typing = occasion == Occasion::Typing;
+    const bool tellFailure = !typing || !m_failed;
+    if (typing && database)
+        database->setBusyTimeout(kTypingBusyTimeoutMs);
+    const QString typed = m_pane->text();
+    const int caretFromEnd = int(typed.size()) - m_pane->caret();
+
+    // The note is replaced only if the file still holds the note the pane was loaded with. If
+    // another program saved a different one meanwhile, nothing of either side is lost.
+    enum class Outcome { Written, TheirsShown, TheirsKept, Joined };
+    Outcome outcome = Outcome::Written;
+    QString target = typed;
+    QString expected = m_loaded;
+    bool written = false;
+    QString failure;
+    RecordSet& records = m_session.records();
+    try {
+        for (int attempt = 0; attempt < kReplaceAttempts && !written; ++attempt) {
+            const RecordSet::NoteReplacement replacement = records.replaceNote(m_rowId, target, expected);
+            if (replacement.replaced) {
+                written = true;
+                break;
+            }
+            const QString& theirs = replacement.stored;
+            expected = theirs;
+            if (theirs == typed || isBlank(typed)) {
+                // Nothing was typed here that keeping their note would lose: a blank the
+                // empty-note rule put into an empty pane, the same text, or a note cleared here.
+                // Theirs stays; a reader who cleared a note of their own is told why it is back.
+                target = theirs;
+                written = true;
+                outcome = isBlank(m_loaded) || isBlank(theirs) || theirs == typed ? Outcome::TheirsShown
+                                                                                  : Outcome::TheirsKept;
+            } else if (isBlank(theirs)) {
+                // They cleared the note; the text typed here loses nothing of theirs.
+                target = typed;
+                outcome = Outcome::Written;
+            } else {
+                target = theirs + kCrLf + conflictSeparator() + kCrLf + typed;
+                outcome = Outcome::Joined;
+            }
+        }
+        if (!written)
+            failure = QStringLiteral("Another program kept changing the note of ") + placeName() +
+                      QStringLiteral(" while this one was saving it.");
+        else
+            m_version = records.dataVersion();
+    } catch (const std::exception& e) {
+        written = false;
+        failure = QString::fromUtf8(e.what());
+    }
+    if (typing && database)
+        database->setBusyTimeout(BookDatabase::kBusyTimeout);
+    if (written) {
+        m_dirty = false;
+        m_failed = false;
+        m_loaded = target;
+        // The pane shows what the file holds now.
+        if (target != typed)
+            show(target, outcome == Outcome::Joined ? caretFromEnd : -1);
+        const QString place = placeName();
+        if (outcome == Outcome::Joined)
+            emit notice({QStringLiteral("While you were typing the note of ") + place +
+                             QStringLiteral(", another program (a second copy of Velathra, perhaps) saved a "
+                                            "different note for it.") +
+                             kCrLf + kCrLf +
+                             QStringLiteral("Nothing is lost: the note of ") + place +
+                             QStringLiteral(" now holds both, first the note saved by the other program, then "
+                                            "the line \"") +
+                             conflictSeparator() +
+                             QStringLiteral("\", then the text you typed here. The note pane shows it whenever ") +
+                             place + QStringLiteral(" is at the top of the page; keep what you want of each."),
+                         kBookTitle, NoticeIcon::Information});
+        else if (outcome == Outcome::TheirsKept)
+            emit notice({QStringLiteral("While you were clearing the note of ") + place +
+                             QStringLiteral(", another program (a second copy of Velathra, perhaps) saved a "
+                                            "different note for it.") +
+                             kCrLf + kCrLf +
+                             QStringLiteral("That note is kept. The note pane shows it whenever ") + place +
+                             QStringLiteral(" is at the top of the page."),
+                         kBookTitle, NoticeIcon::Information});
+        return true;
+    }
+    // The note stays in the pane, still marked as changed and still belonging to its own section,
+    // so nothing typed is lost; the reading position moves on regardless.
+    m_failed = true;
+    if (tellFailure)
+        emit notice({QStringLiteral("Your note could not be saved.") + kCrLf + kCrLf + failure + kCrLf + kCrLf +
+                         QStringLiteral("The note stays in the note pane. Saving it is tried again when you move "
+                                        "to another page and when you close the program."),
+                     kBookTitle, NoticeIcon::Exclamation});
+    return false;
+}
+
+void NoteBinding::beforeMove()
+{
+    // A page composition walks several rows, each a movement of its own. After a refused write
+    // the walk's steps do not try again: the reader would get one message (and one wait for a
+    // lock) per section. The next movement outside a walk retries.
+    if (m_failed && m_session.flags().RecordWalkActive)
+        return;
+    writePending();
+}
+
+void NoteBinding::afterMove()
+{
+    // While a walk is in progress the current row is only passing by; the pane keeps the note
+    // of the first section of the page, to which the walk returns.
+    if (m_session.flags().RecordWalkActive || !m_pane || !m_session.hasRecords())
+        return;
+    // A note that could not be written is kept in the pane rather than replaced.
+    if (m_dirty)
+        return;
+    RecordSet& records = m_session.records();
+    const qint64 rowid = records.currentRowId();
+    // A search that found nothing has not moved (a page jump probes up to eleven pages so).
+    if (rowid == m_rowId && rowid >= 0 && records.followsSearch() && records.NoMatch())
+        return;
+    QString note;
+    QString roman;
+    QString page;
+    bool readable = rowid >= 0;
+    if (readable) {
+        try {
+            note = records.field(QStringLiteral("note")).toString();
+            roman = records.field(QStringLiteral("roman")).toString();
+            page = reading::fieldText(records.field(QStringLiteral("page")));
+        } catch (const std::exception&) {
+            readable = false;
+        }
+    }
+    // The same section with the same note: the pane, its caret and its scrolling stay. A note
+    // another program saved meanwhile is shown now, before the reader types over it.
+    if (rowid == m_rowId && rowid >= 0 && readable && note == m_loaded)
+        return;
+    // A note that cannot be read is not bound: an empty pane written back would overwrite
+    // whatever the record holds. An empty record set has no note to show.
+    m_rowId = readable ? rowid : -1;
+    m_roman = roman;
+    m_page = page;
+    load(note);
+}
+
+}  // namespace app

@@ -1,0 +1,53 @@
+#include "gui/platform/units.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+#include <cmath>
+
+namespace platform {
+
+double pixelScale()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const double dpi = screen ? screen->logicalDotsPerInch() : 96.0;
+    return dpi > 0 ? dpi / 96.0 : 1.0;
+}
+
+int twipsToPixels(double twips)
+{
+    return static_cast<int>(std::lround(twips / 15.0 * pixelScale()));
+}
+
+double pixelsToTwips(int pixels)
+{
+    return pixels * 15.0 / pixelScale();
+}
+
+void placeTwips(QWidget* control, double left, double top, double width, double height)
+{
+    control->setGeometry(twipsToPixels(left), twipsToPixels(top), twipsToPixels(width), twipsToPixels(height));
+}
+
+bool fitOuterSize(QWidget* window, double widthTwips, double heightTwips)
+{
+    const QSize frame = window->frameGeometry().size() - window->geometry().size();
+    const QSize inner = QSize(twipsToPixels(widthTwips), twipsToPixels(heightTwips)) - frame;
+    if (inner == window->size())
+        return false;
+    window->resize(inner);
+    return true;
+}
+
+QColor colorFromPacked(qint32 packed)
+{
+    const quint32 v = static_cast<quint32>(packed);
+    return QColor(int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF));
+}
+
+qint32 packedFromColor(const QColor& color)
+{
+    return qint32(quint32(color.red()) | (quint32(color.green()) << 8) | (quint32(color.blue()) << 16));
+}
+
+}  // namespace platform

@@ -1,0 +1,33 @@
+#include "gui/reading/main_window.h"
+
+#include "core/globals.h"
+#include "core/bookmarks/bookmark_slots.h"
+
+#include <QAction>
+
+void frmMain::setupBookmarkMenu()
+{
+    connect(mnuBookMark[0], &QAction::triggered, this, [this] { showAddBookmark(); });
+    connect(mnuBookMark[1], &QAction::triggered, this, [this] { showEditBookmarks(); });
+    for (int s = 0; s < bookmarks::kReaderSlots; ++s) {
+        connect(mnuBookMark[bookmarks::kFirstSlotItem + s], &QAction::triggered, this,
+                [this, s] { m_session->jumpToBookmark(app::globals().BookmarkSlots[s].BookMarkID); });
+    }
+}
+
+void frmMain::CreateMenu()
+{
+    const auto& table = app::globals().BookmarkSlots;
+    for (int s = 0; s < bookmarks::kReaderSlots; ++s) {
+        QAction* item = mnuBookMark[bookmarks::kFirstSlotItem + s];
+        item->setText(QString());
+        item->setVisible(false);
+    }
+    for (int s = 0; s < bookmarks::kReaderSlots; ++s) {
+        if (!bookmarks::isInMenu(table[s]))
+            continue;
+        QAction* item = mnuBookMark[bookmarks::kFirstSlotItem + s];
+        item->setText(bookmarks::menuCaption(table[s]));
+        item->setVisible(true);
+    }
+}

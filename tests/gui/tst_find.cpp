@@ -1,0 +1,334 @@
+// The find tool of the reading window: the matching rules on the page and in the book, the walk
+// through the occurrences of one page before the book moves, the ends of the book, the reader's
+// quotes and pattern characters, the Enter key, and a failing book.
+
+#include "core/globals.h"
+#include "core/settings.h"
+#include "gui/platform/text_box.h"
+#include "gui/reading/main_window.h"
+#include "scripted_services.h"
+#include "test_support.h"
+#include "window_support.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <memory>
+#include <sqlite3.h>
+
+using testing::FixtureRow;
+
+namespace {
+
+const QString kNoMoreText = QStringLiteral("No more text found with your attributes.");
+const QString kNoMoreParagraphs = QStringLiteral("There were no more paragraphs found containing your search text.");
+
+enum Button { Next = 0, Previous = 1, First = 2, Last = 3 };
+
+QList<FixtureRow> bookOf(const QStringList& bodies)
+{
+    QList<FixtureRow> rows;
+    int i = 0;
+    for (const QString& body : bodies) {
+        ++i;
+        rows.append({i, QString::number(i), i, body, QVariant()});
+    }
+    return rows;
+}
+
+}  // namespace
+
+class FindTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<testing::ScriptedServices> services;
+    std::unique_ptr<frmMain> w;
+
+    bool open(const QStringList& bodies, int perPage)
+    {
+        testing::makeFixtureBook(testing::workBookPath(), bookOf(bodies));
+        w = testing::startMainWindow(
+            [perPage] { app::globals().CurrentSettings.ParagraphsPerPage = qint16(perPage); });
+        return w != nullptr;
+    }
+    int currentId() const { return w->records().field(QStringLiteral("ID")).toInt(); }
+    void goToId(int id)
+    {
+        w->records().FindFirst(QStringLiteral("ID = %1").arg(id));
+        QCOMPARE(currentId(), id);
+    }
+    void click(int button)
+    {
+        auto* b = w->findChild<QPushButton*>(QStringLiteral("cmdFind_%1").arg(button));
+        QVERIFY(b);
+        QTest::mouseClick(b, Qt::LeftButton);
+    }
+    void setFind(const QString& text, bool wholeWord = false)
+    {
+        w->txtFind->setText(text);
+        w->optFind[wholeWord ? 0 : 1]->setChecked(true);
+    }
+    // The selection as the text box counts it, and as the editor shows it on the screen.
+    void checkSelection(int start, const QString& text)
+    {
+        QCOMPARE(w->txtMain->selStart(), start);
+        QCOMPARE(w->txtMain->selText(), text);
+        QCOMPARE(w->txtMain->textCursor().selectedText(), text);
+    }
+
+private slots:
+    void initTestCase() { frmMain::setEndProgramHook([] {}); }
+    void init() { services = std::make_unique<testing::ScriptedServices>(); }
+    void cleanup()
+    {
+        w.reset();
+        services.reset();
+    }
+
+    void controlsOfTheFrame()
+    {
+        QVERIFY(open({QStringLiteral("Only section.")}, 1));
+        const char* captions[4] = {"&Next", "&Previous", "&First", "&Last"};
+        for (int i = 0; i < 4; ++i) {
+            auto* b = w->findChild<QPushButton*>(QStringLiteral("cmdFind_%1").arg(i));
+            QVERIFY(b);
+            QCOMPARE(b->text(), QString::fromLatin1(captions[i]));
+            QVERIFY(!b->isDefault());
+        }
+        // Screen order left to right: Previous, Next, First, Last.
+        QVERIFY(w->cmdFind[Previous]->x() < w->cmdFind[Next]->x());
+        QVERIFY(w->cmdFind[Next]->x() < w->cmdFind[First]->x());
+        QVERIFY(w->cmdFind[First]->x() < w->cmdFind[Last]->x());
+        QVERIFY(w->optFind[1]->isChecked());
+        QVERIFY(w->txtFind->text().isEmpty());
+    }
+
+    void onlySpacesAsksForText()
+    {
+        QVERIFY(open({QStringLiteral("alpha"), QStringLiteral("beta")}, 1));
+        const QString page = w->txtMain->text();
+        setFind(QStringLiteral("   "));
+        click(First);
+        QCOMPARE(services->messageTexts(), QStringList{QStringLiteral("Please enter some text to first look for.")});
+        QCOMPARE(services->messages.first().title, QStringLiteral("Velathra"));
+        QCOMPARE(services->messages.first().icon, platform::Icon::Information);
+        QCOMPARE(currentId(), 1);
+        QCOMPARE(w->txtMain->text(), page);
+    }
+
+    void wholeWordNeedsBlanksOnBothSides()
+    {
+        QVERIFY(open({QStringLiteral("love opens this section."), QStringLiteral("They spoke of love, and more."),
+                      QStringLiteral("The end is love."), QStringLiteral("And love is here."),
+                      QStringLiteral("Nothing more.")},
+                     1));
+        setFind(QStringLiteral("  love "), true);
+        click(First);
+        QCOMPARE(services->messageTexts(), QStringList());
+        QCOMPARE(currentId(), 4);
+        QCOMPARE(w->txtFind->text(), QStringLiteral(" love "));
+        checkSelection(3, QStringLiteral(" love "));
+
+        // Trimmed before the blanks are added again: they do not pile up.
+        click(Last);
+        QCOMPARE(w->txtFind->text(), QStringLiteral(" love "));
+        QCOMPARE(currentId(), 4);
+
+        click(Next);
+        QCOMPARE(services->messageTexts(), (QStringList{kNoMoreText, kNoMoreParagraphs}));
+        QCOMPARE(currentId(), 4);
+        services->clear();
+        click(Previous);
+        QCOMPARE(services->messageTexts(), (QStringList{kNoMoreText, kNoMoreParagraphs}));
+        QCOMPARE(currentId(), 4);
+    }
+
+    void anyPartAtTheStartOfThePageIsNotSelected()
+    {
+        QVERIFY(open({QStringLiteral("Plain."), QStringLiteral("love opens this section.")}, 1));
+        setFind(QStringLiteral("love"));
+        click(First);
+        QCOMPARE(currentId(), 2);
+        QCOMPARE(w->txtMain->selLength(), 0);
+        QCOMPARE(w->txtMain->selStart(), 0);
+    }
+
+    void letterCaseIsIgnored_data()
+    {
+        QTest::addColumn<QString>("find");
+        QTest::newRow("capitals") << QStringLiteral("LOVE");
+        QTest::newRow("mixed") << QStringLiteral("lOvE");
+        QTest::newRow("small") << QStringLiteral("love");
+    }
+    void letterCaseIsIgnored()
+    {
+        QFETCH(QString, find);
+        QVERIFY(open({QStringLiteral("Nothing here."), QStringLiteral("Of Love and more."),
+                      QStringLiteral("Of LOVE again.")},
+                     1));
+        setFind(find);
+        click(First);
+        QCOMPARE(currentId(), 2);
+        checkSelection(3, QStringLiteral("Love"));
+        click(Last);
+        QCOMPARE(currentId(), 3);
+        checkSelection(3, QStringLiteral("LOVE"));
+    }
+
+    void nextWalksThePageThenMoves()
+    {
+        // Line breaks inside and between the sections: every position counts CR LF as two.
+        QVERIFY(open({QStringLiteral("one\r\nalpha two\r\n\r\nALPHA"), QStringLiteral("three alpha"),
+                      QStringLiteral("none here"), QStringLiteral("four alpha"), QStringLiteral("nothing")},
+                     2));
+        setFind(QStringLiteral("alpha"));
+        click(First);
+        QCOMPARE(currentId(), 1);
+        checkSelection(5, QStringLiteral("alpha"));
+
+        click(Next);
+        QCOMPARE(currentId(), 1);
+        checkSelection(18, QStringLiteral("ALPHA"));
+        click(Next);
+        QCOMPARE(currentId(), 1);
+        checkSelection(33, QStringLiteral("alpha"));
+
+        // Nothing further on the page: the book moves to the next section after the first one
+        // shown, although that section was on the page already.
+        click(Next);
+        QCOMPARE(currentId(), 2);
+        QVERIFY(w->txtMain->text().startsWith(QStringLiteral("three alpha\r\n\r\nnone here")));
+        checkSelection(6, QStringLiteral("alpha"));
+
+        click(Next);
+        QCOMPARE(currentId(), 4);
+        checkSelection(5, QStringLiteral("alpha"));
+        QCOMPARE(services->messageTexts(), QStringList());
+
+        const QString page = w->txtMain->text();
+        click(Next);
+        QCOMPARE(services->messageTexts(), (QStringList{kNoMoreText, kNoMoreParagraphs}));
+        QCOMPARE(services->messages.at(1).title, QStringLiteral("Pellucan"));
+        QCOMPARE(currentId(), 4);
+        QCOMPARE(w->txtMain->text(), page);
+    }
+
+    void notePaneFollowsTheSectionFound()
+    {
+        QVERIFY(open({QStringLiteral("first"), QStringLiteral("second target"), QStringLiteral("third")}, 1));
+        w->records().writeNote(w->records().currentRowId() + 1, QStringLiteral("note of two"));
+        setFind(QStringLiteral("target"));
+        click(First);
+        QCOMPARE(currentId(), 2);
+        QCOMPARE(w->txtNote->text(), QStringLiteral("note of two"));
+    }
+
+    void nextFromTheStartOfThePageSkipsIt()
+    {
+        QVERIFY(open({QStringLiteral("grace at the start, grace again"), QStringLiteral("plain"),
+                      QStringLiteral("more grace")},
+                     2));
+        // The caret stands at the start of the page: no occurrence is current on it.
+        setFind(QStringLiteral("grace"));
+        w->txtMain->select(0, 0);
+        click(Next);
+        QCOMPARE(currentId(), 3);
+        checkSelection(5, QStringLiteral("grace"));
+    }
+
+    void noWrapAround_data()
+    {
+        QTest::addColumn<int>("startId");
+        QTest::addColumn<int>("button");
+        QTest::newRow("next after the last") << 3 << int(Next);
+        QTest::newRow("previous before the first") << 1 << int(Previous);
+    }
+    void noWrapAround()
+    {
+        QFETCH(int, startId);
+        QFETCH(int, button);
+        QVERIFY(open({QStringLiteral("grace one"), QStringLiteral("plain"), QStringLiteral("grace two"),
+                      QStringLiteral("plain again")},
+                     1));
+        setFind(QStringLiteral("grace"));
+        goToId(startId);
+        const QString page = w->txtMain->text();
+        click(button);
+        QCOMPARE(services->messageTexts(), (QStringList{kNoMoreText, kNoMoreParagraphs}));
+        QCOMPARE(currentId(), startId);
+        QCOMPARE(w->txtMain->text(), page);
+    }
+
+    void readerTextKeepsQuotesAndPatterns_data()
+    {
+        QTest::addColumn<QString>("find");
+        QTest::addColumn<int>("expectedId");
+        QTest::newRow("apostrophe") << QStringLiteral("Lord's") << 3;
+        QTest::newRow("double quotes") << QStringLiteral("\"peace\"") << 4;
+        QTest::newRow("question mark") << QStringLiteral("l?ve") << 5;
+        QTest::newRow("hash") << QStringLiteral("room #b") << 6;
+        QTest::newRow("brackets") << QStringLiteral("[lm]ight") << 7;
+        QTest::newRow("star") << QStringLiteral("said*twice") << 4;
+        // Written as if to close the literal: still only a text, found nowhere.
+        QTest::newRow("injection") << QStringLiteral("x' OR body LIKE '*") << 1;
+    }
+    void readerTextKeepsQuotesAndPatterns()
+    {
+        QFETCH(QString, find);
+        QFETCH(int, expectedId);
+        QVERIFY(open({QStringLiteral("plain words"), QStringLiteral("the Lords day"),
+                      QStringLiteral("the Lord's day"), QStringLiteral("he said \"peace\" twice"),
+                      QStringLiteral("we love and live"), QStringLiteral("room 7b here"),
+                      QStringLiteral("might and light")},
+                     1));
+        setFind(find);
+        click(First);
+        QCOMPARE(currentId(), expectedId);
+        if (expectedId == 1)
+            QCOMPARE(services->messageTexts(), (QStringList{kNoMoreText, kNoMoreParagraphs}));
+        else
+            QCOMPARE(services->messageTexts(), QStringList());
+    }
+
+    void enterLeavesTheCaretAtTheOccurrence()
+    {
+        QVERIFY(open({QStringLiteral("begin"), QStringLiteral("the word grace"), QStringLiteral("and\r\ngrace")}, 1));
+        w->txtFind->setFocus();
+        QTest::keyClicks(w->txtFind, QStringLiteral("grace"));
+        QTest::keyClick(w->txtFind, Qt::Key_Return);
+        QCOMPARE(currentId(), 2);
+        QCOMPARE(w->txtMain->selStart(), 9);
+        QCOMPARE(w->txtMain->selLength(), 0);
+
+        // The caret, not a selection, is where the next search starts from.
+        QTest::keyClick(w->txtFind, Qt::Key_Return);
+        QCOMPARE(currentId(), 3);
+        QCOMPARE(w->txtMain->selStart(), 5);
+        QCOMPARE(w->txtMain->selLength(), 0);
+        QCOMPARE(services->messageTexts(), QStringList());
+    }
+
+    void aFailingBookIsReportedWithItsDescription()
+    {
+        QVERIFY(open({QStringLiteral("alpha"), QStringLiteral("beta")}, 1));
+        setFind(QStringLiteral("beta"));
+        testing::renameTable("tblMain", "tblAway");
+        click(First);
+        testing::renameTable("tblAway", "tblMain");
+        QCOMPARE(services->messages.size(), 1);
+        QVERIFY2(services->messages.first().text.contains(QStringLiteral("no such table")),
+                 qPrintable(services->messages.first().text));
+        QCOMPARE(services->messages.first().title, QStringLiteral("Pellucan"));
+        QCOMPARE(currentId(), 1);
+
+        // The book reads on once the file is whole again.
+        services->clear();
+        click(First);
+        QCOMPARE(currentId(), 2);
+        QCOMPARE(services->messageTexts(), QStringList());
+    }
+};
+
+VELATHRA_TEST_MAIN(FindTest)
+#include "tst_find.moc"

@@ -1,0 +1,464 @@
+// The section list and the page dialog: where each jump lands, the pages tried when the page
+// asked for is empty, the range check of typed pages, and the rules of the query mode, the
+// program's own selections and the dialog that keeps the activation.
+
+#include "test_support.h"
+#include "window_support.h"
+#include "scripted_services.h"
+
+#include "core/globals.h"
+#include "core/settings.h"
+#include "gui/commands/frmGoto.h"
+#include "gui/platform/text_box.h"
+#include "gui/platform/units.h"
+#include "gui/reading/main_window.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <memory>
+
+using testing::FixtureRow;
+
+namespace {
+
+// Pages 57, 58 and 100 to 110 have no section; page 12 has two. Every row's body names its page.
+QList<FixtureRow> bookRows()
+{
+    QList<FixtureRow> rows;
+    int id = 0;
+    for (int page = 1; page <= app::kPageCount; ++page) {
+        if (page == 57 || page == 58 || (page >= 100 && page <= 110))
+            continue;
+        const int count = page == 12 ? 2 : 1;
+        for (int c = 0; c < count; ++c) {
+            ++id;
+            rows.append({id, id <= app::kSectionCount ? QVariant(QString::number(id)) : QVariant(), page,
+                         QStringLiteral("Section %1 on page %2.").arg(id).arg(page), QVariant()});
+        }
+    }
+    return rows;
+}
+
+struct MainDeleter {
+    void operator()(frmMain* w) const { delete w; }
+};
+using MainPtr = std::unique_ptr<frmMain, MainDeleter>;
+
+MainPtr openMainWindow()
+{
+    testing::makeFixtureBook(testing::workBookPath(), bookRows());
+    return MainPtr(testing::startMainWindow().release());
+}
+
+int currentId(frmMain* w)
+{
+    return w->records().field(QStringLiteral("ID")).toInt();
+}
+
+int currentPage(frmMain* w)
+{
+    return w->records().field(QStringLiteral("page")).toInt();
+}
+
+frmGoto* openPageDialog(frmMain* w)
+{
+    w->showGotoPage();
+    return w->findChild<frmGoto*>(QStringLiteral("frmGoto"));
+}
+
+void typePage(frmGoto* dialog, const QString& text)
+{
+    QLineEdit* edit = dialog->cmbPage->lineEdit();
+    edit->clear();
+    QTest::keyClicks(edit, text);
+}
+
+// Moves the book to a known place through the page dialog, so that a jump that must not move
+// anything has something to keep.
+bool startAtPage(frmMain* w, int page)
+{
+    QPointer<frmGoto> dialog = openPageDialog(w);
+    if (!dialog)
+        return false;
+    typePage(dialog, QString::number(page));
+    dialog->cmdGoto[0]->click();
+    // A closed window goes at the next turn of the event loop; the next request makes a new one.
+    if (!QTest::qWaitFor([&] { return dialog.isNull(); }))
+        return false;
+    return currentPage(w) == page;
+}
+
+const QString kRangeMessage = QStringLiteral("Please enter or choose a number between 1 and 320");
+const QString kQueryRefusal =
+    QStringLiteral("You can't use this tool in a query. Press the UnQuery button if need be.");
+
+}  // namespace
+
+class tst_Navigation : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { frmMain::setEndProgramHook([] {}); }
+    void leadingNumber_data();
+    void leadingNumber();
+
+    void pageDialogAsItOpens();
+    void pageJumpWidensToTheNextPageWithASection();
+    void pageJumpThroughElevenEmptyPagesChangesNothing();
+    void rangeMessage_data();
+    void rangeMessage();
+    void acceptedPages_data();
+    void acceptedPages();
+    void typedPageWithBlanksAndEnter();
+    void cancelAndEscapeCloseWithoutMoving();
+    void pageDialogDuringQuerySearchesTheQueryResult();
+    void deactivationBeepsAndTakesTheActivationBack();
+
+    void sectionListJumps();
+    void sectionListSilentWhileListsUpdating();
+    void sectionListRefusesDuringQuery();
+};
+
+void tst_Navigation::leadingNumber_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("value");
+    QTest::newRow("empty") << QString() << 0.0;
+    QTest::newRow("blanks") << QStringLiteral("   ") << 0.0;
+    QTest::newRow("letters") << QStringLiteral("abc") << 0.0;
+    QTest::newRow("plain") << QStringLiteral("57") << 57.0;
+    QTest::newRow("blanks around") << QStringLiteral("  12  ") << 12.0;
+    QTest::newRow("tab before") << QStringLiteral("\t9") << 9.0;
+    QTest::newRow("trailing text") << QStringLiteral("12abc") << 12.0;
+    QTest::newRow("negative") << QStringLiteral("-3") << -3.0;
+    QTest::newRow("plus sign") << QStringLiteral("+8") << 8.0;
+    QTest::newRow("fraction") << QStringLiteral("12.5") << 12.5;
+    QTest::newRow("leading point") << QStringLiteral(".5") << 0.5;
+    QTest::newRow("exponent") << QStringLiteral("3e2") << 300.0;
+    QTest::newRow("exponent without digits") << QStringLiteral("12e") << 12.0;
+    QTest::newRow("blank inside") << QStringLiteral("1 2") << 1.0;
+    QTest::newRow("sign alone") << QStringLiteral("-") << 0.0;
+}
+
+void tst_Navigation::leadingNumber()
+{
+    QFETCH(QString, text);
+    QFETCH(double, value);
+    QCOMPARE(commands::leadingNumber(text), value);
+}
+
+void tst_Navigation::pageDialogAsItOpens()
+{
+    testing::ScriptedServices services;
+    MainPtr w = openMainWindow();
+    QVERIFY(w);
+    frmGoto* dialog = openPageDialog(w.get());
+    QVERIFY(dialog);
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("Go to page..."));
+    QVERIFY(!dialog->isModal());
+    QCOMPARE(dialog->frameGeometry().width(), platform::twipsToPixels(2580));
+    QCOMPARE(dialog->frameGeometry().height(), platform::twipsToPixels(1230));
+    QComboBox* box = dialog->findChild<QComboBox*>(QStringLiteral("cmbPage"));
+    QCOMPARE(box, dialog->cmbPage);
+    QVERIFY(box->isEditable());
+    QCOMPARE(box->count(), 320);
+    QCOMPARE(box->itemText(0), QStringLiteral("1"));
+    QCOMPARE(box->itemText(319), QStringLiteral("320"));
+    QCOMPARE(box->currentText(), QStringLiteral("1"));
+    QCOMPARE(box->accessibleName(), QStringLiteral("Page number"));
+    auto* go = dialog->findChild<QPushButton*>(QStringLiteral("cmdGoto_0"));
+    auto* cancel = dialog->findChild<QPushButton*>(QStringLiteral("cmdGoto_1"));
+    QVERIFY(go && cancel);
+    QCOMPARE(go->text(), QStringLiteral("&Go!"));
+    QCOMPARE(cancel->text(), QStringLiteral("&Cancel"));
+    QVERIFY(go->isDefault());
+    QVERIFY(go->geometry().right() < cancel->geometry().left());
+    QVERIFY(box->geometry().bottom() < go->geometry().top());
+
+    // A second request brings the open dialog forward instead of making another.
+    w->showGotoPage();
+    QCOMPARE(w->findChildren<frmGoto*>().size(), 1);
+}
+
+void tst_Navigation::pageJumpWidensToTheNextPageWithASection()
+{
+    testing::ScriptedServices services;
+    MainPtr w = openMainWindow();
+    QVERIFY(w);
+    QPointer<frmGoto> dialog = openPageDialog(w.get());
+    QVERIFY(dialog);
+    typePage(dialog, QStringLiteral("57"));
+    dialog->cmdGoto[0]->click();
+
+    QCOMPARE(currentPage(w.get()), 59);
+    QVERIFY(w->txtMain->text().startsWith(QStringLiteral("Section %1 on page 59.").arg(currentId(w.get()))));
+    // The empty pages tried on the way report nothing.
+    QVERIFY2(services.messages.isEmpty(), qPrintable(services.messageTexts().join(QLatin1Char('|'))));
+    QVERIFY(!w->session().flags().PageJumpActive);
+    QTRY_VERIFY(dialog.isNull());
+}
+
+void tst_Navigation::pageJumpThroughElevenEmptyPagesChangesNothing()
+{
+    testing::ScriptedServices services;
+    MainPtr w = openMainWindow();
+    QVERIFY(w);
+    QVERIFY(startAtPage(w.get(), 30));
+    const int before = currentId(w.get());
+    const QString page = w->txtMain->text();
+
+    // Pages 100 to 110 are empty; page 111, the twelfth, is not tried.
+    QPointer<frmGoto> dialog = openPageDialog(w.get());
+    QVERIFY(dialog);
+    typePage(dialog, QStringLiteral("100"));
+    dialog->cmdGoto[0]->click();
+
+    QCOMPARE(currentId(w.get()), before);
+    QCOMPARE(w->txtMain->text(), page);
+    QVERIFY(services.messages.isEmpty());
+    QVERIFY(!w->session().flags().PageJumpActive);
+    QTRY_VERIFY(dialog.isNull());
+}
+
+void tst_Navigation::rangeMessage_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("empty") << QString();
+    QTest::newRow("zero") << QStringLiteral("0");
+    QTest::newRow("negative") << QStringLiteral("-3");
+    QTest::newRow("past the last page") << QStringLiteral("321");
+    QTest::newRow("no number") << QStringLiteral("page 5");
+    QTest::newRow("below one") << QStringLiteral("0.5");
+    QTest::newRow("just past the last page") << QStringLiteral("320.5");
+}
+
+void tst_Navigation::rangeMessage()
+{
+    QFETCH(QString, typed);
+    testing::ScriptedServices services;
+    MainPtr w = openMainWindow();
+    QVERIFY(w);
+    QVERIFY(startAtPage(w.get(), 30));
+    const int before = currentId(w.get());
+
+    QPointer<frmGoto> dialog = openPageDialog(w.get());
+    QVERIFY(dialog);
+    typePage(dialog, typed);
+    dialog->cmdGoto[0]->click();
+
+    QCOMPARE(services.messages.size(), 1);
+    QCOMPARE(services.messages[0].text, kRangeMessage);
+    QCOMPARE(services.messages[0].title, QStringLiteral("Velathra"));
+    QCOMPARE(services.messages[0].icon, platform::Icon::Information);
+    QCOMPARE(currentId(w.get()), before);
+    QVERIFY(!w->session().flags().PageJumpActive);
+    // The dialog stays open for another try, with the typed text still there.
+    QTest::qWait(20);
+    QVERIFY(!dialog.isNull());
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(dialog->cmbPage->currentText(), typed);
+}
+
+void tst_Navigation::acceptedPages_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("page");
+    QTest::addColumn<int>("id");
+    // Page 12 holds sections 12 and 13: the jump lands on the first.
+    QTest::newRow("first page") << QStringLiteral("1") << 1 << 1;
+    QTest::newRow("last page") << QStringLiteral("320") << 320 << 308;
+    QTest::newRow("two sections on the page") << QStringLiteral("12") << 12 << 12;
+    QTest::newRow("fraction cut to its whole part") << QStringLiteral("12.5") << 12 << 12;
+    QTest::newRow("text after the number") << QStringLiteral("14th") << 14 << 15;
+}
+
+void tst_Navigation::acceptedPages()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, page);
+    QFETCH(int, id);
+    testing::ScriptedServices services;
+    MainPtr w = openMainWindow();
+    QVERIFY(w);
+    QVERIFY(startAtPage(w.get(), 30));
+
+    QPointer<frmGoto> dialog = openPageDialog(w.get());
+    QVERIFY(dialog);
+    typePage(dialog, typed);
+    dialog->cmdGoto[0]->click();
+
+    QVERIFY(services.messages.isEmpty());
+    QCOMPARE(currentPage(w.get()), page);
+    QCOMPARE(currentId(w.get()), id);
+    QTRY_VERIFY(dialog.isNull());
+}
+
+void tst_Navigation::typedPageWithBlanksAndEnter()
+{
+    testing::ScriptedServices services;
+    MainPtr w = openMainWindow();
+    QVERIFY(w);
+    QPointer<frmGoto> dialog = openPageDialog(w.get());
+    QVERIFY(dialog);
+    typePage(dialog, QStringLiteral(" 12 "));
+    QTest::keyClick(dialog->cmbPage->lineEdit(), Qt::Key_Return);
+
+    QVERIFY(services.messages.isEmpty());
+    QCOMPARE(currentPage(w.get()), 12);
+    QCOMPARE(currentId(w.get()), 12);
+    QTRY_VERIFY(dialog.isNull());
+}
+
+void tst_Navigation::cancelAndEscapeCloseWithoutMoving()
+{
+    testing::ScriptedServices services;
+    MainPtr w = openMainWindow();
+    QVERIFY(w);
+    QVERIFY(startAtPage(w.get(), 30));
+    const int before = currentId(w.get());
+
+    QPointer<frmGoto> dialog = openPageDialog(w.get());
+    QVERIFY(dialog);
+    typePage(dialog, QStringLiteral("200"));
+    dialog->cmdGoto[1]->click();
+    QTRY_VERIFY(dialog.isNull());
+    QCOMPARE(currentId(w.get()), before);
+
+    dialog = openPageDialog(w.get());
+    QVERIFY(dialog);
+    typePage(dialog, QStringLiteral("200"));
+    QTest::keyClick(dialog->cmbPage->lineEdit(), Qt::Key_Escape);
+    QTRY_VERIFY(dialog.isNull());
+    QCOMPARE(currentId(w.get()), before);
+    QVERIFY(services.messages.isEmpty());
+    QVERIFY(!w->session().flags().PageJumpActive);
+}
+
+void tst_Navigation::pageDialogDuringQuerySearchesTheQueryResult()
+{
+    testing::ScriptedServices services;
+    MainPtr w = openMainWindow();
+    QVERIFY(w);
+    // Only the sections on pages 50 to 59 are in the result.
+    w->records().setRecordSource(QStringLiteral("SELECT * FROM tblMain WHERE body LIKE '*on page 5#.'"));
+    QVERIFY(w->runRecordOperation([&] { w->records().Refresh(); }));
+    w->session().flags().QueryActive = true;
+    QCOMPARE(currentPage(w.get()), 50);
+
+    // Page 57 is empty in the book; 59 is in the result and within reach.
+    QPointer<frmGoto> dialog = openPageDialog(w.get());
+    typePage(dialog, QStringLiteral("57"));
+    dialog->cmdGoto[0]->click();
+    QCOMPARE(currentPage(w.get()), 59);
+
+    // Pages 20 to 30 hold no section of the result: nothing moves.
+    dialog = openPageDialog(w.get());
+    typePage(dialog, QStringLiteral("20"));
+    dialog->cmdGoto[0]->click();
+    QCOMPARE(currentPage(w.get()), 59);
+
+    // Pages 40 to 50: only page 50 holds one, and it is reached.
+    dialog = openPageDialog(w.get());
+    typePage(dialog, QStringLiteral("40"));
+    dialog->cmdGoto[0]->click();
+    QCOMPARE(currentPage(w.get()), 50);
+    QVERIFY(services.messages.isEmpty());
+    QVERIFY(!w->records().isWholeBook());
+}
+
+void tst_Navigation::deactivationBeepsAndTakesTheActivationBack()
+{
+    testing::ScriptedServices services;
+    MainPtr w = openMainWindow();
+    QVERIFY(w);
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    QPointer<frmGoto> dialog = openPageDialog(w.get());
+    QVERIFY(dialog);
+    QVERIFY(QTest::qWaitForWindowActive(dialog));
+    QCOMPARE(services.beeps, 0);
+
+    w->activateWindow();
+    QTRY_COMPARE(services.beeps, 1);
+    QTRY_VERIFY(dialog->isActiveWindow());
+    QVERIFY(!dialog.isNull());
+
+    // Once the dialog is closed the main window keeps the activation in peace.
+    dialog->cmdGoto[1]->click();
+    QTRY_VERIFY(dialog.isNull());
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    QTest::qWait(20);
+    QCOMPARE(services.beeps, 1);
+}
+
+void tst_Navigation::sectionListJumps()
+{
+    testing::ScriptedServices services;
+    MainPtr w = openMainWindow();
+    QVERIFY(w);
+    QCOMPARE(w->cmbGoto->count(), 237);
+    QCOMPARE(w->cmbGoto->currentText(), QStringLiteral("1"));
+    QVERIFY(!w->cmbGoto->isEditable());
+    QCOMPARE(currentId(w.get()), 1);
+
+    w->cmbGoto->setCurrentIndex(236);
+    QCOMPARE(w->records().field(QStringLiteral("roman")).toString(), QStringLiteral("237"));
+    QVERIFY(w->txtMain->text().startsWith(QStringLiteral("Section 237 on page ")));
+
+    // Each step of the arrow keys through the closed list jumps.
+    w->cmbGoto->setFocus();
+    QTest::keyClick(w->cmbGoto, Qt::Key_Up);
+    QCOMPARE(w->records().field(QStringLiteral("roman")).toString(), QStringLiteral("236"));
+    QTest::keyClick(w->cmbGoto, Qt::Key_Up);
+    QCOMPARE(w->records().field(QStringLiteral("roman")).toString(), QStringLiteral("235"));
+    QVERIFY(services.messages.isEmpty());
+}
+
+void tst_Navigation::sectionListSilentWhileListsUpdating()
+{
+    testing::ScriptedServices services;
+    MainPtr w = openMainWindow();
+    QVERIFY(w);
+    w->session().flags().ListsUpdating = true;
+    w->cmbGoto->setCurrentIndex(99);
+    w->session().flags().ListsUpdating = false;
+    QCOMPARE(currentId(w.get()), 1);
+    QVERIFY(services.messages.isEmpty());
+
+    // The same flag during a query: no refusal either.
+    w->records().setRecordSource(QStringLiteral("SELECT * FROM tblMain WHERE body LIKE '*page 5*'"));
+    QVERIFY(w->runRecordOperation([&] { w->records().Refresh(); }));
+    w->session().flags().QueryActive = true;
+    w->session().flags().ListsUpdating = true;
+    w->cmbGoto->setCurrentIndex(3);
+    w->session().flags().ListsUpdating = false;
+    QVERIFY(services.messages.isEmpty());
+}
+
+void tst_Navigation::sectionListRefusesDuringQuery()
+{
+    testing::ScriptedServices services;
+    MainPtr w = openMainWindow();
+    QVERIFY(w);
+    w->records().setRecordSource(QStringLiteral("SELECT * FROM tblMain WHERE body LIKE '*page 5*'"));
+    QVERIFY(w->runRecordOperation([&] { w->records().Refresh(); }));
+    w->session().flags().QueryActive = true;
+    const int before = currentId(w.get());
+    const QString page = w->txtMain->text();
+
+    // Section 54 is in the query result, yet the list refuses.
+    w->cmbGoto->setCurrentIndex(53);
+    QCOMPARE(services.messages.size(), 1);
+    QCOMPARE(services.messages[0].text, kQueryRefusal);
+    QCOMPARE(services.messages[0].title, QStringLiteral("Velathra"));
+    QCOMPARE(services.messages[0].icon, platform::Icon::Exclamation);
+    QCOMPARE(currentId(w.get()), before);
+    QCOMPARE(w->txtMain->text(), page);
+    QVERIFY(!w->records().isWholeBook());
+}
+
+VELATHRA_TEST_MAIN(tst_Navigation)
+#include "tst_navigation.moc"
