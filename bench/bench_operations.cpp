@@ -77,10 +77,10 @@ bench::QuietServices* g_services = nullptr;
 // rest is false, so that it does not fall into a timed repetition later.
 std::unique_ptr<frmMain> openMainWindow(int sectionsPerPage = 4, bool rest = true)
 {
-    app::resetGlobals();
-    app::InitGlobals();
-    app::LoadSettings();
-    app::globals().CurrentSettings.ParagraphsPerPage = qint16(sectionsPerPage);
+    core::resetGlobals();
+    core::InitGlobals();
+    core::LoadSettings();
+    core::globals().CurrentSettings.ParagraphsPerPage = qint16(sectionsPerPage);
     auto w = std::make_unique<frmMain>();
     if (!w->Form_Load())
         return nullptr;
@@ -142,17 +142,17 @@ const PageTexts& pageTexts(int sectionsPerPage)
     if (found != cache.end())
         return *found;
     PageTexts texts;
-    qint16& perPage = app::globals().CurrentSettings.ParagraphsPerPage;
+    qint16& perPage = core::globals().CurrentSettings.ParagraphsPerPage;
     const qint16 savedPerPage = perPage;
     perPage = qint16(sectionsPerPage);
     {
-        app::ReadingSession session;
+        core::ReadingSession session;
         QString shown;
-        QObject::connect(&session, &app::ReadingSession::pageComposed,
-                         [&shown](const app::PageView& page) { shown = editorForm(page.text); });
+        QObject::connect(&session, &core::ReadingSession::pageComposed,
+                         [&shown](const core::PageView& page) { shown = editorForm(page.text); });
         QString error;
         if (session.openBook(g_folder->bookPath(), &error) && session.openRecordSet(&error)) {
-            app::RecordSet& records = session.records();
+            core::RecordSet& records = session.records();
             texts.first = shown;
             const int count = std::min(kMovePages, records.RecordCount() - 1);
             for (int i = 0; i < count; ++i) {
@@ -362,7 +362,7 @@ void BM_OpenBookChecked(benchmark::State& state)
 {
     for (auto _ : state) {
         QString error;
-        auto db = app::BookDatabase::open(g_folder->bookPath(), &error);
+        auto db = core::BookDatabase::open(g_folder->bookPath(), &error);
         if (!db || !db->checkWhole(&error)) {
             state.SkipWithError("the book did not open");
             break;
@@ -379,13 +379,13 @@ void BM_OpenRest(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         QString error;
-        auto db = app::BookDatabase::open(g_folder->bookPath(), &error);
+        auto db = core::BookDatabase::open(g_folder->bookPath(), &error);
         if (!db) {
             state.SkipWithError("the book did not open");
             break;
         }
-        auto records = std::make_unique<app::RecordSet>(*db);
-        records->setRecordSource(app::kWholeBook);
+        auto records = std::make_unique<core::RecordSet>(*db);
+        records->setRecordSource(core::kWholeBook);
         records->Refresh();
         state.ResumeTiming();
         if (!db->checkWhole(&error)) {
@@ -406,15 +406,15 @@ BENCHMARK(BM_OpenRest)->Unit(benchmark::kMillisecond);
 void BM_OpenRowList(benchmark::State& state)
 {
     QString error;
-    auto db = app::BookDatabase::open(g_folder->bookPath(), &error);
+    auto db = core::BookDatabase::open(g_folder->bookPath(), &error);
     if (!db) {
         state.SkipWithError("the book did not open");
         return;
     }
     int rows = 0;
     for (auto _ : state) {
-        app::RecordSet records(*db);
-        records.setRecordSource(app::kWholeBook);
+        core::RecordSet records(*db);
+        records.setRecordSource(core::kWholeBook);
         records.Refresh();
         rows = records.RecordCount();
     }
@@ -431,7 +431,7 @@ void BM_PageMove(benchmark::State& state)
     auto w = openMainWindow(int(state.range(0)));
     if (!opened(state, w))
         return;
-    app::RecordSet& records = w->records();
+    core::RecordSet& records = w->records();
     QToolButton* next = w->datMain->nextButton();
     const int last = std::min(kMovePages, records.RecordCount() - 1);
     const bench::PaintWatch painted(w->txtMain->viewport());
@@ -508,7 +508,7 @@ void BM_FindNextLastSection(benchmark::State& state)
     auto w = openMainWindow();
     if (!opened(state, w))
         return;
-    app::RecordSet& records = w->records();
+    core::RecordSet& records = w->records();
     w->optFind[1]->setChecked(true);  // Any Part
     w->txtFind->setText(kRareWord);
     const int last = records.RecordCount() - 1;
@@ -643,7 +643,7 @@ void BM_NoteSearch(benchmark::State& state)
     auto w = openMainWindow();
     if (!opened(state, w))
         return;
-    app::RecordSet& records = w->records();
+    core::RecordSet& records = w->records();
     // The reader's note on the last section.
     records.MoveLast();
     const qint64 lastRow = records.currentRowId();
@@ -708,7 +708,7 @@ BENCHMARK(BM_FeastSearch)->Unit(benchmark::kMillisecond);
 struct CompositionHeld {
     explicit CompositionHeld(frmMain& w) : flags(w.session().flags()) { flags.RecordWalkActive = true; }
     ~CompositionHeld() { flags.RecordWalkActive = false; }
-    app::SessionFlags& flags;
+    core::SessionFlags& flags;
 };
 
 void BM_SearchFindNext(benchmark::State& state)
@@ -716,8 +716,8 @@ void BM_SearchFindNext(benchmark::State& state)
     auto w = openMainWindow();
     if (!opened(state, w))
         return;
-    app::RecordSet& records = w->records();
-    const QString criterion = app::containsCriterion(QStringLiteral("body"), kRareWord);
+    core::RecordSet& records = w->records();
+    const QString criterion = core::containsCriterion(QStringLiteral("body"), kRareWord);
     const int last = records.RecordCount() - 1;
     const CompositionHeld held(*w);
     for (auto _ : state) {
@@ -736,8 +736,8 @@ void BM_SearchFindFirstAbsent(benchmark::State& state)
     auto w = openMainWindow();
     if (!opened(state, w))
         return;
-    app::RecordSet& records = w->records();
-    const QString criterion = app::containsCriterion(QStringLiteral("body"), kAbsentWord);
+    core::RecordSet& records = w->records();
+    const QString criterion = core::containsCriterion(QStringLiteral("body"), kAbsentWord);
     const CompositionHeld held(*w);
     for (auto _ : state)
         records.FindFirst(criterion);
@@ -751,14 +751,14 @@ void BM_SearchQuerySevenTexts(benchmark::State& state)
     auto w = openMainWindow();
     if (!opened(state, w))
         return;
-    app::RecordSet& records = w->records();
-    search::QueryTextArray texts = {QStringLiteral("mercy"), QStringLiteral("justice"), QStringLiteral("garden"),
+    core::RecordSet& records = w->records();
+    core::search::QueryTextArray texts = {QStringLiteral("mercy"), QStringLiteral("justice"), QStringLiteral("garden"),
                                     QStringLiteral("night"), QStringLiteral("truth"),   QStringLiteral("morning"),
                                     kRareWord};
-    search::QueryJoinArray joins;
+    core::search::QueryJoinArray joins;
     for (size_t k = 0; k < joins.size(); ++k)
         joins[k] = k % 2 == 0 ? QStringLiteral("AND") : QStringLiteral("OR");
-    const QString sql = search::MakeSQLString(texts, joins);
+    const QString sql = core::search::MakeSQLString(texts, joins);
     int found = 0;
     const CompositionHeld held(*w);
     for (auto _ : state) {
@@ -766,7 +766,7 @@ void BM_SearchQuerySevenTexts(benchmark::State& state)
         records.Refresh();
         state.PauseTiming();
         found = records.RecordCount();
-        records.setRecordSource(app::kWholeBook);
+        records.setRecordSource(core::kWholeBook);
         records.Refresh();
         state.ResumeTiming();
     }
@@ -779,11 +779,11 @@ void BM_SearchNote(benchmark::State& state)
     auto w = openMainWindow();
     if (!opened(state, w))
         return;
-    app::RecordSet& records = w->records();
+    core::RecordSet& records = w->records();
     records.MoveLast();
     const qint64 lastRow = records.currentRowId();
     records.writeNote(lastRow, QStringLiteral("Read this again with the ") + kRareWord + QStringLiteral(" passage."));
-    const QString criterion = app::containsCriterion(QStringLiteral("note"), kRareWord);
+    const QString criterion = core::containsCriterion(QStringLiteral("note"), kRareWord);
     {
         const CompositionHeld held(*w);
         for (auto _ : state) {
@@ -934,11 +934,11 @@ BENCHMARK(BM_HugeFirstPageMove)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)
 
 void BM_LoadSaveSettings(benchmark::State& state)
 {
-    app::resetGlobals();
-    app::InitGlobals();
+    core::resetGlobals();
+    core::InitGlobals();
     for (auto _ : state) {
-        app::LoadSettings();
-        app::SaveSettings();
+        core::LoadSettings();
+        core::SaveSettings();
     }
 }
 BENCHMARK(BM_LoadSaveSettings)->Unit(benchmark::kMillisecond);

@@ -16,7 +16,7 @@
 #include <unordered_set>
 #include <vector>
 
-namespace app {
+namespace jet {
 
 namespace {
 
@@ -448,4 +448,4 @@ AccessConversion convertAccessFile(const char* accessPath, const char* targetPat
     return result;
 }
 
-}  // namespace app
+}  // namespace jet

@@ -18,7 +18,7 @@ int main(int argc, char** argv)
     }
     // Past the output limit a write fails (and is reported) rather than killing the process.
     std::signal(SIGXFSZ, SIG_IGN);
-    const app::AccessConversion result = app::convertAccessFile(argv[1], argv[2]);
+    const jet::AccessConversion result = jet::convertAccessFile(argv[1], argv[2]);
     if (!result.ok) {
         std::printf("%s\n", result.reason.c_str());
         return 1;

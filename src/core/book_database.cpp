@@ -13,7 +13,7 @@
 #include <sqlite3.h>
 #include <string_view>
 
-namespace app {
+namespace core {
 
 namespace {
 
@@ -1329,4 +1329,4 @@ bool FileExists(const QString& path)
     return file.error() == QFileDevice::OpenError && info.exists() && info.isFile();
 }
 
-}  // namespace app
+}  // namespace core

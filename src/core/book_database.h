@@ -20,7 +20,7 @@
 
 struct sqlite3;
 
-namespace app {
+namespace core {
 
 
 // A failure of the database engine; what() is its description.
@@ -263,4 +263,4 @@ std::optional<QString> findDatabase();
 // folder, a missing file, a file in a missing folder or an invalid name.
 bool FileExists(const QString& path);
 
-}  // namespace app
+}  // namespace core

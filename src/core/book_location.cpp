@@ -30,7 +30,7 @@
 #endif
 #endif
 
-namespace app {
+namespace core {
 
 namespace {
 
@@ -462,4 +462,4 @@ BookPlace placeBook(const QString& found, const ConversionLimits& limits)
     return place;
 }
 
-}  // namespace app
+}  // namespace core

@@ -22,7 +22,7 @@
 
 #include <QString>
 
-namespace app {
+namespace core {
 
 // Limits of one run of the converter.
 struct ConversionLimits {
@@ -75,4 +75,4 @@ void removeLeftovers(const QString& folder);
 inline constexpr const char* kPartPrefix = ".korvin.mdb-";
 inline constexpr const char* kPartSuffix = ".part";
 
-}  // namespace app
+}  // namespace core

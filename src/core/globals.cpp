@@ -1,6 +1,6 @@
 #include "core/globals.h"
 
-namespace app {
+namespace core {
 
 namespace {
 Globals g_globals;
@@ -51,4 +51,4 @@ void InitGlobals()
         g.SectionNumbers[i] = QString::number(i);
 }
 
-}  // namespace app
+}  // namespace core

@@ -6,7 +6,7 @@
 #include <QStringList>
 #include <array>
 
-namespace app {
+namespace core {
 
 // The reader's display choices. A plain value record: the options dialog copies it whole. Its
 // initial values are the defaults LoadSettings gives a key the store does not hold.
@@ -72,4 +72,4 @@ QStringView trimBlanks(QStringView text);
 // held, so running it twice is harmless. (The reading window's flags are its session's.)
 void InitGlobals();
 
-}  // namespace app
+}  // namespace core

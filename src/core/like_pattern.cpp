@@ -34,7 +34,7 @@
 // The three-argument form of like() (LIKE ... ESCAPE) is supported: the escape character makes
 // the character after it literal.
 
-namespace app {
+namespace core {
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
@@ -1081,4 +1081,4 @@ int registerBookFunctions(sqlite3* db)
                                        nullptr);
 }
 
-}  // namespace app
+}  // namespace core

@@ -12,7 +12,7 @@
 
 struct sqlite3;
 
-namespace app {
+namespace core {
 
 // True when the whole text matches the pattern.
 bool likeMatch(QStringView pattern, QStringView text);
@@ -64,4 +64,4 @@ private:
 // Returns an SQLite result code.
 int registerBookFunctions(sqlite3* db);
 
-}  // namespace app
+}  // namespace core

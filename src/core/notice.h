@@ -5,7 +5,7 @@
 
 #include <QString>
 
-namespace app {
+namespace core {
 
 enum class NoticeIcon { None, Information, Exclamation, Critical };
 
@@ -17,4 +17,4 @@ struct Notice {
     bool operator==(const Notice&) const = default;
 };
 
-}  // namespace app
+}  // namespace core

@@ -11,7 +11,7 @@
 #include <limits>
 #include <vector>
 
-namespace app {
+namespace core {
 
 namespace {
 
@@ -422,4 +422,4 @@ bool SaveCommunityName(const QString& name, QString* error)
     return true;
 }
 
-}  // namespace app
+}  // namespace core

@@ -5,7 +5,7 @@
 #include <QString>
 #include <optional>
 
-namespace app {
+namespace core {
 
 inline const QString kSettingsApplication = QStringLiteral("korvin");
 inline const QString kSettingsSection = QStringLiteral("Settings");
@@ -35,4 +35,4 @@ bool SaveSettings(QString* error = nullptr);
 // Stores the community name at once (the Feast wizard does this when its step is left).
 bool SaveCommunityName(const QString& name, QString* error = nullptr);
 
-}  // namespace app
+}  // namespace core

@@ -39,7 +39,7 @@ QWidget* openWindow(frmMain* main, const QString& name)
 {
     if (name == QLatin1String("frmBookMark")) {
         // Every row in use, so that every description box is on the screen.
-        auto& marks = app::globals().BookmarkSlots;
+        auto& marks = core::globals().BookmarkSlots;
         for (int s = 0; s < 9; ++s)
             marks[size_t(s)] = {QStringLiteral("Mark %1").arg(s + 1), QString::number(s + 1), QStringLiteral("1"),
                                 QString::number(s + 1)};

@@ -13,8 +13,8 @@
 
 #include <unistd.h>
 
-using app::DisplaySettings;
-using app::globals;
+using core::DisplaySettings;
+using core::globals;
 
 namespace {
 
@@ -62,8 +62,8 @@ void fillWithNonDefaults()
     s.NoteHeight = 1200;
     s.ViewNote = false;
     globals().CommunityName = QStringLiteral("Riverside");
-    for (int n = 0; n < app::kBookmarkSlotCount; ++n) {
-        app::BookmarkSlot& slot = globals().BookmarkSlots[n];
+    for (int n = 0; n < core::kBookmarkSlotCount; ++n) {
+        core::BookmarkSlot& slot = globals().BookmarkSlots[n];
         slot.BookMarkText = QStringLiteral("text %1").arg(n);
         slot.BookMarkSection = QString::number(10 + n);
         slot.BookMarkPage = QString::number(20 + n);
@@ -73,17 +73,17 @@ void fillWithNonDefaults()
 
 void writeStored(const QString& key, const QString& value)
 {
-    platform::SettingsStore store(app::kSettingsApplication);
-    store.setValue(app::kSettingsSection, key, value);
+    core::platform::SettingsStore store(core::kSettingsApplication);
+    store.setValue(core::kSettingsSection, key, value);
     QVERIFY(store.sync());
 }
 
 // A table of the reader's nine slots written compactly: entries separated by ',', "T@n" a
 // bookmark described T on the section with ID n (its section label and page n too), "~" a slot
 // the edit dialog emptied (identifier "-1"), nothing an unused slot.
-std::array<app::BookmarkSlot, app::kBookmarkSlotCount> slotTable(const QString& compact)
+std::array<core::BookmarkSlot, core::kBookmarkSlotCount> slotTable(const QString& compact)
 {
-    std::array<app::BookmarkSlot, app::kBookmarkSlotCount> table{};
+    std::array<core::BookmarkSlot, core::kBookmarkSlotCount> table{};
     const QStringList entries = compact.split(QLatin1Char(','));
     for (int n = 0; n < entries.size() && n < 9; ++n) {
         const QString e = entries[n].trimmed();
@@ -100,9 +100,9 @@ std::array<app::BookmarkSlot, app::kBookmarkSlotCount> slotTable(const QString& 
 // The reader's slots as the settings file holds them, in the same compact form.
 QString storedSlotTable()
 {
-    platform::SettingsStore store(app::kSettingsApplication);
+    core::platform::SettingsStore store(core::kSettingsApplication);
     const auto get = [&](const char* field, int n) {
-        return store.value(app::kSettingsSection, QLatin1String(field) + QString::number(n), QString());
+        return store.value(core::kSettingsSection, QLatin1String(field) + QString::number(n), QString());
     };
     QStringList entries;
     for (int n = 0; n < 9; ++n) {
@@ -125,13 +125,13 @@ QString storedSlotTable()
 void otherCopyWritesSlots(const QString& compact)
 {
     const auto table = slotTable(compact);
-    platform::SettingsStore store(app::kSettingsApplication);
+    core::platform::SettingsStore store(core::kSettingsApplication);
     for (int n = 0; n < 9; ++n) {
-        const app::BookmarkSlot& slot = table[n];
-        store.setValue(app::kSettingsSection, QStringLiteral("BookMarkText%1").arg(n), slot.BookMarkText);
-        store.setValue(app::kSettingsSection, QStringLiteral("BookMarkSection%1").arg(n), slot.BookMarkSection);
-        store.setValue(app::kSettingsSection, QStringLiteral("BookMarkPage%1").arg(n), slot.BookMarkPage);
-        store.setValue(app::kSettingsSection, QStringLiteral("BookMarkID%1").arg(n), slot.BookMarkID);
+        const core::BookmarkSlot& slot = table[n];
+        store.setValue(core::kSettingsSection, QStringLiteral("BookMarkText%1").arg(n), slot.BookMarkText);
+        store.setValue(core::kSettingsSection, QStringLiteral("BookMarkSection%1").arg(n), slot.BookMarkSection);
+        store.setValue(core::kSettingsSection, QStringLiteral("BookMarkPage%1").arg(n), slot.BookMarkPage);
+        store.setValue(core::kSettingsSection, QStringLiteral("BookMarkID%1").arg(n), slot.BookMarkID);
     }
     QVERIFY(store.sync());
 }
@@ -182,7 +182,7 @@ private slots:
 void TestSettings::init()
 {
     testing::TestEnvironment::instance().clearSettings();
-    app::resetGlobals();
+    core::resetGlobals();
 }
 
 void TestSettings::int16Conversion_data()
@@ -230,7 +230,7 @@ void TestSettings::int16Conversion()
     QFETCH(QString, text);
     QFETCH(bool, ok);
     QFETCH(int, value);
-    const std::optional<qint16> result = app::textToInt16(text);
+    const std::optional<qint16> result = core::textToInt16(text);
     QCOMPARE(result.has_value(), ok);
     if (ok)
         QCOMPARE(int(*result), value);
@@ -260,7 +260,7 @@ void TestSettings::int32Conversion()
     QFETCH(QString, text);
     QFETCH(bool, ok);
     QFETCH(qint64, value);
-    const std::optional<qint32> result = app::textToInt32(text);
+    const std::optional<qint32> result = core::textToInt32(text);
     QCOMPARE(result.has_value(), ok);
     if (ok)
         QCOMPARE(qint64(*result), value);
@@ -291,7 +291,7 @@ void TestSettings::boolConversion()
     QFETCH(QString, text);
     QFETCH(bool, ok);
     QFETCH(bool, value);
-    const std::optional<bool> result = app::textToBool(text);
+    const std::optional<bool> result = core::textToBool(text);
     QCOMPARE(result.has_value(), ok);
     if (ok)
         QCOMPARE(*result, value);
@@ -299,22 +299,22 @@ void TestSettings::boolConversion()
 
 void TestSettings::textForms()
 {
-    QCOMPARE(app::intToText(12), QStringLiteral("12"));
-    QCOMPARE(app::intToText(-1), QStringLiteral("-1"));
-    QCOMPARE(app::intToText(16711680), QStringLiteral("16711680"));
-    QCOMPARE(app::boolToText(true), QStringLiteral("True"));
-    QCOMPARE(app::boolToText(false), QStringLiteral("False"));
+    QCOMPARE(core::intToText(12), QStringLiteral("12"));
+    QCOMPARE(core::intToText(-1), QStringLiteral("-1"));
+    QCOMPARE(core::intToText(16711680), QStringLiteral("16711680"));
+    QCOMPARE(core::boolToText(true), QStringLiteral("True"));
+    QCOMPARE(core::boolToText(false), QStringLiteral("False"));
 }
 
 void TestSettings::storeMatchesKeysInAnyCase()
 {
     {
-        platform::SettingsStore store(QStringLiteral("korvin"));
+        core::platform::SettingsStore store(QStringLiteral("korvin"));
         store.setValue(QStringLiteral("Settings"), QStringLiteral("ForeColor"), QStringLiteral("0"));
         QVERIFY(store.sync());
     }
     {
-        platform::SettingsStore store(QStringLiteral("korvin"));
+        core::platform::SettingsStore store(QStringLiteral("korvin"));
         QCOMPARE(store.value(QStringLiteral("Settings"), QStringLiteral("Forecolor"), QStringLiteral("x")),
                  QStringLiteral("0"));
         QCOMPARE(store.value(QStringLiteral("Settings"), QStringLiteral("FORECOLOR"), QStringLiteral("x")),
@@ -337,37 +337,37 @@ void TestSettings::storeKeepsBlanksAndSpecialTexts()
                             QStringLiteral("Assembly of A, B; C"), QStringLiteral("@home"),
                             QStringLiteral("quote \" and back\\slash"), QStringLiteral("Ünïcödé")};
     {
-        platform::SettingsStore store(QStringLiteral("korvin"));
+        core::platform::SettingsStore store(QStringLiteral("korvin"));
         for (int i = 0; i < texts.size(); ++i)
             store.setValue(QStringLiteral("Settings"), QStringLiteral("Key%1").arg(i), texts[i]);
         QVERIFY(store.sync());
     }
-    platform::SettingsStore store(QStringLiteral("korvin"));
+    core::platform::SettingsStore store(QStringLiteral("korvin"));
     for (int i = 0; i < texts.size(); ++i)
         QCOMPARE(store.value(QStringLiteral("Settings"), QStringLiteral("key%1").arg(i), QString()), texts[i]);
 }
 
 void TestSettings::storeKeepsApplicationsApart()
 {
-    QCOMPARE(platform::SettingsStore::filePath(QStringLiteral("korvin")), settingsFile());
+    QCOMPARE(core::platform::SettingsStore::filePath(QStringLiteral("korvin")), settingsFile());
     {
-        platform::SettingsStore other(QStringLiteral("otherbook"));
+        core::platform::SettingsStore other(QStringLiteral("otherbook"));
         other.setValue(QStringLiteral("Settings"), QStringLiteral("FontName"), QStringLiteral("Arial"));
         QVERIFY(other.sync());
     }
-    QVERIFY(QFile::exists(platform::SettingsStore::filePath(QStringLiteral("otherbook"))));
-    platform::SettingsStore store(QStringLiteral("korvin"));
+    QVERIFY(QFile::exists(core::platform::SettingsStore::filePath(QStringLiteral("otherbook"))));
+    core::platform::SettingsStore store(QStringLiteral("korvin"));
     QCOMPARE(store.value(QStringLiteral("Settings"), QStringLiteral("FontName"), QStringLiteral("none")),
              QStringLiteral("none"));
     QCOMPARE(store.value(QStringLiteral("Other"), QStringLiteral("FontName"), QStringLiteral("none")),
              QStringLiteral("none"));
-    QFile::remove(platform::SettingsStore::filePath(QStringLiteral("otherbook")));
+    QFile::remove(core::platform::SettingsStore::filePath(QStringLiteral("otherbook")));
 }
 
 void TestSettings::firstRunGivesDefaults()
 {
     fillWithNonDefaults();
-    app::LoadSettings();
+    core::LoadSettings();
 
     const DisplaySettings& s = globals().CurrentSettings;
     QCOMPARE(s.FontName, QStringLiteral("Times New Roman"));
@@ -380,7 +380,7 @@ void TestSettings::firstRunGivesDefaults()
     QCOMPARE(s.NoteHeight, qint16(500));
     QCOMPARE(s.ViewNote, true);
     QCOMPARE(globals().CommunityName, kDefaultCommunity);
-    for (const app::BookmarkSlot& slot : globals().BookmarkSlots) {
+    for (const core::BookmarkSlot& slot : globals().BookmarkSlots) {
         QVERIFY(slot.BookMarkText.isEmpty());
         QVERIFY(slot.BookMarkSection.isEmpty());
         QVERIFY(slot.BookMarkPage.isEmpty());
@@ -392,21 +392,21 @@ void TestSettings::firstRunGivesDefaults()
 
 void TestSettings::roundTrip()
 {
-    app::LoadSettings();
+    core::LoadSettings();
     fillWithNonDefaults();
     globals().BookmarkSlots[9].BookMarkID = QStringLiteral("-1");
-    globals().BookmarkSlots[4] = app::BookmarkSlot{};
-    const app::Globals saved = globals();
+    globals().BookmarkSlots[4] = core::BookmarkSlot{};
+    const core::Globals saved = globals();
 
-    app::SaveSettings();
-    app::resetGlobals();
-    app::LoadSettings();
+    core::SaveSettings();
+    core::resetGlobals();
+    core::LoadSettings();
 
     QCOMPARE(globals().CurrentSettings, saved.CurrentSettings);
     QCOMPARE(globals().CommunityName, saved.CommunityName);
-    for (int n = 0; n < app::kBookmarkSlotCount; ++n) {
-        const app::BookmarkSlot& got = globals().BookmarkSlots[n];
-        const app::BookmarkSlot& want = saved.BookmarkSlots[n];
+    for (int n = 0; n < core::kBookmarkSlotCount; ++n) {
+        const core::BookmarkSlot& got = globals().BookmarkSlots[n];
+        const core::BookmarkSlot& want = saved.BookmarkSlots[n];
         QCOMPARE(got.BookMarkText, want.BookMarkText);
         QCOMPARE(got.BookMarkSection, want.BookMarkSection);
         QCOMPARE(got.BookMarkPage, want.BookMarkPage);
@@ -421,28 +421,28 @@ void TestSettings::roundTrip()
 
 void TestSettings::blackTextReadBackUnderOtherSpelling()
 {
-    app::LoadSettings();
+    core::LoadSettings();
     globals().CurrentSettings.ForeColor = 0;
-    app::SaveSettings();
+    core::SaveSettings();
 
     const QStringList keys = rawKeys();
     QVERIFY(keys.contains(QStringLiteral("ForeColor")));
     QVERIFY(!keys.contains(QStringLiteral("Forecolor")));
     QCOMPARE(rawValue(QStringLiteral("ForeColor")), QStringLiteral("0"));
 
-    app::resetGlobals();
-    app::LoadSettings();
+    core::resetGlobals();
+    core::LoadSettings();
     QCOMPARE(globals().CurrentSettings.ForeColor, qint32(0));
 }
 
 void TestSettings::communityNameKeepsSingleValue()
 {
     writeRawFile("[Settings]\nCommunityName=Old Town\n");
-    app::LoadSettings();
+    core::LoadSettings();
     QCOMPARE(globals().CommunityName, QStringLiteral("Old Town"));
 
     globals().CommunityName = QStringLiteral("New Town");
-    app::SaveSettings();
+    core::SaveSettings();
 
     const QStringList keys = rawKeys();
     QCOMPARE(keys.count(QStringLiteral("Communityname")), 1);
@@ -450,20 +450,20 @@ void TestSettings::communityNameKeepsSingleValue()
         QVERIFY2(k == QStringLiteral("Communityname")
                      || k.compare(QStringLiteral("CommunityName"), Qt::CaseInsensitive) != 0,
                  qPrintable(k));
-    app::resetGlobals();
-    app::LoadSettings();
+    core::resetGlobals();
+    core::LoadSettings();
     QCOMPARE(globals().CommunityName, QStringLiteral("New Town"));
 }
 
 void TestSettings::saveCommunityNameWritesAtOnce()
 {
     writeRawFile("[Settings]\nCommunityName=Old Town\nFontSize=14\n");
-    app::SaveCommunityName(QStringLiteral("Hilltop "));
+    core::SaveCommunityName(QStringLiteral("Hilltop "));
 
     QStringList keys = rawKeys();
     keys.sort();
     QCOMPARE(keys, (QStringList{QStringLiteral("Communityname"), QStringLiteral("FontSize")}));
-    app::LoadSettings();
+    core::LoadSettings();
     QCOMPARE(globals().CommunityName, QStringLiteral("Hilltop "));
     QCOMPARE(globals().CurrentSettings.FontSize, qint16(14));
 }
@@ -487,7 +487,7 @@ void TestSettings::viewNote()
     QFETCH(bool, shown);
     writeStored(QStringLiteral("ViewNote"), stored);
     globals().CurrentSettings.ViewNote = !shown;
-    app::LoadSettings();
+    core::LoadSettings();
     QCOMPARE(globals().CurrentSettings.ViewNote, shown);
 }
 
@@ -512,7 +512,7 @@ void TestSettings::badValueGivesDefaultForThatKeyAlone()
     QFETCH(QString, bad);
 
     fillWithNonDefaults();
-    app::SaveSettings();
+    core::SaveSettings();
     const DisplaySettings stored = globals().CurrentSettings;
     writeStored(key, bad);
 
@@ -535,8 +535,8 @@ void TestSettings::badValueGivesDefaultForThatKeyAlone()
         expected.ViewNote = true;
     QVERIFY(expected != stored);
 
-    app::resetGlobals();
-    app::LoadSettings();
+    core::resetGlobals();
+    core::LoadSettings();
     QCOMPARE(globals().CurrentSettings, expected);
     QCOMPARE(globals().CommunityName, QStringLiteral("Riverside"));
 }
@@ -562,21 +562,21 @@ void TestSettings::paragraphsPerPageRange()
     QFETCH(int, used);
     writeStored(QStringLiteral("ParagraphsPerPage"), stored);
     globals().CurrentSettings.ParagraphsPerPage = 6;
-    app::LoadSettings();
+    core::LoadSettings();
     QCOMPARE(int(globals().CurrentSettings.ParagraphsPerPage), used);
 }
 
 void TestSettings::allFortyBookmarkKeysWritten()
 {
-    app::LoadSettings();
-    globals().BookmarkSlots[2] = app::BookmarkSlot{QStringLiteral("Of love"), QStringLiteral("42"),
+    core::LoadSettings();
+    globals().BookmarkSlots[2] = core::BookmarkSlot{QStringLiteral("Of love"), QStringLiteral("42"),
                                                    QStringLiteral("17"), QStringLiteral("42")};
-    app::SaveSettings();
+    core::SaveSettings();
 
     const QStringList keys = rawKeys();
     QCOMPARE(keys.size(), 50);
     for (const char* field : {"BookMarkText", "BookMarkSection", "BookMarkPage", "BookMarkID"}) {
-        for (int n = 0; n < app::kBookmarkSlotCount; ++n) {
+        for (int n = 0; n < core::kBookmarkSlotCount; ++n) {
             const QString key = QLatin1String(field) + QString::number(n);
             QVERIFY2(keys.contains(key), qPrintable(key));
             if (n != 2)
@@ -594,8 +594,8 @@ void TestSettings::allFortyBookmarkKeysWritten()
 void TestSettings::saveDeletesNothing()
 {
     writeRawFile("[Settings]\nSomethingElse=kept\n[Window]\nLeft=10\n");
-    app::LoadSettings();
-    app::SaveSettings();
+    core::LoadSettings();
+    core::SaveSettings();
     QCOMPARE(rawValue(QStringLiteral("SomethingElse")), QStringLiteral("kept"));
     QSettings raw(settingsFile(), QSettings::IniFormat);
     QCOMPARE(raw.value(QStringLiteral("Window/Left")).toString(), QStringLiteral("10"));
@@ -609,7 +609,7 @@ void TestSettings::malformedFileGivesDefaults()
     writeRawFile(junk);
 
     fillWithNonDefaults();
-    app::LoadSettings();
+    core::LoadSettings();
     const DisplaySettings s = globals().CurrentSettings;
     QCOMPARE(s.FontName, QStringLiteral("Times New Roman"));
     QCOMPARE(s.FontSize, qint16(12));
@@ -621,9 +621,9 @@ void TestSettings::malformedFileGivesDefaults()
 
     // The next save still stores the settings so that they read back.
     globals().CurrentSettings.FontSize = 16;
-    app::SaveSettings();
-    app::resetGlobals();
-    app::LoadSettings();
+    core::SaveSettings();
+    core::resetGlobals();
+    core::LoadSettings();
     QCOMPARE(globals().CurrentSettings.FontSize, qint16(16));
 }
 
@@ -643,11 +643,11 @@ void TestSettings::unwritableFolderDoesNotCrash()
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("not a folder");
     }
-    QCOMPARE(platform::SettingsStore::filePath(QStringLiteral("korvin")),
+    QCOMPARE(core::platform::SettingsStore::filePath(QStringLiteral("korvin")),
              blocker + QStringLiteral("/korvin.ini"));
 
     {
-        platform::SettingsStore store(QStringLiteral("korvin"));
+        core::platform::SettingsStore store(QStringLiteral("korvin"));
         store.setValue(QStringLiteral("Settings"), QStringLiteral("FontName"), QStringLiteral("Arial"));
         QVERIFY(!store.sync());
         // What was set stays readable for the rest of the run.
@@ -656,9 +656,9 @@ void TestSettings::unwritableFolderDoesNotCrash()
     }
 
     fillWithNonDefaults();
-    const app::Globals before = globals();
-    app::SaveSettings();
-    app::SaveCommunityName(QStringLiteral("Anywhere"));
+    const core::Globals before = globals();
+    core::SaveSettings();
+    core::SaveCommunityName(QStringLiteral("Anywhere"));
     QCOMPARE(globals().CurrentSettings, before.CurrentSettings);
     QCOMPARE(globals().CommunityName, before.CommunityName);
 
@@ -667,7 +667,7 @@ void TestSettings::unwritableFolderDoesNotCrash()
     QCOMPARE(f.readAll(), QByteArray("not a folder"));
 
     // Loading from the blocked place gives the defaults.
-    app::LoadSettings();
+    core::LoadSettings();
     QCOMPARE(globals().CurrentSettings.FontName, QStringLiteral("Times New Roman"));
     // The real store was not touched by any of this.
     QVERIFY(!QFile::exists(settingsFile()));
@@ -713,18 +713,18 @@ void TestSettings::bookmarksOfTwoCopiesMerged()
     QFETCH(QString, mine);
     QFETCH(QString, expected);
     otherCopyWritesSlots(loaded);
-    app::LoadSettings();
+    core::LoadSettings();
     otherCopyWritesSlots(other);
     const auto table = slotTable(mine);
     std::copy(table.begin(), table.begin() + 9, globals().BookmarkSlots.begin());
-    QVERIFY(app::SaveSettings());
+    QVERIFY(core::SaveSettings());
     QCOMPARE(storedSlotTable(), expected);
 }
 
 void TestSettings::otherSettingsOfTwoCopiesMerged()
 {
     writeRawFile("[Settings]\nFontSize=14\nParagraphsPerPage=3\nFontName=Arial\n");
-    app::LoadSettings();
+    core::LoadSettings();
     // The other copy ends first, having changed the size, the colour and the font.
     writeStored(QStringLiteral("FontSize"), QStringLiteral("20"));
     writeStored(QStringLiteral("ForeColor"), QStringLiteral("255"));
@@ -732,10 +732,10 @@ void TestSettings::otherSettingsOfTwoCopiesMerged()
     // This copy changed the sections per page and the font, and ends later.
     globals().CurrentSettings.ParagraphsPerPage = 7;
     globals().CurrentSettings.FontName = QStringLiteral("Georgia");
-    QVERIFY(app::SaveSettings());
+    QVERIFY(core::SaveSettings());
 
-    app::resetGlobals();
-    app::LoadSettings();
+    core::resetGlobals();
+    core::LoadSettings();
     const DisplaySettings& s = globals().CurrentSettings;
     QCOMPARE(s.FontSize, qint16(20));
     QCOMPARE(s.ForeColor, qint32(255));
@@ -746,12 +746,12 @@ void TestSettings::otherSettingsOfTwoCopiesMerged()
 
 void TestSettings::communityNameWrittenAtOnceIsNotWrittenAgain()
 {
-    app::LoadSettings();
+    core::LoadSettings();
     globals().CommunityName = QStringLiteral("Hilltop ");
-    QVERIFY(app::SaveCommunityName(globals().CommunityName));
+    QVERIFY(core::SaveCommunityName(globals().CommunityName));
     // Another copy names another community later; this copy's end leaves that alone.
     writeStored(QStringLiteral("Communityname"), QStringLiteral("Riverside "));
-    QVERIFY(app::SaveSettings());
+    QVERIFY(core::SaveSettings());
     QCOMPARE(rawValue(QStringLiteral("Communityname")), QStringLiteral("Riverside "));
 }
 
@@ -790,7 +790,7 @@ void TestSettings::keysWrittenAsTheyWere()
     QMap<QString, QVariant> after = parsed();
     QCOMPARE(after.take(QStringLiteral("Settings/FontSize")).toString(), QStringLiteral("16"));
     QCOMPARE(after, before);
-    QCOMPARE(platform::iniFileText(before), platform::iniFileText(after));
+    QCOMPARE(core::platform::iniFileText(before), core::platform::iniFileText(after));
 }
 
 VELATHRA_TEST_MAIN(TestSettings)

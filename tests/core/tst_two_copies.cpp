@@ -169,7 +169,7 @@ private slots:
         const auto endB = b.quit();
         QVERIFY2(endB && endB->isEmpty(), "the second copy failed or showed a message");
 
-        const platform::SettingsStore stored(QStringLiteral("korvin"));
+        const core::platform::SettingsStore stored(QStringLiteral("korvin"));
         const auto value = [&stored](const QString& key) {
             return stored.value(QStringLiteral("Settings"), key, QStringLiteral("(none)"));
         };

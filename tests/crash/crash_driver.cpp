@@ -166,15 +166,15 @@ public:
         frmMain::setEndProgramHook([this] { ended = true; });
         // SIGTERM, SIGHUP and SIGINT end the driver as Exit ends the program.
         app::installEndOfSession();
-        app::resetGlobals();
-        app::InitGlobals();
-        app::LoadSettings();
+        core::resetGlobals();
+        core::InitGlobals();
+        core::LoadSettings();
         window = std::make_unique<frmMain>();
         if (!window->Form_Load())
             return false;
-        app::NoteBinding& notes = window->session().notes();
+        core::NoteBinding& notes = window->session().notes();
         // Told inside the write, before the pane moves on: the binding still holds what it wrote.
-        QObject::connect(&notes, &app::NoteBinding::notice, window.get(), [this, &notes](const app::Notice& n) {
+        QObject::connect(&notes, &core::NoteBinding::notice, window.get(), [this, &notes](const core::Notice& n) {
             if (n.text.startsWith(QLatin1String("While you were typing")))
                 joined = notes.loadedText();
         });
@@ -204,12 +204,12 @@ public:
     // writes a space into it.)
     bool next()
     {
-        app::RecordSet& r = window->records();
+        core::RecordSet& r = window->records();
         return r.position() < r.RecordCount() - 1 && window->runRecordOperation([&r] { r.MoveNext(); });
     }
     bool previous()
     {
-        app::RecordSet& r = window->records();
+        core::RecordSet& r = window->records();
         return r.position() > 0 && window->runRecordOperation([&r] { r.MovePrevious(); });
     }
     bool first()
@@ -307,7 +307,7 @@ int crashMode(const QString& logPath, unsigned seed, int delayMs)
         case 2: p.first(); break;
         case 3: p.last(); break;
         case 4: p.goTo(1 + int(rng() % unsigned(sections))); break;
-        default: p.turnToPage(1 + int(rng() % unsigned(app::kPageCount))); break;
+        default: p.turnToPage(1 + int(rng() % unsigned(core::kPageCount))); break;
         }
     };
     for (int serial = 0;; ++serial) {

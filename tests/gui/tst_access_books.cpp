@@ -152,7 +152,7 @@ private slots:
     void initTestCase()
     {
         frmMain::setEndProgramHook([] {});
-        QVERIFY2(!app::converterPath().isEmpty(), "velathra-convert is not beside the test");
+        QVERIFY2(!core::converterPath().isEmpty(), "velathra-convert is not beside the test");
         QVERIFY(!accessRows(QStringLiteral("small.json")).isEmpty());
     }
     void init()
@@ -205,7 +205,7 @@ private slots:
             QVERIFY2(told.text.contains(QStringLiteral("kept unchanged as ") + kept), qPrintable(told.text));
         QCOMPARE(window->records().RecordCount(), accessRows(json).size());
 
-        QVERIFY(!app::isAccessFile(readerBook()));
+        QVERIFY(!core::isAccessFile(readerBook()));
         QCOMPARE(compareWithRows(readerBook(), accessRows(json)), QString());
         QCOMPARE(fileBytes(kept), original);
         QCOMPARE(filesIn(readerFolder()), place == QLatin1String("reader")
@@ -297,7 +297,7 @@ private slots:
             writeFile(access, damaged);
         }
         if (kind != QLatin1String("file header"))
-            QVERIFY(app::isAccessFile(access));
+            QVERIFY(core::isAccessFile(access));
         const QByteArray before = fileBytes(access);
         const QStringList readerFiles = filesIn(readerFolder());
 
@@ -306,7 +306,7 @@ private slots:
         const ShownMessage told = m_ui->messages.first();
         QCOMPARE(told.title, QStringLiteral("Velathra"));
         QCOMPARE(told.icon, platform::Icon::Critical);
-        QVERIFY2(told.text.startsWith(kUnable + foundName(place) + app::kCrLf + app::kCrLf), qPrintable(told.text));
+        QVERIFY2(told.text.startsWith(kUnable + foundName(place) + core::kCrLf + core::kCrLf), qPrintable(told.text));
         QVERIFY2(told.text.contains(reason), qPrintable(told.text));
         QCOMPARE(fileBytes(access), before);
         // No converted book, no kept copy, no temporary file.
@@ -328,7 +328,7 @@ private slots:
         tablePages << tblMainDefinition(intact);
         QVERIFY(tablePages.size() > 1 && tablePages.last() > 0);
         QRandomGenerator rng(20261224);
-        app::ConversionLimits limits;
+        core::ConversionLimits limits;
         limits.timeoutMs = 20000;
         limits.cpuSeconds = 10;
         int refused = 0;
@@ -372,13 +372,13 @@ private slots:
             for (int p : tablePages)
                 spared = spared && !touched.contains(p);
             writeFile(workBook(), file);
-            const app::BookPlace place = app::placeBook(workBook(), limits);
+            const core::BookPlace place = core::placeBook(workBook(), limits);
             QCOMPARE(fileBytes(workBook()), file);
             if (place.ok) {
                 ++converted;
                 QCOMPARE(place.path, readerBook());
                 QString error;
-                QVERIFY2(app::BookDatabase::open(readerBook(), &error), qPrintable(error));
+                QVERIFY2(core::BookDatabase::open(readerBook(), &error), qPrintable(error));
                 QCOMPARE(filesIn(readerFolder()), QStringList({"korvin.mdb"}));
                 if (spared) {
                     QCOMPARE(compareWithRows(readerBook(), rows), QString());
@@ -413,17 +413,17 @@ private slots:
     {
         QFETCH(QString, limit);
         QFETCH(QString, reason);
-        app::ConversionLimits limits;
+        core::ConversionLimits limits;
         if (limit == QLatin1String("time")) {
             limits.timeoutMs = 1;
         } else {
-            if (!app::converterMemoryLimited())
+            if (!core::converterMemoryLimited())
                 QSKIP("a sanitized build sets no limit on the converter's memory");
             limits.memoryBytes = qint64(4) << 20;
         }
         QVERIFY(QFile::copy(accessFixture(QStringLiteral("sample-V2000.mdb")), workBook()));
         const QByteArray before = fileBytes(workBook());
-        const app::BookPlace place = app::placeBook(workBook(), limits);
+        const core::BookPlace place = core::placeBook(workBook(), limits);
         QVERIFY(!place.ok);
         QCOMPARE(place.failedFile, workBook());
         QVERIFY(!place.error.isEmpty());
@@ -466,7 +466,7 @@ private slots:
         }
         QCOMPARE(told.size(), 1);
         QCOMPARE(told.first().title, QStringLiteral("Velathra"));
-        QVERIFY2(told.first().text.startsWith(kUnable + QStringLiteral("korvin.mdb") + app::kCrLf + app::kCrLf),
+        QVERIFY2(told.first().text.startsWith(kUnable + QStringLiteral("korvin.mdb") + core::kCrLf + core::kCrLf),
                  qPrintable(told.first().text));
         QVERIFY2(told.first().text.contains(cause == QLatin1String("tmpfs") ? QStringLiteral("full")
                                                                             : QStringLiteral("disk I/O error")),

@@ -234,9 +234,9 @@ private slots:
         const QByteArray before = fileBytes(workBookPath());
         const QStringList filesBefore = QDir(TestEnvironment::instance().workDir()).entryList(QDir::Files);
 
-        app::resetGlobals();
-        app::InitGlobals();
-        app::LoadSettings();
+        core::resetGlobals();
+        core::InitGlobals();
+        core::LoadSettings();
         {
             // As the program starts: the load, the window shown, the first page composed.
             frmMain window;
@@ -283,7 +283,7 @@ private slots:
         QVERIFY(window);
         window->hide();
         QVERIFY(m_ui->messages.isEmpty());
-        QCOMPARE(window->session().database()->wholeCheck(), app::BookDatabase::WholeCheck::NotYet);
+        QCOMPARE(window->session().database()->wholeCheck(), core::BookDatabase::WholeCheck::NotYet);
         window->txtNote->setText(QStringLiteral("Typed before the check had run"));
         QVERIFY(window->noteChanged());
 
@@ -301,7 +301,7 @@ private slots:
         }
 
         QVERIFY(m_ended);
-        QCOMPARE(window->session().database()->wholeCheck(), app::BookDatabase::WholeCheck::Failed);
+        QCOMPARE(window->session().database()->wholeCheck(), core::BookDatabase::WholeCheck::Failed);
         verifyRefusal(QStringLiteral("malformed"));
         // The note stays unsaved in the pane, and no later movement or close writes it.
         QVERIFY(window->noteChanged());
@@ -321,10 +321,10 @@ private slots:
         std::unique_ptr<frmMain> window = startMainWindow();
         QVERIFY(window);
         window->hide();
-        QCOMPARE(window->session().database()->wholeCheck(), app::BookDatabase::WholeCheck::NotYet);
+        QCOMPARE(window->session().database()->wholeCheck(), core::BookDatabase::WholeCheck::NotYet);
         window->txtNote->setText(QStringLiteral("Typed before the check had run"));
         QVERIFY(window->runRecordOperation([&] { window->records().MoveNext(); }));
-        QCOMPARE(window->session().database()->wholeCheck(), app::BookDatabase::WholeCheck::Passed);
+        QCOMPARE(window->session().database()->wholeCheck(), core::BookDatabase::WholeCheck::Passed);
         QVERIFY(m_ui->messages.isEmpty());
         QVERIFY(!window->noteChanged());
         QCOMPARE(readField(workBookPath(), 1, QStringLiteral("note")).toString(),
@@ -386,7 +386,7 @@ private slots:
         copySampleBook(workBookPath());
         if (how == QLatin1String("query")) {
             QString error;
-            const auto db = app::BookDatabase::open(workBookPath(), &error);
+            const auto db = core::BookDatabase::open(workBookPath(), &error);
             QVERIFY2(db, qPrintable(error));
             sqlite3_stmt* st = nullptr;
             const QByteArray endless = kEndless + "SELECT count(*) FROM c";
@@ -435,15 +435,15 @@ private slots:
     {
         copySampleBook(workBookPath());
         const QByteArray before = fileBytes(workBookPath());
-        app::resetGlobals();
-        app::InitGlobals();
-        app::LoadSettings();
+        core::resetGlobals();
+        core::InitGlobals();
+        core::LoadSettings();
         frmMain window;
         QVERIFY(window.Form_Load());
         window.show();
         QVERIFY(window.openRecordSet());
         QVERIFY(window.pageText().size() > 100);
-        QTRY_COMPARE(window.session().database()->wholeCheck(), app::BookDatabase::WholeCheck::Passed);
+        QTRY_COMPARE(window.session().database()->wholeCheck(), core::BookDatabase::WholeCheck::Passed);
         QVERIFY(m_ui->messages.isEmpty());
         window.close();
         QCOMPARE(fileBytes(workBookPath()), before);

@@ -22,9 +22,9 @@
 #include <QSettings>
 #include <QtTest>
 
-using app::BookmarkSlot;
-using app::globals;
-using bookmarks::Slots;
+using core::BookmarkSlot;
+using core::globals;
+using core::bookmarks::Slots;
 
 namespace {
 
@@ -108,9 +108,9 @@ private:
     frmMain* openMain(const Slots& table = Slots{})
     {
         testing::makeFixtureBook(testing::TestEnvironment::instance().workDir() + "/korvin.mdb", bookRows());
-        app::resetGlobals();
-        app::InitGlobals();
-        app::LoadSettings();
+        core::resetGlobals();
+        core::InitGlobals();
+        core::LoadSettings();
         globals().BookmarkSlots = table;
         frmMain::setEndProgramHook([] {});
         m_main = new frmMain;
@@ -194,9 +194,9 @@ private slots:
     {
         QFETCH(QString, text);
         QFETCH(double, value);
-        QCOMPARE(bookmarks::leadingNumber(text), value);
+        QCOMPARE(core::bookmarks::leadingNumber(text), value);
         // The edit dialog lists exactly the slots whose identifier reads above 0.
-        QCOMPARE(bookmarks::isListed(slot(QStringLiteral("d"), QString(), QString(), text)), value > 0);
+        QCOMPARE(core::bookmarks::isListed(slot(QStringLiteral("d"), QString(), QString(), text)), value > 0);
     }
 
     void jumpTarget_data()
@@ -219,11 +219,11 @@ private slots:
         QFETCH(QString, id);
         QFETCH(bool, jumps);
         QFETCH(qint64, target);
-        const std::optional<qint64> got = bookmarks::jumpTarget(id);
+        const std::optional<qint64> got = core::bookmarks::jumpTarget(id);
         QCOMPARE(got.has_value(), jumps);
         if (jumps) {
             QCOMPARE(*got, target);
-            QCOMPARE(bookmarks::jumpCriterion(*got), QStringLiteral("ID = %1").arg(target));
+            QCOMPARE(core::bookmarks::jumpCriterion(*got), QStringLiteral("ID = %1").arg(target));
         }
     }
 
@@ -231,11 +231,11 @@ private slots:
     {
         Slots table;
         table[9] = slot(QStringLiteral("outside"), QStringLiteral("9"), QStringLiteral("9"), QStringLiteral("99"));
-        bookmarks::EditRows rows;
+        core::bookmarks::EditRows rows;
         rows[1] = {QStringLiteral(" b "), QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("2")};
         rows[4] = {QStringLiteral("e"), QStringLiteral(" "), QStringLiteral("3"), QStringLiteral("5x")};
         rows[8] = {QStringLiteral("i"), QStringLiteral("30"), QStringLiteral("15"), QString()};
-        bookmarks::packRows(table, rows);
+        core::bookmarks::packRows(table, rows);
         COMPARE_SLOT(table[0], slot(QStringLiteral(" b "), QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("2")));
         COMPARE_SLOT(table[1], slot(QStringLiteral("e"), QStringLiteral(" "), QStringLiteral("3"), QStringLiteral("5")));
         COMPARE_SLOT(table[2], slot(QStringLiteral("i"), QStringLiteral("30"), QStringLiteral("15"), QStringLiteral("0")));
@@ -472,7 +472,7 @@ private slots:
         QTest::keyClick(dlg->txtAddBookMark, Qt::Key_Escape);
         flushDeletes();
         QVERIFY(dlg.isNull());
-        for (int s = 0; s < app::kBookmarkSlotCount; ++s)
+        for (int s = 0; s < core::kBookmarkSlotCount; ++s)
             COMPARE_SLOT(globals().BookmarkSlots[s], BookmarkSlot{});
         QCOMPARE(visibleSlotItems(m_main), QStringList());
         QCOMPARE(m_services->messageTexts(), QStringList());
@@ -498,7 +498,7 @@ private slots:
         QVERIFY(!dlg.isNull());
         QCOMPARE(m_services->messageTexts(), QStringList({kNoFreeSpace}));
         QCOMPARE(m_services->messages.first().title, QStringLiteral("Velathra"));
-        for (int s = 0; s < app::kBookmarkSlotCount; ++s)
+        for (int s = 0; s < core::kBookmarkSlotCount; ++s)
             COMPARE_SLOT(globals().BookmarkSlots[s], before[s]);
         QVERIFY(globals().BookmarkSlots[9].BookMarkText.isEmpty());
 
@@ -689,7 +689,7 @@ private slots:
         edit->cmdBookmark[0]->click();
         flushDeletes();
         QVERIFY(edit.isNull());
-        for (int s = 0; s < app::kBookmarkSlotCount; ++s)
+        for (int s = 0; s < core::kBookmarkSlotCount; ++s)
             COMPARE_SLOT(globals().BookmarkSlots[s], table[s]);
         QCOMPARE(visibleSlotItems(m_main), menuBefore);
 
@@ -818,10 +818,10 @@ private slots:
         QCOMPARE(raw.value(QStringLiteral("BookMarkText8")).toString(), QString());
         raw.endGroup();
 
-        app::resetGlobals();
+        core::resetGlobals();
         QVERIFY(globals().BookmarkSlots[0].BookMarkText.isEmpty());
-        app::LoadSettings();
-        for (int s = 0; s < app::kBookmarkSlotCount; ++s)
+        core::LoadSettings();
+        for (int s = 0; s < core::kBookmarkSlotCount; ++s)
             COMPARE_SLOT(globals().BookmarkSlots[s], before[s]);
 
         // The next start shows the same menu, and its items jump.

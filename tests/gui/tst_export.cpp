@@ -102,7 +102,7 @@ private slots:
     {
         QFETCH(QString, note);
         QFETCH(QString, expected);
-        QCOMPARE(commands::composeExportText(QStringLiteral("Caption"), QStringLiteral("Page text."), note), expected);
+        QCOMPARE(core::commands::composeExportText(QStringLiteral("Caption"), QStringLiteral("Page text."), note), expected);
     }
 
     void saveDialogSettings()
@@ -240,10 +240,10 @@ private slots:
 
     void encodingOfTheWholeText()
     {
-        QCOMPARE(commands::encodeTextFile(QStringLiteral("a\u00e9\u2122")), QByteArray("a\xE9\x99"));
-        QCOMPARE(commands::encodeTextFile(QStringLiteral("a\u0100")), QByteArray("\xEF\xBB\xBF" "a\xC4\x80"));
+        QCOMPARE(core::commands::encodeTextFile(QStringLiteral("a\u00e9\u2122")), QByteArray("a\xE9\x99"));
+        QCOMPARE(core::commands::encodeTextFile(QStringLiteral("a\u0100")), QByteArray("\xEF\xBB\xBF" "a\xC4\x80"));
         // The five unused bytes of the code page hold no character: such characters need UTF-8.
-        QCOMPARE(commands::encodeTextFile(QStringLiteral("\u0081")), QByteArray("\xEF\xBB\xBF\xC2\x81"));
+        QCOMPARE(core::commands::encodeTextFile(QStringLiteral("\u0081")), QByteArray("\xEF\xBB\xBF\xC2\x81"));
     }
 };
 

@@ -62,9 +62,9 @@ class TestFeastWizard : public QObject {
 
     bool openMain()
     {
-        app::resetGlobals();
-        app::InitGlobals();
-        app::LoadSettings();
+        core::resetGlobals();
+        core::InitGlobals();
+        core::LoadSettings();
         m_main = new frmMain;
         if (!m_main->Form_Load())
             return false;
@@ -149,7 +149,7 @@ private slots:
 
     void loadShowsStepOneWithItsDefaults()
     {
-        app::globals().CommunityName = "Assembly of Testville";
+        core::globals().CommunityName = "Assembly of Testville";
         frmFeast* wizard = openWizard();
         QVERIFY(wizard);
         QCOMPARE(wizard->windowTitle(), QStringLiteral("19-Day Feast Preparation Wizard"));
@@ -200,11 +200,11 @@ private slots:
         click(wizard->cmdNext[0]);
         QCOMPARE(wizard->currentStep(), 2);
         QCOMPARE(wizard->lblStepNumber->text(), QStringLiteral("2 of 5"));
-        QCOMPARE(app::globals().CommunityName, QStringLiteral("Line one\r\nLine two"));
+        QCOMPARE(core::globals().CommunityName, QStringLiteral("Line one\r\nLine two"));
         QVERIFY(fileBytes(TestEnvironment::instance().settingsFile()).contains("Communityname"));
-        app::globals().CommunityName.clear();
-        app::LoadSettings();
-        QCOMPARE(app::globals().CommunityName, QStringLiteral("Line one\r\nLine two"));
+        core::globals().CommunityName.clear();
+        core::LoadSettings();
+        QCOMPARE(core::globals().CommunityName, QStringLiteral("Line one\r\nLine two"));
     }
 
     void nextAndPreviousByIndexKeepTheInputs()
@@ -365,14 +365,14 @@ private slots:
         QPointer<frmFeast> alive(wizard);
         click(wizard->cmdOutput[1]);
         const QByteArray bytes = fileBytes(file);
-        QCOMPARE(bytes, commands::encodeTextFile(expected.at(0) + crlf + crlf + marker + crlf + crlf +
+        QCOMPARE(bytes, core::commands::encodeTextFile(expected.at(0) + crlf + crlf + marker + crlf + crlf +
                                                  expected.at(1) + crlf + crlf + marker + crlf + crlf));
         QTRY_VERIFY(!alive);
     }
 
     void communityNameIsTakenAtOk()
     {
-        app::globals().CommunityName = "First name";
+        core::globals().CommunityName = "First name";
         frmFeast* wizard = openWizard();
         toStep4(wizard, "unity", 5);
         // Edited after step 1 was left: the header follows the box, the store keeps the old name.
@@ -381,7 +381,7 @@ private slots:
         QVERIFY(nextOnStep4(wizard, choose({0})));
         QCOMPARE(wizard->FeastWritings.size(), 1);
         QVERIFY(wizard->FeastWritings.at(0).startsWith("Changed name  -  The Feast of Splendor (March 21)\r\n"));
-        QCOMPARE(app::globals().CommunityName, QStringLiteral("First name"));
+        QCOMPARE(core::globals().CommunityName, QStringLiteral("First name"));
     }
 
     void nullRomanStartsWithTwoBlanks()
@@ -398,7 +398,7 @@ private slots:
 
     void oneWritingFileByteForByte()
     {
-        app::globals().CommunityName = "Assembly of Testville";
+        core::globals().CommunityName = "Assembly of Testville";
         frmFeast* wizard = openWizard();
         toStep4(wizard, "unity", 5);
         QVERIFY(nextOnStep4(wizard, choose({1})));
@@ -588,7 +588,7 @@ private slots:
 
     void theReadingPositionStaysWhereItWas()
     {
-        app::RecordSet& records = m_main->records();
+        core::RecordSet& records = m_main->records();
         records.FindFirst("ID = 7");
         const qint64 row = records.currentRowId();
         const QString page = m_main->pageText();

@@ -49,7 +49,7 @@ class FindTest : public QObject {
     {
         testing::makeFixtureBook(testing::workBookPath(), bookOf(bodies));
         w = testing::startMainWindow(
-            [perPage] { app::globals().CurrentSettings.ParagraphsPerPage = qint16(perPage); });
+            [perPage] { core::globals().CurrentSettings.ParagraphsPerPage = qint16(perPage); });
         return w != nullptr;
     }
     int currentId() const { return w->records().field(QStringLiteral("ID")).toInt(); }

@@ -39,7 +39,7 @@ class HeadersTest : public QObject {
     {
         testing::makeFixtureBook(testing::workBookPath(), rows);
         w = testing::startMainWindow(
-            [perPage] { app::globals().CurrentSettings.ParagraphsPerPage = qint16(perPage); });
+            [perPage] { core::globals().CurrentSettings.ParagraphsPerPage = qint16(perPage); });
         return w != nullptr;
     }
     int currentId() const { return w->records().field(QStringLiteral("ID")).toInt(); }
@@ -87,7 +87,7 @@ private slots:
         QFETCH(QVariant, page);
         QFETCH(QVariant, body);
         QFETCH(QString, line);
-        QCOMPARE(search::headerLine(page, body), line);
+        QCOMPARE(core::search::headerLine(page, body), line);
     }
 
     // The walk reads only the opening of each body; its lines are those of the whole bodies, at
@@ -132,7 +132,7 @@ private slots:
             rows.append({i + 1, QString::number(i + 1), i / 2 + 1, bodies[i % bodies.size()],
                          i % 3 == 0 ? QVariant(QStringLiteral("q")) : QVariant()});
         testing::makeFixtureBook(testing::workBookPath(), rows);
-        app::ReadingSession session;
+        core::ReadingSession session;
         QString error;
         QVERIFY2(session.openBook(testing::workBookPath(), &error) && session.openRecordSet(&error),
                  qPrintable(error));
@@ -140,12 +140,12 @@ private slots:
             session.records().setRecordSource(QStringLiteral("SELECT * FROM tblMain WHERE note LIKE '*q*'"));
             session.records().Refresh();
         }
-        const app::HeadersList list = session.walkHeaders();
+        const core::HeadersList list = session.walkHeaders();
         QVERIFY(!list.failed);
         QStringList expected;
         for (int i = 0; i < rows.size(); ++i) {
             if (!spread || i % 3 == 0)
-                expected << search::headerLine(rows[i].page, rows[i].body);
+                expected << core::search::headerLine(rows[i].page, rows[i].body);
         }
         QCOMPARE(list.lines.size(), expected.size());
         for (int i = 0; i < expected.size(); ++i)

@@ -79,7 +79,7 @@ class TestHistory : public ReadingWindowTest {
             return true;
         }
         case Jump::Bookmark:
-            app::globals().BookmarkSlots[0] = {QStringLiteral("mark"), QStringLiteral("33"), QStringLiteral("17"),
+            core::globals().BookmarkSlots[0] = {QStringLiteral("mark"), QStringLiteral("33"), QStringLiteral("17"),
                                                QStringLiteral("33")};
             w->CreateMenu();
             w->mnuBookMark[3]->trigger();

@@ -71,7 +71,7 @@ class TestKeyboard : public QObject {
 
     bool openMain(bool viewNote = true)
     {
-        m_main = startMainWindow([viewNote] { app::globals().CurrentSettings.ViewNote = viewNote; });
+        m_main = startMainWindow([viewNote] { core::globals().CurrentSettings.ViewNote = viewNote; });
         // Its own activation settles before a dialog opened over it asks for the front.
         return m_main && QTest::qWaitForWindowActive(m_main.get());
     }
@@ -193,7 +193,7 @@ private slots:
         QFETCH(QStringList, chain);
 
         QVERIFY(openMain(viewNote));
-        auto& marks = app::globals().BookmarkSlots;
+        auto& marks = core::globals().BookmarkSlots;
         for (int s : {0, 2})
             marks[size_t(s)] = {QStringLiteral("Mark %1").arg(s), QString::number(s + 1), QStringLiteral("1"),
                                 QString::number(s + 1)};

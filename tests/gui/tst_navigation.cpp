@@ -29,13 +29,13 @@ QList<FixtureRow> bookRows()
 {
     QList<FixtureRow> rows;
     int id = 0;
-    for (int page = 1; page <= app::kPageCount; ++page) {
+    for (int page = 1; page <= core::kPageCount; ++page) {
         if (page == 57 || page == 58 || (page >= 100 && page <= 110))
             continue;
         const int count = page == 12 ? 2 : 1;
         for (int c = 0; c < count; ++c) {
             ++id;
-            rows.append({id, id <= app::kSectionCount ? QVariant(QString::number(id)) : QVariant(), page,
+            rows.append({id, id <= core::kSectionCount ? QVariant(QString::number(id)) : QVariant(), page,
                          QStringLiteral("Section %1 on page %2.").arg(id).arg(page), QVariant()});
         }
     }
@@ -147,7 +147,7 @@ void tst_Navigation::leadingNumber()
 {
     QFETCH(QString, text);
     QFETCH(double, value);
-    QCOMPARE(commands::leadingNumber(text), value);
+    QCOMPARE(core::commands::leadingNumber(text), value);
 }
 
 void tst_Navigation::pageDialogAsItOpens()

@@ -48,9 +48,9 @@ class TestNoteAutosave : public QObject {
     frmMain* startProgram()
     {
         m_window.reset();
-        app::resetGlobals();
-        app::InitGlobals();
-        app::LoadSettings();
+        core::resetGlobals();
+        core::InitGlobals();
+        core::LoadSettings();
         m_window = std::make_unique<frmMain>();
         if (!m_window->Form_Load())
             return nullptr;

@@ -92,9 +92,9 @@ class TestNotes : public QObject {
     frmMain* startProgram(bool openRecords = true)
     {
         m_window.reset();
-        app::resetGlobals();
-        app::InitGlobals();
-        app::LoadSettings();
+        core::resetGlobals();
+        core::InitGlobals();
+        core::LoadSettings();
         m_window = std::make_unique<frmMain>();
         if (!m_window->Form_Load())
             return nullptr;
@@ -259,7 +259,7 @@ private slots:
     void noteShownOnlyAtTheTop()
     {
         QVERIFY(startProgram());
-        QCOMPARE(app::globals().CurrentSettings.ParagraphsPerPage, qint16(4));
+        QCOMPARE(core::globals().CurrentSettings.ParagraphsPerPage, qint16(4));
         goToId(3);
         typeIntoPane(QStringLiteral("About section three"));
         m_window->records().MoveFirst();

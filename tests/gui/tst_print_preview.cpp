@@ -114,7 +114,7 @@ class TestPrintPreview : public ReadingWindowTest {
     {
         copySampleBook(workBookPath());
         return m_window.open(ReadingWindow::Wait::Nothing, [sectionsPerPage] {
-            app::globals().CurrentSettings.ParagraphsPerPage = qint16(sectionsPerPage);
+            core::globals().CurrentSettings.ParagraphsPerPage = qint16(sectionsPerPage);
         });
     }
 
@@ -198,7 +198,7 @@ private slots:
         QCOMPARE(pdfPageCount(pdf), copies);
         // As after "&Print", the next print dialog starts with the copies chosen.
         QCOMPARE(m_window->cdlPrint->Copies, copies);
-        QCOMPARE(app::globals().PrintCopies, copies);
+        QCOMPARE(core::globals().PrintCopies, copies);
     }
 
     void feastPreviewShowsOneSheetPerWriting()

@@ -60,7 +60,7 @@ class QueryTest : public QObject {
     {
         testing::makeFixtureBook(testing::workBookPath(), rows);
         w = testing::startMainWindow(
-            [perPage] { app::globals().CurrentSettings.ParagraphsPerPage = qint16(perPage); });
+            [perPage] { core::globals().CurrentSettings.ParagraphsPerPage = qint16(perPage); });
         return w != nullptr;
     }
     int currentId() const { return w->records().field(QStringLiteral("ID")).toInt(); }
@@ -78,10 +78,10 @@ class QueryTest : public QObject {
     static QList<int> idsOf(const QString& sql)
     {
         QString error;
-        auto db = app::BookDatabase::open(testing::workBookPath(), &error);
+        auto db = core::BookDatabase::open(testing::workBookPath(), &error);
         if (!db)
             return {-1};
-        app::RecordSet rs(*db);
+        core::RecordSet rs(*db);
         rs.setRecordSource(sql);
         rs.Refresh();
         QList<int> ids;
@@ -139,14 +139,14 @@ private slots:
                                  bookOf({"mercy and justice", "mercy alone", "justice alone", "light alone",
                                          "mercy, light", "nothing", "the Lord's mercy", "say \"peace\" now",
                                          "zeta at the end", "a love here", "glove", "two  blanks"}));
-        search::QueryTextArray t;
-        search::QueryJoinArray j;
+        core::search::QueryTextArray t;
+        core::search::QueryJoinArray j;
         j.fill(QStringLiteral("AND"));
         for (int i = 0; i < texts.size(); ++i)
             t[size_t(i)] = texts.at(i);
         for (int k = 0; k < joins.size(); ++k)
             j[size_t(k)] = joins.at(k);
-        const QString sql = search::MakeSQLString(t, j);
+        const QString sql = core::search::MakeSQLString(t, j);
         QVERIFY(sql.startsWith(QStringLiteral("SELECT * FROM tblMain WHERE ")));
         QVERIFY(!sql.contains(QLatin1Char('(')));
         QCOMPARE(idsOf(sql), expected);
@@ -154,11 +154,11 @@ private slots:
 
     void emptyFirstTextMakesNoQuery()
     {
-        search::QueryTextArray t;
+        core::search::QueryTextArray t;
         t[1] = QStringLiteral("mercy");
-        search::QueryJoinArray j;
+        core::search::QueryJoinArray j;
         j.fill(QStringLiteral("AND"));
-        QCOMPARE(search::MakeSQLString(t, j), QString());
+        QCOMPARE(core::search::MakeSQLString(t, j), QString());
     }
 
     // --- the dialog and the reading window --------------------------------------------------
@@ -211,7 +211,7 @@ private slots:
         QCOMPARE(currentId(), 5);
         QVERIFY(w->txtMain->text().startsWith(QStringLiteral("Section 5 speaks of Mercy.\r\n\r\nSection 7 speaks")));
         QCOMPARE(w->txtFind->text(), QStringLiteral("mercy"));
-        QCOMPARE(app::globals().QueryTexts[0], QStringLiteral("mercy"));
+        QCOMPARE(core::globals().QueryTexts[0], QStringLiteral("mercy"));
 
         // Find looks among the result only.
         w->txtFind->setText(QStringLiteral("Section"));
@@ -355,8 +355,8 @@ private slots:
         d->txtQuery[3]->setText(QStringLiteral("kept"));
         d->close();
         QTRY_VERIFY(dialog() == nullptr);
-        QCOMPARE(app::globals().QueryTexts[3], QStringLiteral("kept"));
-        QCOMPARE(app::globals().QueryTexts[0], QString());
+        QCOMPARE(core::globals().QueryTexts[3], QStringLiteral("kept"));
+        QCOMPARE(core::globals().QueryTexts[0], QString());
     }
 
     void dialogKeepsItselfInFront()

@@ -71,15 +71,15 @@ private slots:
 
         ScriptedServices ui;
         frmMain::setEndProgramHook([] {});
-        app::resetGlobals();
-        app::InitGlobals();
-        app::LoadSettings();
+        core::resetGlobals();
+        core::InitGlobals();
+        core::LoadSettings();
         auto* w = new frmMain;
         QVERIFY(w->Form_Load());
         w->show();
         QVERIFY(w->openRecordSet());
         QVERIFY(ui.messages.isEmpty());
-        const app::DisplaySettings& s = app::globals().CurrentSettings;
+        const core::DisplaySettings& s = core::globals().CurrentSettings;
         QCOMPARE(s.ParagraphsPerPage, qint16(4));
         QCOMPARE(s.FontName, QStringLiteral("Times New Roman"));
         QCOMPARE(s.FontSize, qint16(12));
@@ -91,9 +91,9 @@ private slots:
         w->close();
         delete w;
         // The end of the run wrote settings that read back.
-        app::resetGlobals();
-        app::LoadSettings();
-        QCOMPARE(app::globals().CurrentSettings.ParagraphsPerPage, qint16(4));
+        core::resetGlobals();
+        core::LoadSettings();
+        QCOMPARE(core::globals().CurrentSettings.ParagraphsPerPage, qint16(4));
     }
 
     void unwritableSettingsFolderAtExit_data()

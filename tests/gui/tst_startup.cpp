@@ -45,7 +45,7 @@ protected:
 // The name under which the search list finds the book of the working folder.
 QString foundBook()
 {
-    const std::optional<QString> found = app::findDatabase();
+    const std::optional<QString> found = core::findDatabase();
     return found ? *found : QString();
 }
 
@@ -92,7 +92,7 @@ private slots:
         m_ended = false;
         TestEnvironment::instance().clearSettings();
         makeFixtureBook(workBookPath(), simpleRows(12));
-        app::resetGlobals();
+        core::resetGlobals();
     }
     void cleanup()
     {
@@ -148,7 +148,7 @@ private slots:
         writeFile(workBookPath(), bytes);
 
         QString direct;
-        QVERIFY(!app::BookDatabase::open(workBookPath(), &direct));
+        QVERIFY(!core::BookDatabase::open(workBookPath(), &direct));
         QVERIFY(!direct.isEmpty());
 
         QVERIFY(!app::startProgram());
@@ -175,7 +175,7 @@ private slots:
         const QByteArray bytes = fileBytes(workBookPath());
         QString direct;
         {
-            const auto book = app::BookDatabase::open(workBookPath(), &direct);
+            const auto book = core::BookDatabase::open(workBookPath(), &direct);
             QVERIFY2(book, qPrintable(direct));
             QVERIFY(!book->checkWhole(&direct));
         }

@@ -78,7 +78,7 @@ QStringList writtenKeys()
     QStringList keys{"ForeColor", "BackColor", "FontName", "FontSize", "FontBold", "FontItalic",
                      "ParagraphsPerPage", "NoteHeight", "ViewNote", "Communityname"};
     for (const char* field : {"BookMarkText", "BookMarkSection", "BookMarkPage", "BookMarkID"}) {
-        for (int n = 0; n < app::kBookmarkSlotCount; ++n)
+        for (int n = 0; n < core::kBookmarkSlotCount; ++n)
             keys << QLatin1String(field) + QString::number(n);
     }
     return keys;
@@ -86,7 +86,7 @@ QStringList writtenKeys()
 
 QString storedSetting(const QString& key)
 {
-    const platform::SettingsStore store(QStringLiteral("korvin"));
+    const core::platform::SettingsStore store(QStringLiteral("korvin"));
     return store.value(QStringLiteral("Settings"), key, QStringLiteral("(none)"));
 }
 

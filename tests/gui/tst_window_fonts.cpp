@@ -239,7 +239,7 @@ private slots:
     {
         m_main = startMainWindow([] {
             // Every bookmark row in use, with the longest labels a slot shows.
-            auto& marks = app::globals().BookmarkSlots;
+            auto& marks = core::globals().BookmarkSlots;
             for (int s = 0; s < 9; ++s)
                 marks[size_t(s)] = {QStringLiteral("Mark %1").arg(s), QStringLiteral("237"), QStringLiteral("320"),
                                     QString::number(s + 1)};

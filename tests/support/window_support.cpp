@@ -18,9 +18,9 @@ namespace {
 
 std::unique_ptr<frmMain> start(const std::function<void()>& adjust, bool waitExposed)
 {
-    app::resetGlobals();
-    app::InitGlobals();
-    app::LoadSettings();
+    core::resetGlobals();
+    core::InitGlobals();
+    core::LoadSettings();
     if (adjust)
         adjust();
     auto w = std::make_unique<frmMain>();

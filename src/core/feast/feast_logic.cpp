@@ -6,10 +6,10 @@
 #include <QDir>
 #include <QFileInfo>
 
-namespace feast {
+namespace core::feast {
 
 namespace {
-const QString& crlf = app::kCrLf;
+const QString& crlf = core::kCrLf;
 
 // The table's dates are English; they are read with a fixed list rather than the locale's.
 int monthNumber(const QString& name)
@@ -34,21 +34,21 @@ QString fieldText(const QVariant& value)
 
 QString feastEntry(int i)
 {
-    const app::Globals& g = app::globals();
+    const core::Globals& g = core::globals();
     return g.FeastMonthNames[i] + QStringLiteral(" (") + g.FeastMonthDates[i] + QLatin1Char(')');
 }
 
 QStringList feastEntries()
 {
     QStringList entries;
-    for (int i = 1; i <= app::kFeastCount; ++i)
+    for (int i = 1; i <= core::kFeastCount; ++i)
         entries << feastEntry(i);
     return entries;
 }
 
 QDate feastStartDate(int i, int year)
 {
-    const QStringList parts = app::globals().FeastMonthDates[i].split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const QStringList parts = core::globals().FeastMonthDates[i].split(QLatin1Char(' '), Qt::SkipEmptyParts);
     if (parts.size() != 2)
         return QDate();
     bool ok = false;
@@ -61,8 +61,8 @@ QDate feastStartDate(int i, int year)
 
 int comingFeast(const QDate& today)
 {
-    int chosen = app::kFeastCount;
-    for (int i = 1; i <= app::kFeastCount; ++i) {
+    int chosen = core::kFeastCount;
+    for (int i = 1; i <= core::kFeastCount; ++i) {
         const QDate start = feastStartDate(i, today.year());
         if (!start.isValid())
             continue;
@@ -78,8 +78,8 @@ int comingFeast(const QDate& today)
 QString searchSource(const QString& theme)
 {
     // The theme travels as a literal of the dialect, which the translator binds as a value.
-    return QStringLiteral("SELECT * FROM ") + app::kWholeBook + QStringLiteral(" WHERE ") +
-           app::containsCriterion(QStringLiteral("body"), theme);
+    return QStringLiteral("SELECT * FROM ") + core::kWholeBook + QStringLiteral(" WHERE ") +
+           core::containsCriterion(QStringLiteral("body"), theme);
 }
 
 QString fewerFoundQuestion(int found, int requested)
@@ -99,7 +99,7 @@ QString composeWriting(const QString& communityName, const QString& feastName, c
                        const QVariant& body, const QVariant& page)
 {
     return communityName + QStringLiteral("  -  The Feast of ") + feastName + crlf + crlf +
-           fieldText(roman).trimmed() + QStringLiteral("  ") + fieldText(body) + crlf + crlf + app::kBookTitle +
+           fieldText(roman).trimmed() + QStringLiteral("  ") + fieldText(body) + crlf + crlf + core::kBookTitle +
            QStringLiteral(" p.") + fieldText(page);
 }
 
@@ -125,4 +125,4 @@ QString fileContent(const QStringList& writings)
     return text;
 }
 
-}  // namespace feast
+}  // namespace core::feast

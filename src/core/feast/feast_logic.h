@@ -8,7 +8,7 @@
 #include <QStringList>
 #include <QVariant>
 
-namespace feast {
+namespace core::feast {
 
 // The line that follows every writing in the saved file, for the reader's word processor.
 inline const QString kPageBreakMarker = QStringLiteral(
@@ -49,4 +49,4 @@ QString printFileName(const QString& chosen, int k);
 // The saved file's text: every writing followed by its marker block.
 QString fileContent(const QStringList& writings);
 
-}  // namespace feast
+}  // namespace core::feast

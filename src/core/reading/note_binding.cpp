@@ -8,7 +8,7 @@
 #include <QLocale>
 #include <QTimer>
 
-namespace app {
+namespace core {
 
 namespace {
 
@@ -347,4 +347,4 @@ void NoteBinding::afterMove()
     load(note);
 }
 
-}  // namespace app
+}  // namespace core

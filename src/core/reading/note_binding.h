@@ -24,7 +24,7 @@
 
 class QTimer;
 
-namespace app {
+namespace core {
 
 class ReadingSession;
 
@@ -103,7 +103,7 @@ public:
     void afterMove();
 
 signals:
-    void notice(const app::Notice& notice);
+    void notice(const core::Notice& notice);
 
 private:
     enum class Occasion { Movement, Typing };
@@ -133,4 +133,4 @@ private:
     bool m_failed = false;   // the last write was refused; retried at the next movement
 };
 
-}  // namespace app
+}  // namespace core

@@ -13,7 +13,7 @@
 
 #include <QScopeGuard>
 
-namespace app {
+namespace core {
 
 // The busy pointer for the length of a scope, however the scope ends.
 class ReadingSession::Busy {
@@ -505,4 +505,4 @@ void ReadingSession::goForward()
         revisit(*target);
 }
 
-}  // namespace app
+}  // namespace core

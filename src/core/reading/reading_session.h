@@ -19,7 +19,7 @@
 #include <memory>
 #include <optional>
 
-namespace app {
+namespace core {
 
 class BookDatabase;
 class NoteBinding;
@@ -167,13 +167,13 @@ public:
     void goForward();
 
 signals:
-    void notice(const app::Notice& notice);
+    void notice(const core::Notice& notice);
     // The busy pointer, on while the page is composed.
     void busyChanged(bool busy);
     // The page could not be composed (the failure goes on to the caller): the page shown so far
     // goes, so that it is not taken for the page of the new position.
     void pageFailed();
-    void pageComposed(const app::PageView& page);
+    void pageComposed(const core::PageView& page);
     // A query run puts its first text into the find box.
     void findTextSet(const QString& text);
     // A query run that found nothing shows the reading window and paints it before the page of
@@ -208,4 +208,4 @@ private:
     bool m_refused = false;    // the check of the whole file refused the book
 };
 
-}  // namespace app
+}  // namespace core

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-namespace search {
+namespace core::search {
 
 namespace {
 
@@ -37,16 +37,16 @@ int longestBacktickRun(const QString& text)
 
 }  // namespace
 
-QList<NoteEntry> loadAllNotes(const app::BookDatabase& database)
+QList<NoteEntry> loadAllNotes(const core::BookDatabase& database)
 {
     QList<NoteEntry> entries;
-    for (app::BookDatabase::NotedRow& row : database.notedRows()) {
+    for (core::BookDatabase::NotedRow& row : database.notedRows()) {
         NoteEntry e;
         e.rowId = row.rowid;
         e.id = row.id;
-        const QString roman = app::trimBlanks(numberText(row.roman));
+        const QString roman = core::trimBlanks(numberText(row.roman));
         e.section = roman.isEmpty() ? QStringLiteral("-") : roman;
-        const QString page = app::trimBlanks(numberText(row.page));
+        const QString page = core::trimBlanks(numberText(row.page));
         e.page = page.isEmpty() ? QStringLiteral("-") : page;
         e.note = std::move(row.note);
         e.firstLine = noteFirstLine(e.note);
@@ -55,7 +55,7 @@ QList<NoteEntry> loadAllNotes(const app::BookDatabase& database)
     return entries;
 }
 
-void loadBodies(const app::BookDatabase& database, QList<NoteEntry>& entries)
+void loadBodies(const core::BookDatabase& database, QList<NoteEntry>& entries)
 {
     std::vector<qint64> rowids;
     rowids.reserve(size_t(entries.size()));
@@ -86,7 +86,7 @@ QString noteFirstLine(const QString& note)
         qsizetype end = start;
         while (end < n && note[end] != QLatin1Char('\r') && note[end] != QLatin1Char('\n'))
             ++end;
-        const QString line = app::trimBlanks(note.mid(start, end - start));
+        const QString line = core::trimBlanks(note.mid(start, end - start));
         if (!line.isEmpty())
             return line;
         // CR LF is one line end.
@@ -184,4 +184,4 @@ QByteArray notesMarkdown(const QString& title, const QDate& date, const QList<No
     return md.toUtf8();
 }
 
-}  // namespace search
+}  // namespace core::search

@@ -9,11 +9,11 @@
 #include <QString>
 #include <QVariant>
 
-namespace app {
+namespace core {
 class BookDatabase;
 }
 
-namespace search {
+namespace core::search {
 
 // One section whose note holds more than white space.
 struct NoteEntry {
@@ -29,10 +29,10 @@ struct NoteEntry {
 // Every section of the book whose note holds more than blanks, tabs and line breaks, in reading
 // order, without the sections' texts, which only the export needs. DbError when the file cannot
 // be read.
-QList<NoteEntry> loadAllNotes(const app::BookDatabase& database);
+QList<NoteEntry> loadAllNotes(const core::BookDatabase& database);
 // Reads the section's text of each entry (empty for a section no longer in the file). DbError
 // when the file cannot be read.
-void loadBodies(const app::BookDatabase& database, QList<NoteEntry>& entries);
+void loadBodies(const core::BookDatabase& database, QList<NoteEntry>& entries);
 
 // The entries whose note contains the text, letter case ignored; all of them for an empty text.
 QList<NoteEntry> filterNotes(const QList<NoteEntry>& entries, const QString& text);
@@ -70,4 +70,4 @@ QByteArray notesMarkdown(const QString& title, const QDate& date, const QList<No
 // rule at its start.
 QString escapeMarkdown(const QString& text);
 
-}  // namespace search
+}  // namespace core::search

@@ -7,10 +7,10 @@
 #include <QString>
 #include <array>
 
-namespace search {
+namespace core::search {
 
-using QueryTextArray = std::array<QString, app::kQueryTextCount>;      // txtQuery 0..6
-using QueryJoinArray = std::array<QString, app::kQueryTextCount - 1>;  // cboAndOr 0..5, "AND" or "OR"
+using QueryTextArray = std::array<QString, core::kQueryTextCount>;      // txtQuery 0..6
+using QueryJoinArray = std::array<QString, core::kQueryTextCount - 1>;  // cboAndOr 0..5, "AND" or "OR"
 
 // "SELECT * FROM tblMain WHERE" with body LIKE '*text*' for the first text, then for every later
 // non-empty text its join and its test, in box order. An empty row is skipped with its join. The
@@ -21,4 +21,4 @@ QString MakeSQLString(const QueryTextArray& texts, const QueryJoinArray& joins);
 // The count message of a query run that found count sections.
 QString numberFoundMessage(int count);
 
-}  // namespace search
+}  // namespace core::search

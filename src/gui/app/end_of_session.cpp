@@ -38,7 +38,7 @@ bool endOfSessionPending()
 
 void installEndOfSession()
 {
-    platform::installTerminationSignals(&requestEndOfSession);
+    core::platform::installTerminationSignals(&requestEndOfSession);
     static bool connected = false;
     auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
     if (connected || !application)

@@ -32,7 +32,7 @@ QPixmap splashPicture()
 frmSplash::frmSplash(QWidget* parent) : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("frmSplash"));
-    setWindowTitle(app::kBookTitle);
+    setWindowTitle(core::kBookTitle);
     platform::useDialogFont(this);
     Picture1 = new QLabel(this);
     Picture1->setObjectName(QStringLiteral("Picture1"));
@@ -57,5 +57,5 @@ frmSplash::frmSplash(QWidget* parent) : QWidget(parent, Qt::SplashScreen | Qt::F
 
     // Load: centred, with the book title.
     app::CenterForm(this);
-    lblTitle->setText(app::kBookTitle);
+    lblTitle->setText(core::kBookTitle);
 }

@@ -31,8 +31,8 @@ void CenterForm(QWidget* window)
 
 bool startProgram()
 {
-    InitGlobals();
-    LoadSettings();
+    core::InitGlobals();
+    core::LoadSettings();
 
     QPointer<frmSplash> splash = new frmSplash;
     splash->setAttribute(Qt::WA_DeleteOnClose);

@@ -26,7 +26,7 @@ void place(QWidget* w, const QString& name, double left, double top, double widt
 
 void tell(QWidget* parent, const QString& text)
 {
-    platform::showMessage(parent, text, app::kBookTitle, platform::Icon::Information);
+    platform::showMessage(parent, text, core::kBookTitle, platform::Icon::Information);
 }
 
 // The fields of the section at which the page in view begins.
@@ -35,13 +35,13 @@ struct CurrentSection {
     QVariant id, roman, page;
 };
 
-CurrentSection currentSection(app::ReadingSession& session)
+CurrentSection currentSection(core::ReadingSession& session)
 {
     CurrentSection section;
     if (!session.hasRecords() || !session.records().hasCurrent())
         return section;
     session.run([&] {
-        const app::RecordSet& records = session.records();
+        const core::RecordSet& records = session.records();
         section.id = records.field(QStringLiteral("ID"));
         section.roman = records.field(QStringLiteral("roman"));
         section.page = records.field(QStringLiteral("page"));
@@ -52,7 +52,7 @@ CurrentSection currentSection(app::ReadingSession& session)
 
 }  // namespace
 
-frmAddBookMark::frmAddBookMark(QWidget* parent, app::ReadingSession& session, reading::ReadingView& view)
+frmAddBookMark::frmAddBookMark(QWidget* parent, core::ReadingSession& session, reading::ReadingView& view)
     : QDialog(parent), m_session(session), m_view(view)
 {
     setObjectName(QStringLiteral("frmAddBookMark"));
@@ -85,7 +85,7 @@ void frmAddBookMark::Form_Load()
     app::CenterForm(this);
     // The caption names the section in view now; Ok bookmarks the one in view when it is pressed.
     const CurrentSection section = currentSection(m_session);
-    setWindowTitle(bookmarks::addDialogCaption(section.roman, section.page));
+    setWindowTitle(core::bookmarks::addDialogCaption(section.roman, section.page));
 }
 
 void frmAddBookMark::cmdAddBookMark_Click(int index)
@@ -108,8 +108,8 @@ bool frmAddBookMark::addBookmark()
         tell(this, QStringLiteral("Please enter a description for this section's bookmark."));
         return false;
     }
-    app::Globals& g = app::globals();
-    const std::optional<int> slot = bookmarks::lowestFreeSlot(g.BookmarkSlots);
+    core::Globals& g = core::globals();
+    const std::optional<int> slot = core::bookmarks::lowestFreeSlot(g.BookmarkSlots);
     if (!slot) {
         tell(this, QStringLiteral("There are no more free spaces for your bookmarks. Use the BOOKMARK menu to delete one."));
         return false;
@@ -124,6 +124,6 @@ bool frmAddBookMark::addBookmark()
         tell(this, QStringLiteral("This section has no page number, so it cannot be bookmarked."));
         return false;
     }
-    g.BookmarkSlots[*slot] = bookmarks::filledSlot(description, section.id, section.roman, section.page);
+    g.BookmarkSlots[*slot] = core::bookmarks::filledSlot(description, section.id, section.roman, section.page);
     return true;
 }

@@ -63,5 +63,5 @@ frmAbout::frmAbout(QWidget* parent) : QDialog(parent)
 
     // Load
     app::CenterForm(this);
-    lblTitle->setText(app::kBookTitle + QStringLiteral(": ") + QStringLiteral("Study Tool"));
+    lblTitle->setText(core::kBookTitle + QStringLiteral(": ") + QStringLiteral("Study Tool"));
 }

@@ -23,7 +23,7 @@ constexpr double kOuterHeight = 1230;
 
 }  // namespace
 
-frmGoto::frmGoto(QWidget* parent, app::ReadingSession& session) : QDialog(parent), m_session(session)
+frmGoto::frmGoto(QWidget* parent, core::ReadingSession& session) : QDialog(parent), m_session(session)
 {
     setObjectName(QStringLiteral("frmGoto"));
     setWindowTitle(QStringLiteral("Go to page..."));
@@ -59,7 +59,7 @@ frmGoto::frmGoto(QWidget* parent, app::ReadingSession& session) : QDialog(parent
 
     // Load: centred, the pages listed, the first one shown.
     app::CenterForm(this);
-    for (int page = 1; page <= app::kPageCount; ++page)
+    for (int page = 1; page <= core::kPageCount; ++page)
         cmbPage->addItem(QString::number(page));
     cmbPage->setCurrentIndex(0);
     cmbPage->setFocus();
@@ -72,7 +72,7 @@ void frmGoto::cmdGoto_Click(int index)
         close();
         return;
     }
-    const std::optional<int> page = commands::pageFromText(cmbPage->currentText());
+    const std::optional<int> page = core::commands::pageFromText(cmbPage->currentText());
     if (!page) {
         showRangeMessage();
         cmbPage->setFocus();
@@ -93,8 +93,8 @@ void frmGoto::showRangeMessage()
     m_showingMessage = true;
     platform::showMessage(this,
                           QStringLiteral("Please enter or choose a number between ") + QString::number(1) +
-                              QStringLiteral(" and ") + QString::number(app::kPageCount),
-                          app::kBookTitle, platform::Icon::Information);
+                              QStringLiteral(" and ") + QString::number(core::kPageCount),
+                          core::kBookTitle, platform::Icon::Information);
     m_showingMessage = false;
 }
 

@@ -9,14 +9,14 @@
 class QComboBox;
 class QPushButton;
 
-namespace app {
+namespace core {
 class ReadingSession;
 }
 
 class frmGoto : public QDialog {
     Q_OBJECT
 public:
-    frmGoto(QWidget* parent, app::ReadingSession& session);
+    frmGoto(QWidget* parent, core::ReadingSession& session);
 
     // Index 0 "&Go!", 1 "&Cancel".
     void cmdGoto_Click(int index);
@@ -32,6 +32,6 @@ protected:
 private:
     void showRangeMessage();
 
-    app::ReadingSession& m_session;
+    core::ReadingSession& m_session;
     bool m_showingMessage = false;
 };

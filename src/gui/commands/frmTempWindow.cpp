@@ -58,7 +58,7 @@ frmTempWindow::frmTempWindow(QWidget* parent, const QString& pageText) : QDialog
 void frmTempWindow::ScreenSetup(const QString& pageText)
 {
     app::CenterForm(this);
-    const app::DisplaySettings& s = app::globals().CurrentSettings;
+    const core::DisplaySettings& s = core::globals().CurrentSettings;
     txtTempWindow->setFont(platform::displayFont(txtTempWindow->font(), s));
     txtTempWindow->setText(pageText);
 }
@@ -76,7 +76,7 @@ void frmTempWindow::cmdTemp_Click(int index)
             clipboard->clear();
             clipboard->setText(selected);
         } else {
-            platform::showMessage(this, QStringLiteral("Please highlight some test first"), app::kAppTitle,
+            platform::showMessage(this, QStringLiteral("Please highlight some test first"), core::kAppTitle,
                                   platform::Icon::Information);
         }
         break;

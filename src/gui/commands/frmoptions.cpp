@@ -19,7 +19,7 @@
 #include <QPushButton>
 #include <cmath>
 
-using app::globals;
+using core::globals;
 
 namespace {
 constexpr double kOuterWidth = 5475;
@@ -144,7 +144,7 @@ void frmoptions::cmdChangeFont_Click()
     // The sample is a text box of the same kind as the page's, so it resolves names as the page does.
     const QFont pageFont = txtSample->font();
     const auto shownFamily = [&](const QString& name) {
-        app::DisplaySettings s = WorkingSettings;
+        core::DisplaySettings s = WorkingSettings;
         s.FontName = name;
         return QFontInfo(platform::displayFont(pageFont, s)).family();
     };

@@ -29,7 +29,7 @@ class frmoptions : public QDialog {
 public:
     frmoptions(QWidget* parent, reading::ReadingView& view);
 
-    app::DisplaySettings WorkingSettings;
+    core::DisplaySettings WorkingSettings;
 
     void SetControls();
     void FormatSample();

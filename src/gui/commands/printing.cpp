@@ -35,7 +35,7 @@ QFont printFont()
 
 void SetupPrinter(QPrinter& printer, int copies)
 {
-    app::globals().PrintCopies = copies;
+    core::globals().PrintCopies = copies;
     printer.setCopyCount(qMax(1, copies));
     printer.setPageOrientation(QPageLayout::Portrait);
     // The printer's own font and scale do not matter here: the page carries the print box,
@@ -108,7 +108,7 @@ void previewSheets(QWidget* parent, platform::CommonDialog& dialog, const QStrin
                                           if (!printing)
                                               return paintSheets(p, texts);
                                           dialog.Copies = qMax(1, p.copyCount());
-                                          app::globals().PrintCopies = dialog.Copies;
+                                          core::globals().PrintCopies = dialog.Copies;
                                           return print(p);
                                       });
 }

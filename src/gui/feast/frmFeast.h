@@ -15,7 +15,7 @@ class QLineEdit;
 class QPrinter;
 class QPushButton;
 
-namespace app {
+namespace core {
 class RecordSet;
 }
 namespace platform {
@@ -48,8 +48,8 @@ public:
 
     int currentStep() const { return CurrentStep; }
     // The wizard's record set (null when the book could not be opened).
-    app::RecordSet* datFeast() const { return m_search.records(); }
-    feast::FeastSearch& search() { return m_search; }
+    core::RecordSet* datFeast() const { return m_search.records(); }
+    core::feast::FeastSearch& search() { return m_search; }
 
     // The writings of the last selection, in list order, as the selection dialog returned them.
     QStringList FeastWritings;
@@ -77,6 +77,6 @@ private:
 
     QString m_databaseName;
     platform::CommonDialog& m_dialog;
-    feast::FeastSearch m_search;
+    core::feast::FeastSearch m_search;
     int CurrentStep = 1;
 };

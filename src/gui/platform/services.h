@@ -72,13 +72,13 @@ Services& services();
 void setServices(Services* services);
 
 // The icon of a box that tells the reader a notice of the core.
-inline Icon iconOf(app::NoticeIcon icon)
+inline Icon iconOf(core::NoticeIcon icon)
 {
     switch (icon) {
-    case app::NoticeIcon::Information: return Icon::Information;
-    case app::NoticeIcon::Exclamation: return Icon::Exclamation;
-    case app::NoticeIcon::Critical: return Icon::Critical;
-    case app::NoticeIcon::None: break;
+    case core::NoticeIcon::Information: return Icon::Information;
+    case core::NoticeIcon::Exclamation: return Icon::Exclamation;
+    case core::NoticeIcon::Critical: return Icon::Critical;
+    case core::NoticeIcon::None: break;
     }
     return Icon::None;
 }

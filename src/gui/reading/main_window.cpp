@@ -27,18 +27,18 @@
 #include <QTimer>
 #include <QToolButton>
 
-using app::globals;
+using core::globals;
 
 namespace {
 frmMain* g_main = nullptr;
 std::function<void()> g_endProgramHook;
 }  // namespace
 
-frmMain::frmMain(QWidget* parent) : QMainWindow(parent), m_session(new app::ReadingSession(this))
+frmMain::frmMain(QWidget* parent) : QMainWindow(parent), m_session(new core::ReadingSession(this))
 {
     g_main = this;
     setObjectName(QStringLiteral("frmMain"));
-    setWindowTitle(app::kBookTitle);
+    setWindowTitle(core::kBookTitle);
     createControls();
     createMenus();
     connectSession();
@@ -128,7 +128,7 @@ void frmMain::createControls()
     place(txtNote, "txtNote", 210, 945, 2850, 645);
     txtNote->setAccessibleName(QStringLiteral("Note"));
     platform::tabMovesFocus(txtNote);
-    txtNote->setText(QStringLiteral("Enter Your Note Here") + app::kCrLf);
+    txtNote->setText(QStringLiteral("Enter Your Note Here") + core::kCrLf);
 
     famTextToLookFor = new QGroupBox(QStringLiteral("Text to look for"), client);
     place(famTextToLookFor, "famTextToLookFor", 0, 2205, 3510, 1095);
@@ -200,7 +200,7 @@ void frmMain::createControls()
                            datMain->lastButton(), hsbMain, cmdQuery[0], cmdQuery[1], cmbGoto, cmdGoTo});
 
     // The data control moves by one section or to either end; it never leaves the record set.
-    using Step = app::ReadingSession::DataStep;
+    using Step = core::ReadingSession::DataStep;
     connect(datMain, &platform::DataControl::moveFirstRequested, this,
             [this] { m_session->stepDataControl(Step::First); });
     connect(datMain, &platform::DataControl::moveLastRequested, this,
@@ -289,16 +289,16 @@ void frmMain::createMenus()
 
 bool frmMain::Form_Load()
 {
-    app::Globals& g = globals();
-    app::InitGlobals();
-    app::SessionFlags& flags = m_session->flags();
+    core::Globals& g = globals();
+    core::InitGlobals();
+    core::SessionFlags& flags = m_session->flags();
     flags.ListsUpdating = false;
     flags.PageJumpActive = false;
     if (!LoadDataBase())
         return false;
     // CenterForm on the main window; step 11 replaces the place it gives.
     cmbGoto->clear();
-    for (int i = 1; i <= app::kSectionCount; ++i)
+    for (int i = 1; i <= core::kSectionCount; ++i)
         cmbGoto->addItem(g.SectionNumbers[i]);
     flags.ListsUpdating = true;
     cmbGoto->setCurrentIndex(0);
@@ -308,7 +308,7 @@ bool frmMain::Form_Load()
     CreateMenu();
     {
         const QSignalBlocker block(hsbMain);
-        hsbMain->setRange(1, app::kPageCount);
+        hsbMain->setRange(1, core::kPageCount);
         hsbMain->setValue(1);
     }
     for (int n = 1; n <= 10; ++n)
@@ -328,21 +328,21 @@ bool frmMain::Form_Load()
 
 bool frmMain::LoadDataBase()
 {
-    const std::optional<QString> found = app::findDatabase();
-    if (!found || !app::FileExists(*found)) {
+    const std::optional<QString> found = core::findDatabase();
+    if (!found || !core::FileExists(*found)) {
         platform::showMessage(this,
-                              QStringLiteral("Unable to find: ") + app::kDatabaseName + app::kCrLf + app::kCrLf +
+                              QStringLiteral("Unable to find: ") + core::kDatabaseName + core::kCrLf + core::kCrLf +
                                   QStringLiteral("Please make sure it is in the same directory as this program."),
-                              app::kBookTitle, platform::Icon::Critical);
+                              core::kBookTitle, platform::Icon::Critical);
         return false;
     }
     // A book in the Access format is converted, the installed one copied for this reader.
-    const app::BookOpening opening = m_session->openFoundBook(*found);
+    const core::BookOpening opening = m_session->openFoundBook(*found);
     if (!opening.ok) {
         platform::showMessage(this,
-                              QStringLiteral("Unable to open the book database: ") + opening.failedFile + app::kCrLf +
-                                  app::kCrLf + opening.error,
-                              app::kBookTitle, platform::Icon::Critical);
+                              QStringLiteral("Unable to open the book database: ") + opening.failedFile + core::kCrLf +
+                                  core::kCrLf + opening.error,
+                              core::kBookTitle, platform::Icon::Critical);
         return false;
     }
     if (opening.notice)
@@ -357,9 +357,9 @@ bool frmMain::openRecordSet()
     QString error;
     if (!m_session->openRecordSet(&error)) {
         platform::showMessage(this,
-                              QStringLiteral("Unable to open the book database: ") + databaseName() + app::kCrLf +
-                                  app::kCrLf + error,
-                              app::kBookTitle, platform::Icon::Critical);
+                              QStringLiteral("Unable to open the book database: ") + databaseName() + core::kCrLf +
+                                  core::kCrLf + error,
+                              core::kBookTitle, platform::Icon::Critical);
         return false;
     }
     // The rest is queued once the page text has been painted (eventFilter), so that it runs after
@@ -384,9 +384,9 @@ void frmMain::refuseBook(const QString& file, const QString& reason)
 {
     m_openingPending = false;
     platform::showMessage(this,
-                          QStringLiteral("Unable to open the book database: ") + file + app::kCrLf + app::kCrLf +
+                          QStringLiteral("Unable to open the book database: ") + file + core::kCrLf + core::kCrLf +
                               reason,
-                          app::kBookTitle, platform::Icon::Critical);
+                          core::kBookTitle, platform::Icon::Critical);
     for (const QPointer<QWidget>& window : std::as_const(m_windows)) {
         if (window)
             window->hide();
@@ -402,10 +402,10 @@ bool frmMain::runRecordOperation(const std::function<void()>& operation)
 
 void frmMain::connectSession()
 {
-    connect(m_session, &app::ReadingSession::notice, this, [this](const app::Notice& notice) {
+    connect(m_session, &core::ReadingSession::notice, this, [this](const core::Notice& notice) {
         platform::showMessage(this, notice.text, notice.title, platform::iconOf(notice.icon));
     });
-    connect(m_session, &app::ReadingSession::busyChanged, this, [](bool busy) {
+    connect(m_session, &core::ReadingSession::busyChanged, this, [](bool busy) {
         if (busy)
             QApplication::setOverrideCursor(Qt::WaitCursor);
         else
@@ -414,11 +414,11 @@ void frmMain::connectSession()
     // A page that cannot be composed leaves the box empty rather than showing the last one. The
     // box is emptied then and not before every page: each text given to it is laid out and
     // painted, and a page move would pay for two.
-    connect(m_session, &app::ReadingSession::pageFailed, this, [this] { txtMain->setText(QString()); });
-    connect(m_session, &app::ReadingSession::pageComposed, this, &frmMain::showPage);
-    connect(m_session, &app::ReadingSession::findTextSet, this, [this](const QString& text) { txtFind->setText(text); });
-    connect(m_session, &app::ReadingSession::bookRefused, this, &frmMain::refuseBook);
-    connect(m_session, &app::ReadingSession::showWanted, this, [this] {
+    connect(m_session, &core::ReadingSession::pageFailed, this, [this] { txtMain->setText(QString()); });
+    connect(m_session, &core::ReadingSession::pageComposed, this, &frmMain::showPage);
+    connect(m_session, &core::ReadingSession::findTextSet, this, [this](const QString& text) { txtFind->setText(text); });
+    connect(m_session, &core::ReadingSession::bookRefused, this, &frmMain::refuseBook);
+    connect(m_session, &core::ReadingSession::showWanted, this, [this] {
         show();
         repaint();
     });
@@ -437,7 +437,7 @@ void frmMain::WriteTextToScreen()
     m_session->composePage();
 }
 
-void frmMain::showPage(const app::PageView& page)
+void frmMain::showPage(const core::PageView& page)
 {
     txtMain->setText(page.text);
     setWindowTitle(page.caption);
@@ -480,7 +480,7 @@ void frmMain::hsbMain_Scroll(int value)
 
 void frmMain::applyFontToTextBoxes()
 {
-    const app::DisplaySettings& s = globals().CurrentSettings;
+    const core::DisplaySettings& s = globals().CurrentSettings;
     for (platform::TextBox* box : {txtMain, txtNote}) {
         box->setFont(platform::displayFont(box->font(), s));
         QPalette p = box->palette();
@@ -571,15 +571,15 @@ void frmMain::closeEvent(QCloseEvent* event)
     // A note typed since the last movement is written before the program ends.
     writePendingNote();
     QString error;
-    if (!app::SaveSettings(&error)) {
+    if (!core::SaveSettings(&error)) {
         // The program ends all the same; the reader learns what was not kept.
         platform::showMessage(this,
                               QStringLiteral("Your settings could not be saved: ") +
-                                  platform::SettingsStore::filePath(app::kSettingsApplication) + app::kCrLf +
-                                  app::kCrLf + error + app::kCrLf + app::kCrLf +
+                                  core::platform::SettingsStore::filePath(core::kSettingsApplication) + core::kCrLf +
+                                  core::kCrLf + error + core::kCrLf + core::kCrLf +
                                   QStringLiteral("The settings file is left as it was; the settings and bookmarks "
                                                  "changed since the program started are not kept."),
-                              app::kBookTitle, platform::Icon::Exclamation);
+                              core::kBookTitle, platform::Icon::Exclamation);
     }
     event->accept();
     endProgram();

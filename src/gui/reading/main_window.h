@@ -59,8 +59,8 @@ public:
     void completeOpening();
 
     // --- the reading session: the book, its record set and the shared flags ----------------
-    app::ReadingSession& session() { return *m_session; }
-    app::RecordSet& records() { return m_session->records(); }
+    core::ReadingSession& session() { return *m_session; }
+    core::RecordSet& records() { return m_session->records(); }
     bool hasRecords() const { return m_session->hasRecords(); }
     QString databaseName() const { return m_session->databaseName(); }
     // Runs a record-set operation as a tool does; a failure is shown with its description in a
@@ -179,7 +179,7 @@ private:
     void createControls();
     void createMenus();
     void connectSession();
-    void showPage(const app::PageView& page);
+    void showPage(const core::PageView& page);
     // The check of the whole file refused the book: the reader is told, and the program ends
     // without writing the note or the settings.
     void refuseBook(const QString& file, const QString& reason);
@@ -197,7 +197,7 @@ private:
     void setupAddedCommands();
 
     // txtNote as the session's note pane.
-    class NoteBox : public app::NotePane {
+    class NoteBox : public core::NotePane {
     public:
         platform::TextBox* box = nullptr;
         QString text() const override;
@@ -208,7 +208,7 @@ private:
         void setCaret(int position) override;
     };
 
-    app::ReadingSession* m_session;
+    core::ReadingSession* m_session;
     NoteBox m_noteBox;
     QHash<QString, QPointer<QWidget>> m_windows;
     QHash<QWidget*, Twips> m_twips;

@@ -51,7 +51,7 @@ void frmMain::setupAddedCommands()
         mnuBack->setEnabled(m_session->canGoBack());
         mnuForward->setEnabled(m_session->canGoForward());
     };
-    connect(m_session, &app::ReadingSession::historyChanged, this, historyItems);
+    connect(m_session, &core::ReadingSession::historyChanged, this, historyItems);
     historyItems();
 
     // Tools: last.

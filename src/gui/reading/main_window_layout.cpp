@@ -73,7 +73,7 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event)
             Twips bar = twips(cmdBar);
             bar.top += platform::pixelsToTwips(qRound(me->position().y()));
             setTwips(cmdBar, bar);
-            app::globals().CurrentSettings.NoteHeight =
+            core::globals().CurrentSettings.NoteHeight =
                 toInt16(twips(famHidden).height - twips(txtMain).top - bar.top);
             cmdBar->setCursor(Qt::SizeVerCursor);
         }
@@ -84,7 +84,7 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event)
         const auto* me = static_cast<QMouseEvent*>(event);
         if (me->button() == Qt::LeftButton && me->buttons() == Qt::NoButton) {
             m_barDragging = false;
-            qint16& noteHeight = app::globals().CurrentSettings.NoteHeight;
+            qint16& noteHeight = core::globals().CurrentSettings.NoteHeight;
             const double hiddenHeight = twips(famHidden).height;
             if (noteHeight < kMinimumNoteHeight)
                 noteHeight = toInt16(kMinimumNoteHeight);
@@ -144,7 +144,7 @@ void frmMain::MainFormResize()
 {
     if (isMinimized() || !client)
         return;
-    const app::DisplaySettings& s = app::globals().CurrentSettings;
+    const core::DisplaySettings& s = core::globals().CurrentSettings;
     const double H = platform::pixelsToTwips(client->height());
     const double W = platform::pixelsToTwips(client->width());
 

@@ -21,7 +21,7 @@
 #include <QMenuBar>
 #include <QScopeGuard>
 
-using app::globals;
+using core::globals;
 
 namespace {
 
@@ -49,14 +49,14 @@ void copyPageSelection(frmMain* w)
         clipboard->clear();
         clipboard->setText(selected);
     } else {
-        platform::showMessage(w, QStringLiteral("Please highlight some text first"), app::kBookTitle,
+        platform::showMessage(w, QStringLiteral("Please highlight some text first"), core::kBookTitle,
                               platform::Icon::Information);
     }
 }
 
 void switchNoteWindow(frmMain* w)
 {
-    app::DisplaySettings& s = globals().CurrentSettings;
+    core::DisplaySettings& s = globals().CurrentSettings;
     s.ViewNote = !s.ViewNote;
     w->mnuView[2]->setChecked(s.ViewNote);
     w->MainFormResize();
@@ -93,7 +93,7 @@ void mnuView_Click(frmMain* w, int index)
 
 void mnuPara_Click(frmMain* w, int index)
 {
-    app::SessionFlags& flags = w->session().flags();
+    core::SessionFlags& flags = w->session().flags();
     flags.ListsUpdating = true;
     for (int n = 1; n <= 10; ++n)
         w->mnuPara[n]->setChecked(false);
@@ -165,7 +165,7 @@ void frmMain::ExportText()
     // A failed write is told by the command: a save that looked like a success would lose the
     // page the reader meant to keep.
     commands::saveTextFileAs(this, *cdlPrint, QStringLiteral("Save current page as text"), [this] {
-        return commands::composeExportText(windowTitle(), txtMain->text(), m_session->notes().noteText());
+        return core::commands::composeExportText(windowTitle(), txtMain->text(), m_session->notes().noteText());
     });
 }
 
@@ -193,5 +193,5 @@ std::optional<QString> frmMain::printText()
             return std::nullopt;
         }
     }
-    return commands::composePrintText(txtMain->text(), page);
+    return core::commands::composePrintText(txtMain->text(), page);
 }

@@ -39,7 +39,7 @@ void frmMain::NoteBox::setCaret(int position)
 void frmMain::setupNotePane()
 {
     m_noteBox.box = txtNote;
-    app::NoteBinding& notes = m_session->notes();
+    core::NoteBinding& notes = m_session->notes();
     notes.setPane(&m_noteBox);
     connect(txtNote, &QPlainTextEdit::textChanged, this, [this] { m_session->notes().paneEdited(); });
     connect(txtNote, &platform::TextBox::focusLost, this, [this] { m_session->notes().applyEmptyNoteRule(); });

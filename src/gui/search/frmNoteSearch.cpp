@@ -25,7 +25,7 @@ constexpr double kOuterHeight = 1560;
 
 }  // namespace
 
-frmNoteSearch::frmNoteSearch(QWidget* parent, app::ReadingSession& session, reading::ReadingView& view)
+frmNoteSearch::frmNoteSearch(QWidget* parent, core::ReadingSession& session, reading::ReadingView& view)
     : QDialog(parent), m_session(session), m_view(view)
 {
     setObjectName(QStringLiteral("frmNoteSearch"));
@@ -95,7 +95,7 @@ void frmNoteSearch::cmdNoteSearch_Click(int index)
     }
     const QString text = txtNoteSearch->text();
     if (text.isEmpty()) {
-        platform::showMessage(this, QStringLiteral("Please enter text to search for."), app::kBookTitle,
+        platform::showMessage(this, QStringLiteral("Please enter text to search for."), core::kBookTitle,
                               platform::Icon::Information);
         txtNoteSearch->setFocus();
         return;
@@ -104,18 +104,18 @@ void frmNoteSearch::cmdNoteSearch_Click(int index)
         close();
         return;
     }
-    const app::FindDirection direction = index == 0   ? app::FindDirection::First
-                                         : index == 2 ? app::FindDirection::Next
-                                                      : app::FindDirection::Previous;
-    app::FindResult result;
+    const core::FindDirection direction = index == 0   ? core::FindDirection::First
+                                         : index == 2 ? core::FindDirection::Next
+                                                      : core::FindDirection::Previous;
+    core::FindResult result;
     {
         const platform::BusyPointer busy;
         result = m_session.findInNotes(direction, text);
-        if (result == app::FindResult::Found)
+        if (result == core::FindResult::Found)
             m_view.selectInNote(text);
     }
     // Any other failure ends the search; the main window keeps the position it was left at.
-    if (result == app::FindResult::Failed)
+    if (result == core::FindResult::Failed)
         close();
 }
 

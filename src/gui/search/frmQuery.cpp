@@ -24,7 +24,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-using app::globals;
+using core::globals;
 
 namespace {
 
@@ -33,7 +33,7 @@ enum { QueryOk = 0, QueryClearForm = 1, QueryCancel = 2 };
 
 }  // namespace
 
-frmQuery::frmQuery(QWidget* parent, app::ReadingSession& session, reading::ReadingView& view)
+frmQuery::frmQuery(QWidget* parent, core::ReadingSession& session, reading::ReadingView& view)
     : QDialog(parent), m_session(session), m_view(view)
 {
     setObjectName(QStringLiteral("frmQuery"));
@@ -120,19 +120,19 @@ void frmQuery::saveTexts() const
 
 QString frmQuery::MakeSQLString()
 {
-    search::QueryTextArray texts;
-    search::QueryJoinArray joins;
+    core::search::QueryTextArray texts;
+    core::search::QueryJoinArray joins;
     for (int i = 0; i < 7; ++i)
         texts[size_t(i)] = txtQuery[i]->text();
     for (int k = 0; k < 6; ++k)
         joins[size_t(k)] = cboAndOr[k]->currentText();
     if (texts[0].isEmpty()) {
         platform::showMessage(this, QStringLiteral("Please enter some text to look for in at least the first text box."),
-                              app::kAppTitle, platform::Icon::Information);
+                              core::kAppTitle, platform::Icon::Information);
         txtQuery[0]->setFocus();
         return QString();
     }
-    return search::MakeSQLString(texts, joins);
+    return core::search::MakeSQLString(texts, joins);
 }
 
 void frmQuery::DisplaySQLResults()
@@ -154,7 +154,7 @@ void frmQuery::DisplaySQLResults()
             // dialog stays open for another try.
             m_running = false;
             platform::showMessage(this, QStringLiteral("Error in Displaying Query: ") + QStringLiteral("\n\n") + error,
-                                  app::kAppTitle, platform::Icon::None);
+                                  core::kAppTitle, platform::Icon::None);
             return;
         }
     }

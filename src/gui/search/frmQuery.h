@@ -5,7 +5,7 @@
 
 #include <QDialog>
 
-namespace app {
+namespace core {
 class ReadingSession;
 }
 namespace reading {
@@ -21,7 +21,7 @@ class QPushButton;
 class frmQuery : public QDialog {
     Q_OBJECT
 public:
-    frmQuery(QWidget* parent, app::ReadingSession& session, reading::ReadingView& view);
+    frmQuery(QWidget* parent, core::ReadingSession& session, reading::ReadingView& view);
 
     // The SQL text of the boxes; empty, after telling the reader, when the first box is empty.
     QString MakeSQLString();
@@ -46,7 +46,7 @@ private:
     void saveTexts() const;
     void cmdQuery_Click(int index);
 
-    app::ReadingSession& m_session;
+    core::ReadingSession& m_session;
     reading::ReadingView& m_view;
     bool m_running = false;  // a run is in progress: its own windows and messages are let be
     bool m_closed = false;   // closed by a run, Cancel or the window frame: never reopened
