@@ -17,7 +17,7 @@
 
 #include "core/book_database.h"
 #include "core/criteria.h"
-#include "core/globals.h"
+#include "core/reader_settings.h"
 #include "core/reading/reading_session.h"
 #include "core/settings.h"
 #include "gui/feast/frmFeast.h"
@@ -77,10 +77,9 @@ bench::QuietServices* g_services = nullptr;
 // rest is false, so that it does not fall into a timed repetition later.
 std::unique_ptr<frmMain> openMainWindow(int sectionsPerPage = 4, bool rest = true)
 {
-    core::resetGlobals();
-    core::InitGlobals();
+    core::readerSettings().reset();
     core::LoadSettings();
-    core::globals().CurrentSettings.ParagraphsPerPage = qint16(sectionsPerPage);
+    core::readerSettings().editDisplay([&](core::DisplaySettings& d) { d.ParagraphsPerPage = qint16(sectionsPerPage); });
     auto w = std::make_unique<frmMain>();
     if (!w->Form_Load())
         return nullptr;
@@ -142,9 +141,8 @@ const PageTexts& pageTexts(int sectionsPerPage)
     if (found != cache.end())
         return *found;
     PageTexts texts;
-    qint16& perPage = core::globals().CurrentSettings.ParagraphsPerPage;
-    const qint16 savedPerPage = perPage;
-    perPage = qint16(sectionsPerPage);
+    const qint16 savedPerPage = core::readerSettings().display().ParagraphsPerPage;
+    core::readerSettings().editDisplay([&](core::DisplaySettings& d) { d.ParagraphsPerPage = qint16(sectionsPerPage); });
     {
         core::ReadingSession session;
         QString shown;
@@ -165,7 +163,7 @@ const PageTexts& pageTexts(int sectionsPerPage)
             texts.last = shown;
         }
     }
-    perPage = savedPerPage;
+    core::readerSettings().editDisplay([&](core::DisplaySettings& d) { d.ParagraphsPerPage = savedPerPage; });
     return *cache.insert(sectionsPerPage, texts);
 }
 
@@ -934,8 +932,7 @@ BENCHMARK(BM_HugeFirstPageMove)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)
 
 void BM_LoadSaveSettings(benchmark::State& state)
 {
-    core::resetGlobals();
-    core::InitGlobals();
+    core::readerSettings().reset();
     for (auto _ : state) {
         core::LoadSettings();
         core::SaveSettings();

@@ -1,7 +1,7 @@
 #include "core/book_database.h"
 
 #include "core/criteria.h"
-#include "core/globals.h"
+#include "core/book_location.h"
 #include "core/like_pattern.h"
 
 #include <QCoreApplication>

@@ -22,6 +22,11 @@ struct sqlite3;
 
 namespace core {
 
+// The table of the whole book, and the book's sections and printed pages.
+inline const QString kWholeBook = QStringLiteral("tblMain");
+inline constexpr int kSectionCount = 237;
+inline constexpr int kPageCount = 320;
+
 
 // A failure of the database engine; what() is its description.
 class DbError : public std::runtime_error {

@@ -1,7 +1,7 @@
 #include "core/book_location.h"
 
 #include "core/book_database.h"
-#include "core/globals.h"
+#include "core/text.h"
 #include "core/platform/save_file.h"
 
 #include <QCoreApplication>

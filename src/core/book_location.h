@@ -24,6 +24,9 @@
 
 namespace core {
 
+// The book's file name.
+inline const QString kDatabaseName = QStringLiteral("korvin.mdb");
+
 // Limits of one run of the converter.
 struct ConversionLimits {
     int timeoutMs = 60000;

@@ -7,6 +7,10 @@
 
 namespace core {
 
+// The titles message boxes carry: the book's, and the application's for a box given no title.
+inline const QString kBookTitle = QStringLiteral("Velathra");
+inline const QString kAppTitle = QStringLiteral("Pellucan");
+
 enum class NoticeIcon { None, Information, Exclamation, Critical };
 
 struct Notice {

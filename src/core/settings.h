@@ -22,7 +22,8 @@ std::optional<bool> textToBool(const QString& text);
 QString intToText(qint64 value);
 QString boolToText(bool value);
 
-// Fills CurrentSettings, CommunityName and the ten bookmark slots from the store. A value that
+// Fills the reader's settings (readerSettings()): the display settings, the community name and the
+// ten bookmark slots, from the store. A value that
 // is missing or cannot be read gives that key's default.
 void LoadSettings();
 // Writes the settings this run changed since LoadSettings over what the store holds at this

@@ -3,7 +3,7 @@
 // question about fewer writings, and the search that carries the theme as a bound value.
 
 #include "core/book_database.h"
-#include "core/globals.h"
+#include "core/reader_settings.h"
 #include "core/commands/text_file.h"
 #include "core/feast/feast_logic.h"
 #include "test_support.h"
@@ -23,8 +23,7 @@ class TestFeast : public QObject {
 private slots:
     void init()
     {
-        core::resetGlobals();
-        core::InitGlobals();
+        core::readerSettings().reset();
     }
 
     void feastEntriesFollowTheTable()

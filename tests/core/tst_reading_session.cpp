@@ -6,7 +6,9 @@
 
 #include "access_fixtures.h"
 #include "core/book_database.h"
-#include "core/globals.h"
+#include "core/reader_settings.h"
+#include "core/text.h"
+#include "core/notice.h"
 #include "core/reading/note_binding.h"
 #include "core/reading/reading_session.h"
 #include "test_support.h"
@@ -136,7 +138,7 @@ class TestReadingSession : public QObject {
 private slots:
     void init()
     {
-        core::resetGlobals();
+        core::readerSettings().reset();
         m_path = TestEnvironment::instance().root() + QStringLiteral("/session.mdb");
         m_notices.clear();
         m_noticedAt.clear();

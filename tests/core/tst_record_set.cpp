@@ -2,7 +2,7 @@
 // record-movement handler's notices and flags, and the search list that finds the book.
 
 #include "core/book_database.h"
-#include "core/globals.h"
+#include "core/reader_settings.h"
 #include "core/reading/reading_session.h"
 #include "test_support.h"
 
@@ -59,7 +59,7 @@ class TestRecordSet : public QObject {
 private slots:
     void init()
     {
-        core::resetGlobals();
+        core::readerSettings().reset();
         m_path = TestEnvironment::instance().root() + QStringLiteral("/records.mdb");
         QList<FixtureRow> rows = simpleRows(20);
         rows[4].body = QStringLiteral("Mercy and the traveller's lamp.");

@@ -6,7 +6,7 @@
 
 #include "core/book_database.h"
 #include "core/criteria.h"
-#include "core/globals.h"
+#include "core/reader_settings.h"
 #include "core/like_pattern.h"
 #include "test_support.h"
 
@@ -92,7 +92,7 @@ class TestRecordSetSearches : public QObject {
 private slots:
     void init()
     {
-        core::resetGlobals();
+        core::readerSettings().reset();
         m_path = TestEnvironment::instance().root() + QStringLiteral("/searches.mdb");
         makeFixtureBook(m_path, mixedRows());
         QString error;

@@ -1,6 +1,6 @@
 // The settings store and the loading and saving of the reader's settings.
 
-#include "core/globals.h"
+#include "core/reader_settings.h"
 #include "core/settings.h"
 #include "core/platform/settings_store.h"
 #include "test_support.h"
@@ -14,7 +14,7 @@
 #include <unistd.h>
 
 using core::DisplaySettings;
-using core::globals;
+using core::readerSettings;
 
 namespace {
 
@@ -51,7 +51,7 @@ QString rawValue(const QString& key)
 // Values unlike every default, so that a test sees whether a load really replaced them.
 void fillWithNonDefaults()
 {
-    DisplaySettings& s = globals().CurrentSettings;
+    DisplaySettings s;
     s.FontName = QStringLiteral("Courier New");
     s.FontSize = 20;
     s.FontBold = -1;
@@ -61,14 +61,17 @@ void fillWithNonDefaults()
     s.BackColor = 65280;
     s.NoteHeight = 1200;
     s.ViewNote = false;
-    globals().CommunityName = QStringLiteral("Riverside");
+    readerSettings().setDisplay(s);
+    readerSettings().setCommunityName(QStringLiteral("Riverside"));
+    core::BookmarkSlots marks;
     for (int n = 0; n < core::kBookmarkSlotCount; ++n) {
-        core::BookmarkSlot& slot = globals().BookmarkSlots[n];
+        core::BookmarkSlot& slot = marks[size_t(n)];
         slot.BookMarkText = QStringLiteral("text %1").arg(n);
         slot.BookMarkSection = QString::number(10 + n);
         slot.BookMarkPage = QString::number(20 + n);
         slot.BookMarkID = QString::number(100 + n);
     }
+    readerSettings().setBookmarkSlots(marks);
 }
 
 void writeStored(const QString& key, const QString& value)
@@ -177,12 +180,14 @@ private slots:
     void otherSettingsOfTwoCopiesMerged();
     void communityNameWrittenAtOnceIsNotWrittenAgain();
     void keysWrittenAsTheyWere();
+
+    void changeSignalsNameThePart();
 };
 
 void TestSettings::init()
 {
     testing::TestEnvironment::instance().clearSettings();
-    core::resetGlobals();
+    core::readerSettings().reset();
 }
 
 void TestSettings::int16Conversion_data()
@@ -369,7 +374,7 @@ void TestSettings::firstRunGivesDefaults()
     fillWithNonDefaults();
     core::LoadSettings();
 
-    const DisplaySettings& s = globals().CurrentSettings;
+    const DisplaySettings& s = readerSettings().display();
     QCOMPARE(s.FontName, QStringLiteral("Times New Roman"));
     QCOMPARE(s.FontSize, qint16(12));
     QCOMPARE(s.FontBold, qint16(0));
@@ -379,8 +384,8 @@ void TestSettings::firstRunGivesDefaults()
     QCOMPARE(s.BackColor, qint32(16711680));
     QCOMPARE(s.NoteHeight, qint16(500));
     QCOMPARE(s.ViewNote, true);
-    QCOMPARE(globals().CommunityName, kDefaultCommunity);
-    for (const core::BookmarkSlot& slot : globals().BookmarkSlots) {
+    QCOMPARE(readerSettings().communityName(), kDefaultCommunity);
+    for (const core::BookmarkSlot& slot : readerSettings().bookmarkSlots()) {
         QVERIFY(slot.BookMarkText.isEmpty());
         QVERIFY(slot.BookMarkSection.isEmpty());
         QVERIFY(slot.BookMarkPage.isEmpty());
@@ -394,19 +399,23 @@ void TestSettings::roundTrip()
 {
     core::LoadSettings();
     fillWithNonDefaults();
-    globals().BookmarkSlots[9].BookMarkID = QStringLiteral("-1");
-    globals().BookmarkSlots[4] = core::BookmarkSlot{};
-    const core::Globals saved = globals();
+    core::BookmarkSlot cleared = readerSettings().bookmarkSlot(9);
+    cleared.BookMarkID = QStringLiteral("-1");
+    readerSettings().setBookmarkSlot(9, cleared);
+    readerSettings().setBookmarkSlot(4, core::BookmarkSlot{});
+    const core::DisplaySettings savedDisplay = readerSettings().display();
+    const QString savedCommunity = readerSettings().communityName();
+    const core::BookmarkSlots savedSlots = readerSettings().bookmarkSlots();
 
     core::SaveSettings();
-    core::resetGlobals();
+    core::readerSettings().reset();
     core::LoadSettings();
 
-    QCOMPARE(globals().CurrentSettings, saved.CurrentSettings);
-    QCOMPARE(globals().CommunityName, saved.CommunityName);
+    QCOMPARE(readerSettings().display(), savedDisplay);
+    QCOMPARE(readerSettings().communityName(), savedCommunity);
     for (int n = 0; n < core::kBookmarkSlotCount; ++n) {
-        const core::BookmarkSlot& got = globals().BookmarkSlots[n];
-        const core::BookmarkSlot& want = saved.BookmarkSlots[n];
+        const core::BookmarkSlot& got = readerSettings().bookmarkSlots()[n];
+        const core::BookmarkSlot& want = savedSlots[size_t(n)];
         QCOMPARE(got.BookMarkText, want.BookMarkText);
         QCOMPARE(got.BookMarkSection, want.BookMarkSection);
         QCOMPARE(got.BookMarkPage, want.BookMarkPage);
@@ -422,7 +431,7 @@ void TestSettings::roundTrip()
 void TestSettings::blackTextReadBackUnderOtherSpelling()
 {
     core::LoadSettings();
-    globals().CurrentSettings.ForeColor = 0;
+    readerSettings().editDisplay([&](core::DisplaySettings& d) { d.ForeColor = 0; });
     core::SaveSettings();
 
     const QStringList keys = rawKeys();
@@ -430,18 +439,18 @@ void TestSettings::blackTextReadBackUnderOtherSpelling()
     QVERIFY(!keys.contains(QStringLiteral("Forecolor")));
     QCOMPARE(rawValue(QStringLiteral("ForeColor")), QStringLiteral("0"));
 
-    core::resetGlobals();
+    core::readerSettings().reset();
     core::LoadSettings();
-    QCOMPARE(globals().CurrentSettings.ForeColor, qint32(0));
+    QCOMPARE(readerSettings().display().ForeColor, qint32(0));
 }
 
 void TestSettings::communityNameKeepsSingleValue()
 {
     writeRawFile("[Settings]\nCommunityName=Old Town\n");
     core::LoadSettings();
-    QCOMPARE(globals().CommunityName, QStringLiteral("Old Town"));
+    QCOMPARE(readerSettings().communityName(), QStringLiteral("Old Town"));
 
-    globals().CommunityName = QStringLiteral("New Town");
+    readerSettings().setCommunityName(QStringLiteral("New Town"));
     core::SaveSettings();
 
     const QStringList keys = rawKeys();
@@ -450,9 +459,9 @@ void TestSettings::communityNameKeepsSingleValue()
         QVERIFY2(k == QStringLiteral("Communityname")
                      || k.compare(QStringLiteral("CommunityName"), Qt::CaseInsensitive) != 0,
                  qPrintable(k));
-    core::resetGlobals();
+    core::readerSettings().reset();
     core::LoadSettings();
-    QCOMPARE(globals().CommunityName, QStringLiteral("New Town"));
+    QCOMPARE(readerSettings().communityName(), QStringLiteral("New Town"));
 }
 
 void TestSettings::saveCommunityNameWritesAtOnce()
@@ -464,8 +473,8 @@ void TestSettings::saveCommunityNameWritesAtOnce()
     keys.sort();
     QCOMPARE(keys, (QStringList{QStringLiteral("Communityname"), QStringLiteral("FontSize")}));
     core::LoadSettings();
-    QCOMPARE(globals().CommunityName, QStringLiteral("Hilltop "));
-    QCOMPARE(globals().CurrentSettings.FontSize, qint16(14));
+    QCOMPARE(readerSettings().communityName(), QStringLiteral("Hilltop "));
+    QCOMPARE(readerSettings().display().FontSize, qint16(14));
 }
 
 void TestSettings::viewNote_data()
@@ -486,9 +495,9 @@ void TestSettings::viewNote()
     QFETCH(QString, stored);
     QFETCH(bool, shown);
     writeStored(QStringLiteral("ViewNote"), stored);
-    globals().CurrentSettings.ViewNote = !shown;
+    readerSettings().editDisplay([&](core::DisplaySettings& d) { d.ViewNote = !shown; });
     core::LoadSettings();
-    QCOMPARE(globals().CurrentSettings.ViewNote, shown);
+    QCOMPARE(readerSettings().display().ViewNote, shown);
 }
 
 void TestSettings::badValueGivesDefaultForThatKeyAlone_data()
@@ -513,7 +522,7 @@ void TestSettings::badValueGivesDefaultForThatKeyAlone()
 
     fillWithNonDefaults();
     core::SaveSettings();
-    const DisplaySettings stored = globals().CurrentSettings;
+    const DisplaySettings stored = readerSettings().display();
     writeStored(key, bad);
 
     DisplaySettings expected = stored;
@@ -535,10 +544,10 @@ void TestSettings::badValueGivesDefaultForThatKeyAlone()
         expected.ViewNote = true;
     QVERIFY(expected != stored);
 
-    core::resetGlobals();
+    core::readerSettings().reset();
     core::LoadSettings();
-    QCOMPARE(globals().CurrentSettings, expected);
-    QCOMPARE(globals().CommunityName, QStringLiteral("Riverside"));
+    QCOMPARE(readerSettings().display(), expected);
+    QCOMPARE(readerSettings().communityName(), QStringLiteral("Riverside"));
 }
 
 void TestSettings::paragraphsPerPageRange_data()
@@ -561,16 +570,16 @@ void TestSettings::paragraphsPerPageRange()
     QFETCH(QString, stored);
     QFETCH(int, used);
     writeStored(QStringLiteral("ParagraphsPerPage"), stored);
-    globals().CurrentSettings.ParagraphsPerPage = 6;
+    readerSettings().editDisplay([&](core::DisplaySettings& d) { d.ParagraphsPerPage = 6; });
     core::LoadSettings();
-    QCOMPARE(int(globals().CurrentSettings.ParagraphsPerPage), used);
+    QCOMPARE(int(readerSettings().display().ParagraphsPerPage), used);
 }
 
 void TestSettings::allFortyBookmarkKeysWritten()
 {
     core::LoadSettings();
-    globals().BookmarkSlots[2] = core::BookmarkSlot{QStringLiteral("Of love"), QStringLiteral("42"),
-                                                   QStringLiteral("17"), QStringLiteral("42")};
+    readerSettings().setBookmarkSlot(2, core::BookmarkSlot{QStringLiteral("Of love"), QStringLiteral("42"),
+                                                   QStringLiteral("17"), QStringLiteral("42")});
     core::SaveSettings();
 
     const QStringList keys = rawKeys();
@@ -610,21 +619,21 @@ void TestSettings::malformedFileGivesDefaults()
 
     fillWithNonDefaults();
     core::LoadSettings();
-    const DisplaySettings s = globals().CurrentSettings;
+    const DisplaySettings s = readerSettings().display();
     QCOMPARE(s.FontName, QStringLiteral("Times New Roman"));
     QCOMPARE(s.FontSize, qint16(12));
     QCOMPARE(s.ParagraphsPerPage, qint16(4));
     QCOMPARE(s.ForeColor, qint32(16777215));
     QCOMPARE(s.ViewNote, true);
-    QCOMPARE(globals().CommunityName, kDefaultCommunity);
-    QVERIFY(globals().BookmarkSlots[0].BookMarkText.isEmpty());
+    QCOMPARE(readerSettings().communityName(), kDefaultCommunity);
+    QVERIFY(readerSettings().bookmarkSlots()[0].BookMarkText.isEmpty());
 
     // The next save still stores the settings so that they read back.
-    globals().CurrentSettings.FontSize = 16;
+    readerSettings().editDisplay([&](core::DisplaySettings& d) { d.FontSize = 16; });
     core::SaveSettings();
-    core::resetGlobals();
+    core::readerSettings().reset();
     core::LoadSettings();
-    QCOMPARE(globals().CurrentSettings.FontSize, qint16(16));
+    QCOMPARE(readerSettings().display().FontSize, qint16(16));
 }
 
 void TestSettings::unwritableFolderDoesNotCrash()
@@ -656,11 +665,12 @@ void TestSettings::unwritableFolderDoesNotCrash()
     }
 
     fillWithNonDefaults();
-    const core::Globals before = globals();
+    const core::DisplaySettings displayBefore = readerSettings().display();
+    const QString communityBefore = readerSettings().communityName();
     core::SaveSettings();
     core::SaveCommunityName(QStringLiteral("Anywhere"));
-    QCOMPARE(globals().CurrentSettings, before.CurrentSettings);
-    QCOMPARE(globals().CommunityName, before.CommunityName);
+    QCOMPARE(readerSettings().display(), displayBefore);
+    QCOMPARE(readerSettings().communityName(), communityBefore);
 
     QFile f(blocker);
     QVERIFY(f.open(QIODevice::ReadOnly));
@@ -668,7 +678,7 @@ void TestSettings::unwritableFolderDoesNotCrash()
 
     // Loading from the blocked place gives the defaults.
     core::LoadSettings();
-    QCOMPARE(globals().CurrentSettings.FontName, QStringLiteral("Times New Roman"));
+    QCOMPARE(readerSettings().display().FontName, QStringLiteral("Times New Roman"));
     // The real store was not touched by any of this.
     QVERIFY(!QFile::exists(settingsFile()));
 }
@@ -716,7 +726,9 @@ void TestSettings::bookmarksOfTwoCopiesMerged()
     core::LoadSettings();
     otherCopyWritesSlots(other);
     const auto table = slotTable(mine);
-    std::copy(table.begin(), table.begin() + 9, globals().BookmarkSlots.begin());
+    core::BookmarkSlots marks = readerSettings().bookmarkSlots();
+    std::copy(table.begin(), table.begin() + 9, marks.begin());
+    readerSettings().setBookmarkSlots(marks);
     QVERIFY(core::SaveSettings());
     QCOMPARE(storedSlotTable(), expected);
 }
@@ -730,13 +742,13 @@ void TestSettings::otherSettingsOfTwoCopiesMerged()
     writeStored(QStringLiteral("ForeColor"), QStringLiteral("255"));
     writeStored(QStringLiteral("FontName"), QStringLiteral("Verdana"));
     // This copy changed the sections per page and the font, and ends later.
-    globals().CurrentSettings.ParagraphsPerPage = 7;
-    globals().CurrentSettings.FontName = QStringLiteral("Georgia");
+    readerSettings().editDisplay([&](core::DisplaySettings& d) { d.ParagraphsPerPage = 7; });
+    readerSettings().editDisplay([&](core::DisplaySettings& d) { d.FontName = QStringLiteral("Georgia"); });
     QVERIFY(core::SaveSettings());
 
-    core::resetGlobals();
+    core::readerSettings().reset();
     core::LoadSettings();
-    const DisplaySettings& s = globals().CurrentSettings;
+    const DisplaySettings& s = readerSettings().display();
     QCOMPARE(s.FontSize, qint16(20));
     QCOMPARE(s.ForeColor, qint32(255));
     QCOMPARE(s.ParagraphsPerPage, qint16(7));
@@ -747,8 +759,8 @@ void TestSettings::otherSettingsOfTwoCopiesMerged()
 void TestSettings::communityNameWrittenAtOnceIsNotWrittenAgain()
 {
     core::LoadSettings();
-    globals().CommunityName = QStringLiteral("Hilltop ");
-    QVERIFY(core::SaveCommunityName(globals().CommunityName));
+    readerSettings().setCommunityName(QStringLiteral("Hilltop "));
+    QVERIFY(core::SaveCommunityName(readerSettings().communityName()));
     // Another copy names another community later; this copy's end leaves that alone.
     writeStored(QStringLiteral("Communityname"), QStringLiteral("Riverside "));
     QVERIFY(core::SaveSettings());
@@ -791,6 +803,40 @@ void TestSettings::keysWrittenAsTheyWere()
     QCOMPARE(after.take(QStringLiteral("Settings/FontSize")).toString(), QStringLiteral("16"));
     QCOMPARE(after, before);
     QCOMPARE(core::platform::iniFileText(before), core::platform::iniFileText(after));
+}
+
+// Each setter tells the part it changed, once, and nothing when the value is the one held; a load
+// tells the parts the store changed.
+void TestSettings::changeSignalsNameThePart()
+{
+    using Part = core::ReaderSettings::Part;
+    core::ReaderSettings& settings = readerSettings();
+    settings.reset();
+    QList<Part> told;
+    const QMetaObject::Connection connection =
+        connect(&settings, &core::ReaderSettings::changed, this, [&told](Part part) { told.append(part); });
+    const auto guard = qScopeGuard([connection] { QObject::disconnect(connection); });
+
+    settings.editDisplay([](DisplaySettings& d) { d.FontSize = 17; });
+    settings.editDisplay([](DisplaySettings& d) { d.FontSize = 17; });
+    settings.setCommunityName(QStringLiteral("Riverside"));
+    settings.setCommunityName(QStringLiteral("Riverside"));
+    settings.setBookmarkSlot(3, core::BookmarkSlot{QStringLiteral("Of love"), QStringLiteral("42"),
+                                                  QStringLiteral("7"), QStringLiteral("42")});
+    settings.setBookmarkSlots(settings.bookmarkSlots());
+    QCOMPARE(told, (QList<Part>{Part::Display, Part::CommunityName, Part::BookmarkSlots}));
+    QCOMPARE(settings.display().FontSize, qint16(17));
+    QCOMPARE(settings.bookmarkSlot(3).BookMarkSection, QStringLiteral("42"));
+
+    told.clear();
+    settings.reset();
+    QCOMPARE(told, (QList<Part>{Part::Display, Part::CommunityName, Part::BookmarkSlots}));
+    QCOMPARE(settings.display(), DisplaySettings{});
+
+    // No store: the load gives the defaults, which differ only in the community name.
+    told.clear();
+    core::LoadSettings();
+    QCOMPARE(told, QList<Part>{Part::CommunityName});
 }
 
 VELATHRA_TEST_MAIN(TestSettings)

@@ -32,7 +32,8 @@
 
 #include "gui/app/end_of_session.h"
 #include "gui/bookmarks/frmAddBookMark.h"
-#include "core/globals.h"
+#include "core/reader_settings.h"
+#include "core/book_database.h"
 #include "core/reading/note_binding.h"
 #include "driver_client.h"
 #include "core/settings.h"
@@ -166,8 +167,7 @@ public:
         frmMain::setEndProgramHook([this] { ended = true; });
         // SIGTERM, SIGHUP and SIGINT end the driver as Exit ends the program.
         app::installEndOfSession();
-        core::resetGlobals();
-        core::InitGlobals();
+        core::readerSettings().reset();
         core::LoadSettings();
         window = std::make_unique<frmMain>();
         if (!window->Form_Load())

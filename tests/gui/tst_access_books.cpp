@@ -7,7 +7,7 @@
 #include "access_fixtures.h"
 #include "core/book_database.h"
 #include "core/book_location.h"
-#include "core/globals.h"
+#include "core/text.h"
 #include "core/settings.h"
 #include "crash/driver_client.h"
 #include "gui/platform/text_box.h"

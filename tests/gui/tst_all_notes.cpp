@@ -2,7 +2,6 @@
 // and outside a query, the list read again after a note was typed, and the Markdown export byte
 // for byte.
 
-#include "core/globals.h"
 #include "core/reading/note_binding.h"
 #include "gui/platform/text_box.h"
 #include "gui/reading/main_window.h"

@@ -5,7 +5,7 @@
 #include "core/book_database.h"
 #include "core/reading/note_binding.h"
 #include "core/reading/reading_session.h"
-#include "core/globals.h"
+#include "core/reader_settings.h"
 #include "core/settings.h"
 #include "gui/platform/text_box.h"
 #include "gui/reading/main_window.h"
@@ -234,8 +234,7 @@ private slots:
         const QByteArray before = fileBytes(workBookPath());
         const QStringList filesBefore = QDir(TestEnvironment::instance().workDir()).entryList(QDir::Files);
 
-        core::resetGlobals();
-        core::InitGlobals();
+        testing::resetProgramState();
         core::LoadSettings();
         {
             // As the program starts: the load, the window shown, the first page composed.
@@ -435,8 +434,7 @@ private slots:
     {
         copySampleBook(workBookPath());
         const QByteArray before = fileBytes(workBookPath());
-        core::resetGlobals();
-        core::InitGlobals();
+        testing::resetProgramState();
         core::LoadSettings();
         frmMain window;
         QVERIFY(window.Form_Load());

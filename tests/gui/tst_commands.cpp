@@ -2,7 +2,7 @@
 // per page, font size, Find Your Note, the temporary window, the about box, and the shortcuts
 // that belong to the menu even while a text box has the focus.
 
-#include "core/globals.h"
+#include "core/reader_settings.h"
 #include "core/settings.h"
 #include "gui/commands/frmAbout.h"
 #include "gui/commands/frmTempWindow.h"
@@ -226,16 +226,16 @@ private slots:
         m_window->txtNote->setFocus();
         QTRY_VERIFY(m_window->txtNote->hasFocus());
         m_window->txtNote->select(0, 6);
-        core::globals().CurrentSettings.ParagraphsPerPage = 6;
+        core::readerSettings().editDisplay([&](core::DisplaySettings& d) { d.ParagraphsPerPage = 6; });
         QTest::keyClick(m_window->txtNote, Qt::Key_X, Qt::ControlModifier);
         QCOMPARE(m_endCalls, 1);
         QVERIFY(!m_window->isVisible());
         QCOMPARE(m_window->txtNote->text(), QStringLiteral("my own note"));
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("clipboard before"));
         // The closing wrote the settings.
-        core::resetGlobals();
+        testing::resetProgramState();
         core::LoadSettings();
-        QCOMPARE(core::globals().CurrentSettings.ParagraphsPerPage, qint16(6));
+        QCOMPARE(core::readerSettings().display().ParagraphsPerPage, qint16(6));
     }
 
     void otherShortcutsWinOverTheTextBoxes()
@@ -284,8 +284,8 @@ private slots:
 
     void storedFontSizeLeavesNoFontItemChecked()
     {
-        core::resetGlobals();
-        core::globals().CurrentSettings.FontSize = 14;
+        testing::resetProgramState();
+        core::readerSettings().editDisplay([&](core::DisplaySettings& d) { d.FontSize = 14; });
         core::SaveSettings();
         QVERIFY(openWindow());
         QCOMPARE(m_window->txtMain->font().pointSize(), 14);
@@ -294,7 +294,7 @@ private slots:
         m_window->txtMain->setText(QStringLiteral("stale"));
         m_window->mnuFont[1]->trigger();
         QCOMPARE(checkedFont(), QList<int>{1});
-        QCOMPARE(core::globals().CurrentSettings.FontSize, qint16(14));
+        QCOMPARE(core::readerSettings().display().FontSize, qint16(14));
         QVERIFY(m_window->txtMain->text().startsWith(QStringLiteral("Section 1 body text.")));
 
         // Choosing the checked item again keeps it checked.
@@ -317,12 +317,12 @@ private slots:
         QFETCH(int, index);
         QFETCH(int, size);
         QVERIFY(openWindow());
-        core::globals().CurrentSettings.FontBold = -1;
+        core::readerSettings().editDisplay([&](core::DisplaySettings& d) { d.FontBold = -1; });
         m_window->mnuFont[(index + 2) % 5]->trigger();
         m_window->mnuFont[index]->trigger();
         QCOMPARE(checkedFont(), QList<int>{index});
-        QCOMPARE(core::globals().CurrentSettings.FontSize, qint16(size));
-        QCOMPARE(core::globals().CurrentSettings.FontName, QStringLiteral("Times New Roman"));
+        QCOMPARE(core::readerSettings().display().FontSize, qint16(size));
+        QCOMPARE(core::readerSettings().display().FontName, QStringLiteral("Times New Roman"));
         QCOMPARE(m_window->txtMain->font().pointSize(), size);
         QCOMPARE(m_window->txtNote->font().pointSize(), size);
         QVERIFY(m_window->txtNote->font().bold());
@@ -334,7 +334,7 @@ private slots:
         QCOMPARE(sectionsOnPage(m_window->txtMain->text()), 4);
         m_window->mnuPara[7]->trigger();
         QCOMPARE(checkedPara(), QList<int>{7});
-        QCOMPARE(core::globals().CurrentSettings.ParagraphsPerPage, qint16(7));
+        QCOMPARE(core::readerSettings().display().ParagraphsPerPage, qint16(7));
         QCOMPARE(sectionsOnPage(m_window->txtMain->text()), 7);
         QVERIFY(!m_window->session().flags().ListsUpdating);
 
@@ -359,7 +359,7 @@ private slots:
         m_window->txtMain->setFocus();
         QTRY_VERIFY(m_window->txtMain->hasFocus());
         QTest::keyClick(m_window->txtMain, Qt::Key(key), Qt::ShiftModifier);
-        QCOMPARE(core::globals().CurrentSettings.ParagraphsPerPage, qint16(sections));
+        QCOMPARE(core::readerSettings().display().ParagraphsPerPage, qint16(sections));
         QCOMPARE(checkedPara(), QList<int>{sections});
         QCOMPARE(sectionsOnPage(m_window->txtMain->text()), sections);
     }
@@ -369,11 +369,11 @@ private slots:
         QVERIFY(openWindow());
         QVERIFY(m_window->txtNote->geometry().left() >= 0);
         m_window->mnuView[2]->trigger();
-        QVERIFY(!core::globals().CurrentSettings.ViewNote);
+        QVERIFY(!core::readerSettings().display().ViewNote);
         QVERIFY(!m_window->mnuView[2]->isChecked());
         QVERIFY(m_window->txtNote->geometry().right() < 0);
         m_window->mnuView[2]->trigger();
-        QVERIFY(core::globals().CurrentSettings.ViewNote);
+        QVERIFY(core::readerSettings().display().ViewNote);
         QVERIFY(m_window->mnuView[2]->isChecked());
         QVERIFY(m_window->txtNote->geometry().left() >= 0);
     }
@@ -382,14 +382,14 @@ private slots:
     {
         QVERIFY(openWindow());
         m_window->mnuView[2]->trigger();
-        QVERIFY(!core::globals().CurrentSettings.ViewNote);
+        QVERIFY(!core::readerSettings().display().ViewNote);
         m_window->mnuTools[3]->trigger();
-        QVERIFY(core::globals().CurrentSettings.ViewNote);
+        QVERIFY(core::readerSettings().display().ViewNote);
         QVERIFY(m_window->mnuView[2]->isChecked());
         QVERIFY(m_window->txtNote->geometry().left() >= 0);
         // With the pane on, the command leaves it on.
         m_window->mnuTools[3]->trigger();
-        QVERIFY(core::globals().CurrentSettings.ViewNote);
+        QVERIFY(core::readerSettings().display().ViewNote);
         QVERIFY(m_window->mnuView[2]->isChecked());
     }
 
@@ -412,10 +412,10 @@ private slots:
 
     void temporaryWindowSetUp()
     {
-        core::resetGlobals();
-        core::globals().CurrentSettings.FontName = QStringLiteral("Arial");
-        core::globals().CurrentSettings.FontSize = 17;
-        core::globals().CurrentSettings.FontItalic = -1;
+        testing::resetProgramState();
+        core::readerSettings().editDisplay([&](core::DisplaySettings& d) { d.FontName = QStringLiteral("Arial"); });
+        core::readerSettings().editDisplay([&](core::DisplaySettings& d) { d.FontSize = 17; });
+        core::readerSettings().editDisplay([&](core::DisplaySettings& d) { d.FontItalic = -1; });
         core::SaveSettings();
         QVERIFY(openWindow());
         m_window->mnuView[0]->trigger();

@@ -2,7 +2,6 @@
 // settings, overwriting, names without extension, a file that cannot be made, and characters
 // outside the Western code page.
 
-#include "core/globals.h"
 #include "core/settings.h"
 #include "core/commands/page_export.h"
 #include "core/commands/text_file.h"

@@ -3,7 +3,7 @@
 // file or to the printer. The main window's page stays where it was throughout.
 
 #include "core/commands/text_file.h"
-#include "core/globals.h"
+#include "core/reader_settings.h"
 #include "core/settings.h"
 #include "core/feast/feast_logic.h"
 #include "gui/feast/frmFeast.h"
@@ -12,6 +12,7 @@
 #include "gui/platform/text_box.h"
 #include "gui/reading/main_window.h"
 #include "scripted_services.h"
+#include "window_support.h"
 #include "test_support.h"
 
 #include <QApplication>
@@ -62,8 +63,7 @@ class TestFeastWizard : public QObject {
 
     bool openMain()
     {
-        core::resetGlobals();
-        core::InitGlobals();
+        testing::resetProgramState();
         core::LoadSettings();
         m_main = new frmMain;
         if (!m_main->Form_Load())
@@ -149,7 +149,7 @@ private slots:
 
     void loadShowsStepOneWithItsDefaults()
     {
-        core::globals().CommunityName = "Assembly of Testville";
+        core::readerSettings().setCommunityName("Assembly of Testville");
         frmFeast* wizard = openWizard();
         QVERIFY(wizard);
         QCOMPARE(wizard->windowTitle(), QStringLiteral("19-Day Feast Preparation Wizard"));
@@ -200,11 +200,11 @@ private slots:
         click(wizard->cmdNext[0]);
         QCOMPARE(wizard->currentStep(), 2);
         QCOMPARE(wizard->lblStepNumber->text(), QStringLiteral("2 of 5"));
-        QCOMPARE(core::globals().CommunityName, QStringLiteral("Line one\r\nLine two"));
+        QCOMPARE(core::readerSettings().communityName(), QStringLiteral("Line one\r\nLine two"));
         QVERIFY(fileBytes(TestEnvironment::instance().settingsFile()).contains("Communityname"));
-        core::globals().CommunityName.clear();
+        core::readerSettings().setCommunityName(QString());
         core::LoadSettings();
-        QCOMPARE(core::globals().CommunityName, QStringLiteral("Line one\r\nLine two"));
+        QCOMPARE(core::readerSettings().communityName(), QStringLiteral("Line one\r\nLine two"));
     }
 
     void nextAndPreviousByIndexKeepTheInputs()
@@ -372,7 +372,7 @@ private slots:
 
     void communityNameIsTakenAtOk()
     {
-        core::globals().CommunityName = "First name";
+        core::readerSettings().setCommunityName("First name");
         frmFeast* wizard = openWizard();
         toStep4(wizard, "unity", 5);
         // Edited after step 1 was left: the header follows the box, the store keeps the old name.
@@ -381,7 +381,7 @@ private slots:
         QVERIFY(nextOnStep4(wizard, choose({0})));
         QCOMPARE(wizard->FeastWritings.size(), 1);
         QVERIFY(wizard->FeastWritings.at(0).startsWith("Changed name  -  The Feast of Splendor (March 21)\r\n"));
-        QCOMPARE(core::globals().CommunityName, QStringLiteral("First name"));
+        QCOMPARE(core::readerSettings().communityName(), QStringLiteral("First name"));
     }
 
     void nullRomanStartsWithTwoBlanks()
@@ -398,7 +398,7 @@ private slots:
 
     void oneWritingFileByteForByte()
     {
-        core::globals().CommunityName = "Assembly of Testville";
+        core::readerSettings().setCommunityName("Assembly of Testville");
         frmFeast* wizard = openWizard();
         toStep4(wizard, "unity", 5);
         QVERIFY(nextOnStep4(wizard, choose({1})));

@@ -2,7 +2,7 @@
 // through the occurrences of one page before the book moves, the ends of the book, the reader's
 // quotes and pattern characters, the Enter key, and a failing book.
 
-#include "core/globals.h"
+#include "core/reader_settings.h"
 #include "core/settings.h"
 #include "gui/platform/text_box.h"
 #include "gui/reading/main_window.h"
@@ -49,7 +49,7 @@ class FindTest : public QObject {
     {
         testing::makeFixtureBook(testing::workBookPath(), bookOf(bodies));
         w = testing::startMainWindow(
-            [perPage] { core::globals().CurrentSettings.ParagraphsPerPage = qint16(perPage); });
+            [perPage] { core::readerSettings().editDisplay([&](core::DisplaySettings& d) { d.ParagraphsPerPage = qint16(perPage); }); });
         return w != nullptr;
     }
     int currentId() const { return w->records().field(QStringLiteral("ID")).toInt(); }

@@ -3,7 +3,7 @@
 // second request, and a walk that fails.
 
 #include "core/book_database.h"
-#include "core/globals.h"
+#include "core/reader_settings.h"
 #include "core/reading/reading_session.h"
 #include "core/settings.h"
 #include "gui/platform/text_box.h"
@@ -39,7 +39,7 @@ class HeadersTest : public QObject {
     {
         testing::makeFixtureBook(testing::workBookPath(), rows);
         w = testing::startMainWindow(
-            [perPage] { core::globals().CurrentSettings.ParagraphsPerPage = qint16(perPage); });
+            [perPage] { core::readerSettings().editDisplay([&](core::DisplaySettings& d) { d.ParagraphsPerPage = qint16(perPage); }); });
         return w != nullptr;
     }
     int currentId() const { return w->records().field(QStringLiteral("ID")).toInt(); }

@@ -6,7 +6,7 @@
 #include "window_support.h"
 #include "scripted_services.h"
 
-#include "core/globals.h"
+#include "core/book_database.h"
 #include "core/settings.h"
 #include "gui/commands/frmGoto.h"
 #include "gui/platform/text_box.h"

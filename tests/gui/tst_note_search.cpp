@@ -5,7 +5,6 @@
 #include "window_support.h"
 #include "scripted_services.h"
 
-#include "core/globals.h"
 #include "core/settings.h"
 #include "gui/platform/text_box.h"
 #include "gui/reading/main_window.h"

@@ -3,7 +3,7 @@
 // cannot be read, the screen after a move, and the page scroll bar with its widening and its
 // refusal during a query.
 
-#include "core/globals.h"
+#include "core/reader_settings.h"
 #include "core/settings.h"
 #include "gui/platform/data_control.h"
 #include "gui/platform/text_box.h"
@@ -76,7 +76,7 @@ private slots:
     void firstRunShowsTheFirstPageWithTheDefaults()
     {
         QVERIFY(openWindow());
-        const core::DisplaySettings& s = core::globals().CurrentSettings;
+        const core::DisplaySettings& s = core::readerSettings().display();
         QCOMPARE(s.ParagraphsPerPage, qint16(4));
         QVERIFY(s.ViewNote);
         QCOMPARE(s.NoteHeight, qint16(700));
@@ -103,19 +103,18 @@ private slots:
     void storedNoteHeightIsNotUsedAtStart()
     {
         {
-            core::resetGlobals();
-            core::globals().CurrentSettings.NoteHeight = 1200;
+            testing::resetProgramState();
+            core::readerSettings().editDisplay([&](core::DisplaySettings& d) { d.NoteHeight = 1200; });
             core::SaveSettings();
         }
         QVERIFY(openWindow());
-        QCOMPARE(core::globals().CurrentSettings.NoteHeight, qint16(700));
+        QCOMPARE(core::readerSettings().display().NoteHeight, qint16(700));
     }
 
     void missingBookEndsBeforeTheWindow()
     {
         QFile::remove(workBookPath());
-        core::resetGlobals();
-        core::InitGlobals();
+        testing::resetProgramState();
         const auto window = std::make_unique<frmMain>();
         QVERIFY(!window->Form_Load());
         QCOMPARE(m_ui->messages.size(), 1);
@@ -134,7 +133,7 @@ private slots:
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("plain text, not a book");
         f.close();
-        core::resetGlobals();
+        testing::resetProgramState();
         const auto window = std::make_unique<frmMain>();
         QVERIFY(!window->Form_Load());
         QCOMPARE(m_ui->messages.size(), 1);
@@ -351,8 +350,8 @@ private slots:
         rows[0].page = 1;
         rows[1].page = 1;
         makeFixtureBook(workBookPath(), rows);
-        core::resetGlobals();
-        core::globals().CurrentSettings.ParagraphsPerPage = 1;
+        testing::resetProgramState();
+        core::readerSettings().editDisplay([&](core::DisplaySettings& d) { d.ParagraphsPerPage = 1; });
         core::SaveSettings();
         QVERIFY(openWindow());
         QCOMPARE(m_window->windowTitle(), QStringLiteral("Velathra  p.1"));

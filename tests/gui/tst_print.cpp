@@ -3,7 +3,7 @@
 
 #include "core/commands/page_export.h"
 #include "gui/commands/printing.h"
-#include "core/globals.h"
+#include "core/reader_settings.h"
 #include "core/settings.h"
 #include "gui/platform/common_dialog.h"
 #include "gui/platform/text_box.h"
@@ -55,7 +55,7 @@ private slots:
         m_ui = std::make_unique<ScriptedServices>();
         frmMain::setEndProgramHook([] {});
         TestEnvironment::instance().clearSettings();
-        core::resetGlobals();
+        testing::resetProgramState();
     }
     void cleanup()
     {
@@ -142,7 +142,7 @@ private slots:
         m_ui->printAnswers.enqueue({true, copies, path});
         m_window->mnuFile[0]->trigger();
         QCOMPARE(m_ui->printDialogs, 1);
-        QCOMPARE(core::globals().PrintCopies, copies);
+        QCOMPARE(commands::PrintCopies, copies);
         QCOMPARE(pdfPageCount(path), copies);
         QVERIFY(m_ui->messages.isEmpty());
     }

@@ -4,7 +4,7 @@
 // front.
 
 #include "core/book_database.h"
-#include "core/globals.h"
+#include "core/reader_settings.h"
 #include "core/settings.h"
 #include "gui/platform/text_box.h"
 #include "gui/reading/main_window.h"
@@ -60,7 +60,7 @@ class QueryTest : public QObject {
     {
         testing::makeFixtureBook(testing::workBookPath(), rows);
         w = testing::startMainWindow(
-            [perPage] { core::globals().CurrentSettings.ParagraphsPerPage = qint16(perPage); });
+            [perPage] { core::readerSettings().editDisplay([&](core::DisplaySettings& d) { d.ParagraphsPerPage = qint16(perPage); }); });
         return w != nullptr;
     }
     int currentId() const { return w->records().field(QStringLiteral("ID")).toInt(); }
@@ -211,7 +211,7 @@ private slots:
         QCOMPARE(currentId(), 5);
         QVERIFY(w->txtMain->text().startsWith(QStringLiteral("Section 5 speaks of Mercy.\r\n\r\nSection 7 speaks")));
         QCOMPARE(w->txtFind->text(), QStringLiteral("mercy"));
-        QCOMPARE(core::globals().QueryTexts[0], QStringLiteral("mercy"));
+        QCOMPARE(frmQuery::QueryTexts[0], QStringLiteral("mercy"));
 
         // Find looks among the result only.
         w->txtFind->setText(QStringLiteral("Section"));
@@ -355,8 +355,8 @@ private slots:
         d->txtQuery[3]->setText(QStringLiteral("kept"));
         d->close();
         QTRY_VERIFY(dialog() == nullptr);
-        QCOMPARE(core::globals().QueryTexts[3], QStringLiteral("kept"));
-        QCOMPARE(core::globals().QueryTexts[0], QString());
+        QCOMPARE(frmQuery::QueryTexts[3], QStringLiteral("kept"));
+        QCOMPARE(frmQuery::QueryTexts[0], QString());
     }
 
     void dialogKeepsItselfInFront()

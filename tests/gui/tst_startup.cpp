@@ -3,11 +3,12 @@
 // its message and leaves the file as it was.
 
 #include "core/book_database.h"
-#include "core/globals.h"
+#include "core/reader_settings.h"
 #include "gui/app/startup.h"
 #include "gui/platform/text_box.h"
 #include "gui/reading/main_window.h"
 #include "scripted_services.h"
+#include "window_support.h"
 #include "test_support.h"
 
 #include <QApplication>
@@ -92,7 +93,7 @@ private slots:
         m_ended = false;
         TestEnvironment::instance().clearSettings();
         makeFixtureBook(workBookPath(), simpleRows(12));
-        core::resetGlobals();
+        testing::resetProgramState();
     }
     void cleanup()
     {

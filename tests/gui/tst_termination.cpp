@@ -5,7 +5,7 @@
 // process of its own; the commit-data request is made in this process.
 
 #include "gui/app/end_of_session.h"
-#include "core/globals.h"
+#include "core/reader_settings.h"
 #include "crash/driver_client.h"
 #include "core/platform/settings_store.h"
 #include "gui/platform/text_box.h"

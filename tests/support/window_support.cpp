@@ -1,25 +1,32 @@
 #include "window_support.h"
 
 #include "gui/commands/printing.h"
-#include "core/globals.h"
+#include "core/reader_settings.h"
 #include "core/settings.h"
 #include "gui/feast/frmFeast.h"
 #include "gui/feast/frmFeastSelect.h"
 #include "gui/platform/common_dialog.h"
 #include "gui/platform/print_preview_dialog.h"
 #include "gui/reading/main_window.h"
+#include "gui/search/frmQuery.h"
 
 #include <QApplication>
 #include <QHash>
 
 namespace testing {
 
+void resetProgramState()
+{
+    core::readerSettings().reset();
+    commands::PrintCopies = 1;
+    frmQuery::QueryTexts = {};
+}
+
 namespace {
 
 std::unique_ptr<frmMain> start(const std::function<void()>& adjust, bool waitExposed)
 {
-    core::resetGlobals();
-    core::InitGlobals();
+    resetProgramState();
     core::LoadSettings();
     if (adjust)
         adjust();

@@ -17,8 +17,12 @@ class frmMain;
 
 namespace testing {
 
-// The reading window started as the program starts it: the program-wide variables put back,
-// InitGlobals and LoadSettings, then adjust (to change a setting before the window loads), the
+// Puts the program-wide state of a run back to its start: the reader's settings, the copies the
+// print dialogs start with, and the texts the query dialog keeps.
+void resetProgramState();
+
+// The reading window started as the program starts it: the program's state put back
+// LoadSettings, then adjust (to change a setting before the window loads), the
 // window's load, shown, and its record set opened on the book in the working folder. Null when
 // a step fails. Tests set frmMain::setEndProgramHook so that closing it does not end the run.
 std::unique_ptr<frmMain> startMainWindow(const std::function<void()>& adjust = {});

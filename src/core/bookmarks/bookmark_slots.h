@@ -3,7 +3,7 @@
 // caption, where a new bookmark goes and what it holds, which slots the edit dialog lists, how
 // its Ok packs the kept rows, and the section a menu item jumps to.
 
-#include "core/globals.h"
+#include "core/reader_settings.h"
 
 #include <QString>
 #include <QVariant>

@@ -1,6 +1,7 @@
 #include "core/commands/page_export.h"
 
-#include "core/globals.h"
+#include "core/text.h"
+#include "core/notice.h"
 
 namespace core::commands {
 

@@ -1,6 +1,6 @@
 #include "core/commands/page_number.h"
 
-#include "core/globals.h"
+#include "core/book_database.h"
 
 #include <cmath>
 

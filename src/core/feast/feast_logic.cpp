@@ -1,7 +1,9 @@
 #include "core/feast/feast_logic.h"
 
 #include "core/criteria.h"
-#include "core/globals.h"
+#include "core/text.h"
+#include "core/notice.h"
+#include "core/book_database.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -10,6 +12,17 @@ namespace core::feast {
 
 namespace {
 const QString& crlf = core::kCrLf;
+
+// The Feast month table: each Feast's name and start date.
+constexpr int kFeastCount = 19;
+const char* const kFeastMonthNames[kFeastCount] = {
+    "Splendor", "Glory", "Beauty", "Grandeur", "Light", "Mercy", "Words",
+    "Perfection", "Names", "Might", "Will", "Knowledge", "Power", "Speech",
+    "Questions", "Honour", "Sovereignty", "Dominion", "Loftiness"};
+const char* const kFeastMonthDates[kFeastCount] = {
+    "March 21", "April 9", "April 28", "May 17", "June 5", "June 24", "July 13",
+    "August 1", "August 20", "September 8", "September 27", "October 16", "November 4",
+    "November 23", "December 12", "December 31", "January 19", "February 7", "March 2"};
 
 // The table's dates are English; they are read with a fixed list rather than the locale's.
 int monthNumber(const QString& name)
@@ -34,21 +47,21 @@ QString fieldText(const QVariant& value)
 
 QString feastEntry(int i)
 {
-    const core::Globals& g = core::globals();
-    return g.FeastMonthNames[i] + QStringLiteral(" (") + g.FeastMonthDates[i] + QLatin1Char(')');
+    return QString::fromLatin1(kFeastMonthNames[i - 1]) + QStringLiteral(" (") + QString::fromLatin1(kFeastMonthDates[i - 1])
+           + QLatin1Char(')');
 }
 
 QStringList feastEntries()
 {
     QStringList entries;
-    for (int i = 1; i <= core::kFeastCount; ++i)
+    for (int i = 1; i <= kFeastCount; ++i)
         entries << feastEntry(i);
     return entries;
 }
 
 QDate feastStartDate(int i, int year)
 {
-    const QStringList parts = core::globals().FeastMonthDates[i].split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const QStringList parts = QString::fromLatin1(kFeastMonthDates[i - 1]).split(QLatin1Char(' '), Qt::SkipEmptyParts);
     if (parts.size() != 2)
         return QDate();
     bool ok = false;
@@ -61,8 +74,8 @@ QDate feastStartDate(int i, int year)
 
 int comingFeast(const QDate& today)
 {
-    int chosen = core::kFeastCount;
-    for (int i = 1; i <= core::kFeastCount; ++i) {
+    int chosen = kFeastCount;
+    for (int i = 1; i <= kFeastCount; ++i) {
         const QDate start = feastStartDate(i, today.year());
         if (!start.isValid())
             continue;

@@ -15,7 +15,7 @@ inline const QString kPageBreakMarker = QStringLiteral(
     "---------INSERT PAGE BEARK HERE (HIGHLIGHT THIS LINE AND PRESS CTRL+ENTER)---------");
 
 // Entry i (1..19) of the Feast list: the Feast's name, a blank and its start date in
-// parentheses, e.g. "Splendor (March 21)". Read from the program-wide Feast month table.
+// parentheses, e.g. "Splendor (March 21)".
 QString feastEntry(int i);
 // The nineteen entries in table order.
 QStringList feastEntries();

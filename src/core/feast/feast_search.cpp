@@ -2,7 +2,6 @@
 
 #include "core/book_database.h"
 #include "core/criteria.h"
-#include "core/globals.h"
 #include "core/feast/feast_logic.h"
 
 namespace core::feast {

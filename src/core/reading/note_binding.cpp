@@ -1,7 +1,8 @@
 #include "core/reading/note_binding.h"
 
 #include "core/book_database.h"
-#include "core/globals.h"
+#include "core/text.h"
+#include "core/notice.h"
 #include "core/reading/reading_session.h"
 #include "core/reading/page_composition.h"
 

@@ -1,7 +1,8 @@
 #include "core/reading/page_composition.h"
 
 #include "core/book_database.h"
-#include "core/globals.h"
+#include "core/text.h"
+#include "core/notice.h"
 
 namespace core::reading {
 

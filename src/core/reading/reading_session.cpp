@@ -5,7 +5,8 @@
 #include "core/book_database.h"
 #include "core/book_location.h"
 #include "core/criteria.h"
-#include "core/globals.h"
+#include "core/reader_settings.h"
+#include "core/notice.h"
 #include "core/reading/note_binding.h"
 #include "core/reading/page_composition.h"
 #include "core/search/header_lines.h"
@@ -177,7 +178,7 @@ void ReadingSession::composePage()
     m_flags.RecordWalkActive = true;
     try {
         const reading::ComposedPage page =
-            reading::composePage(*m_records, globals().CurrentSettings.ParagraphsPerPage);
+            reading::composePage(*m_records, readerSettings().display().ParagraphsPerPage);
         view.text = reading::displayedPageText(page.text);
         const QVariant roman = m_records->hasCurrent() ? m_records->field(QStringLiteral("roman")) : QVariant();
         view.caption = reading::composeCaption(roman, page.firstPage, page.lastPage, m_flags.QueryActive);

@@ -1,7 +1,7 @@
 #include "core/search/all_notes.h"
 
 #include "core/book_database.h"
-#include "core/globals.h"
+#include "core/text.h"
 
 #include <cmath>
 

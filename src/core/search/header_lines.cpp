@@ -1,6 +1,6 @@
 #include "core/search/header_lines.h"
 
-#include "core/globals.h"
+#include "core/text.h"
 #include "core/reading/page_composition.h"
 
 #include <limits>

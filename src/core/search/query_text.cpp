@@ -1,6 +1,7 @@
 #include "core/search/query_text.h"
 
 #include "core/criteria.h"
+#include "core/text.h"
 
 namespace core::search {
 

@@ -1,7 +1,7 @@
 #include "gui/app/frmSplash.h"
 
 #include "gui/app/startup.h"
-#include "core/globals.h"
+#include "core/notice.h"
 #include "gui/platform/window_fonts.h"
 
 #include <QLabel>

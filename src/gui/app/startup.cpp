@@ -2,7 +2,6 @@
 
 #include "gui/app/end_of_session.h"
 #include "gui/app/frmSplash.h"
-#include "core/globals.h"
 #include "core/settings.h"
 #include "gui/platform/window_fonts.h"
 #include "gui/reading/main_window.h"
@@ -31,7 +30,6 @@ void CenterForm(QWidget* window)
 
 bool startProgram()
 {
-    core::InitGlobals();
     core::LoadSettings();
 
     QPointer<frmSplash> splash = new frmSplash;

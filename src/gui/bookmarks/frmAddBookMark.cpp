@@ -1,6 +1,7 @@
 #include "gui/bookmarks/frmAddBookMark.h"
 
-#include "core/globals.h"
+#include "core/reader_settings.h"
+#include "core/notice.h"
 #include "gui/app/startup.h"
 #include "core/bookmarks/bookmark_slots.h"
 #include "gui/platform/keyboard.h"
@@ -108,8 +109,8 @@ bool frmAddBookMark::addBookmark()
         tell(this, QStringLiteral("Please enter a description for this section's bookmark."));
         return false;
     }
-    core::Globals& g = core::globals();
-    const std::optional<int> slot = core::bookmarks::lowestFreeSlot(g.BookmarkSlots);
+    core::ReaderSettings& settings = core::readerSettings();
+    const std::optional<int> slot = core::bookmarks::lowestFreeSlot(settings.bookmarkSlots());
     if (!slot) {
         tell(this, QStringLiteral("There are no more free spaces for your bookmarks. Use the BOOKMARK menu to delete one."));
         return false;
@@ -124,6 +125,6 @@ bool frmAddBookMark::addBookmark()
         tell(this, QStringLiteral("This section has no page number, so it cannot be bookmarked."));
         return false;
     }
-    g.BookmarkSlots[*slot] = core::bookmarks::filledSlot(description, section.id, section.roman, section.page);
+    settings.setBookmarkSlot(*slot, core::bookmarks::filledSlot(description, section.id, section.roman, section.page));
     return true;
 }

@@ -1,6 +1,7 @@
 #include "gui/bookmarks/frmBookMark.h"
 
-#include "core/globals.h"
+#include "core/reader_settings.h"
+#include "core/notice.h"
 #include "gui/app/startup.h"
 #include "gui/platform/keyboard.h"
 #include "gui/platform/services.h"
@@ -118,7 +119,7 @@ void frmBookMark::setRowVisible(int row, bool visible)
 
 void frmBookMark::SetupScreen()
 {
-    const core::bookmarks::Slots& table = core::globals().BookmarkSlots;
+    const core::bookmarks::Slots& table = core::readerSettings().bookmarkSlots();
     bool any = false;
     for (int r = 0; r < core::bookmarks::kReaderSlots; ++r) {
         setRowVisible(r, true);
@@ -164,7 +165,9 @@ void frmBookMark::cmdBookmark_Click(int index)
     if (index != 0 && index != 1)
         return;
     if (index == 1) {
-        core::bookmarks::packRows(core::globals().BookmarkSlots, rows());
+        core::bookmarks::Slots marks = core::readerSettings().bookmarkSlots();
+        core::bookmarks::packRows(marks, rows());
+        core::readerSettings().setBookmarkSlots(marks);
         m_view.rebuildBookmarkMenu();
     }
     close();

@@ -1,7 +1,7 @@
 #include "gui/commands/frmAbout.h"
 
 #include "gui/app/startup.h"
-#include "core/globals.h"
+#include "core/notice.h"
 #include "gui/platform/keep_in_front.h"
 #include "gui/platform/units.h"
 #include "gui/platform/window_fonts.h"

@@ -1,7 +1,8 @@
 #include "gui/commands/frmGoto.h"
 
 #include "gui/app/startup.h"
-#include "core/globals.h"
+#include "core/notice.h"
+#include "core/book_database.h"
 #include "core/reading/reading_session.h"
 #include "gui/platform/accessibility.h"
 #include "gui/platform/keep_in_front.h"

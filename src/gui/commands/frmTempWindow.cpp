@@ -1,6 +1,7 @@
 #include "gui/commands/frmTempWindow.h"
 
-#include "core/globals.h"
+#include "core/reader_settings.h"
+#include "core/notice.h"
 #include "gui/app/startup.h"
 #include "gui/platform/keyboard.h"
 #include "gui/platform/services.h"
@@ -58,7 +59,7 @@ frmTempWindow::frmTempWindow(QWidget* parent, const QString& pageText) : QDialog
 void frmTempWindow::ScreenSetup(const QString& pageText)
 {
     app::CenterForm(this);
-    const core::DisplaySettings& s = core::globals().CurrentSettings;
+    const core::DisplaySettings& s = core::readerSettings().display();
     txtTempWindow->setFont(platform::displayFont(txtTempWindow->font(), s));
     txtTempWindow->setText(pageText);
 }

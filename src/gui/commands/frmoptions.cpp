@@ -19,7 +19,7 @@
 #include <QPushButton>
 #include <cmath>
 
-using core::globals;
+using core::readerSettings;
 
 namespace {
 constexpr double kOuterWidth = 5475;
@@ -112,7 +112,7 @@ frmoptions::frmoptions(QWidget* parent, reading::ReadingView& view) : QDialog(pa
 
 void frmoptions::SetControls()
 {
-    WorkingSettings = globals().CurrentSettings;
+    WorkingSettings = readerSettings().display();
     const int entry = qBound(1, int(WorkingSettings.ParagraphsPerPage), 10) - 1;
     if (cboParagraphsPerPage->currentIndex() == entry)
         cboParagraphsPerPage_Click();
@@ -200,7 +200,7 @@ void frmoptions::cmdBackColor_Click()
 void frmoptions::cmdOptions_Click(int index)
 {
     if (index == 0) {
-        globals().CurrentSettings = WorkingSettings;
+        readerSettings().setDisplay(WorkingSettings);
         m_view.applyDisplaySettings();
     }
     // done() rather than close(): closing a dialog runs its reject, which comes back here.

@@ -2,7 +2,7 @@
 // The options dialog: sections per page and the display font and colours, edited on a private
 // copy of the settings and put into effect as a whole by "&Ok" only.
 
-#include "core/globals.h"
+#include "core/reader_settings.h"
 
 #include <QDialog>
 

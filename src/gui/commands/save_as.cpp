@@ -2,7 +2,8 @@
 
 #include "core/commands/text_file.h"
 #include "core/book_database.h"
-#include "core/globals.h"
+#include "core/text.h"
+#include "core/notice.h"
 #include "gui/platform/common_dialog.h"
 #include "core/platform/save_file.h"
 #include "gui/platform/services.h"

@@ -3,7 +3,9 @@
 #include "gui/app/startup.h"
 #include "gui/commands/printing.h"
 #include "gui/commands/save_as.h"
-#include "core/globals.h"
+#include "core/reader_settings.h"
+#include "core/text.h"
+#include "core/notice.h"
 #include "core/settings.h"
 #include "core/feast/feast_logic.h"
 #include "gui/feast/frmFeastSelect.h"
@@ -24,7 +26,7 @@
 #include <QPushButton>
 #include <QTextCursor>
 
-using core::globals;
+using core::readerSettings;
 
 namespace {
 
@@ -159,7 +161,7 @@ void frmFeast::Form_Load()
     if (!m_search.open(m_databaseName, &error))
         platform::showMessage(this, error, core::kBookTitle, platform::Icon::Critical);
 
-    txtCommunityName->setText(globals().CommunityName);
+    txtCommunityName->setText(readerSettings().communityName());
     txtCommunityName->moveCursor(QTextCursor::End);
 
     cmbFeastname->addItems(core::feast::feastEntries());
@@ -189,8 +191,8 @@ void frmFeast::cmdNext_Click(int index)
     switch (index) {
     case 0:
         // Written at once, not only at the end of the run, so the name survives a crash.
-        globals().CommunityName = txtCommunityName->text();
-        core::SaveCommunityName(globals().CommunityName);
+        readerSettings().setCommunityName(txtCommunityName->text());
+        core::SaveCommunityName(readerSettings().communityName());
         goToStep(2);
         break;
     case 1:
@@ -287,7 +289,7 @@ void frmFeast::cmdOutput_Click(int index)
         dialog->CancelError = false;
         return;
     }
-    globals().PrintCopies = dialog->Copies;
+    commands::PrintCopies = dialog->Copies;
     // One page per writing; the first failure ends the command without a word.
     printWritings(dialog->printer(), QStringList(FeastWritings));
     dialog->CancelError = false;

@@ -1,7 +1,7 @@
 #include "gui/feast/frmFeastSelect.h"
 
 #include "gui/app/startup.h"
-#include "core/globals.h"
+#include "core/notice.h"
 #include "core/feast/feast_search.h"
 #include "gui/feast/frmFeast.h"
 #include "gui/platform/keyboard.h"

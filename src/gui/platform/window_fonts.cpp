@@ -1,6 +1,6 @@
 #include "gui/platform/window_fonts.h"
 
-#include "core/globals.h"
+#include "core/reader_settings.h"
 #include "gui/platform/program_style.h"
 
 #include <QApplication>

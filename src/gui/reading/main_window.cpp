@@ -1,6 +1,10 @@
 #include "gui/reading/main_window.h"
 
-#include "core/globals.h"
+#include "core/reader_settings.h"
+#include "core/text.h"
+#include "core/notice.h"
+#include "core/book_database.h"
+#include "core/book_location.h"
 #include "core/settings.h"
 #include "gui/platform/common_dialog.h"
 #include "gui/platform/accessibility.h"
@@ -27,7 +31,7 @@
 #include <QTimer>
 #include <QToolButton>
 
-using core::globals;
+using core::readerSettings;
 
 namespace {
 frmMain* g_main = nullptr;
@@ -289,8 +293,7 @@ void frmMain::createMenus()
 
 bool frmMain::Form_Load()
 {
-    core::Globals& g = globals();
-    core::InitGlobals();
+    core::ReaderSettings& settings = core::readerSettings();
     core::SessionFlags& flags = m_session->flags();
     flags.ListsUpdating = false;
     flags.PageJumpActive = false;
@@ -299,12 +302,12 @@ bool frmMain::Form_Load()
     // CenterForm on the main window; step 11 replaces the place it gives.
     cmbGoto->clear();
     for (int i = 1; i <= core::kSectionCount; ++i)
-        cmbGoto->addItem(g.SectionNumbers[i]);
+        cmbGoto->addItem(QString::number(i));
     flags.ListsUpdating = true;
     cmbGoto->setCurrentIndex(0);
     flags.ListsUpdating = false;
-    g.CurrentSettings.NoteHeight = 700;
-    mnuView[2]->setChecked(g.CurrentSettings.ViewNote);
+    settings.editDisplay([](core::DisplaySettings& d) { d.NoteHeight = 700; });
+    mnuView[2]->setChecked(settings.display().ViewNote);
     CreateMenu();
     {
         const QSignalBlocker block(hsbMain);
@@ -312,7 +315,7 @@ bool frmMain::Form_Load()
         hsbMain->setValue(1);
     }
     for (int n = 1; n <= 10; ++n)
-        mnuPara[n]->setChecked(n == g.CurrentSettings.ParagraphsPerPage);
+        mnuPara[n]->setChecked(n == settings.display().ParagraphsPerPage);
 
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (screen) {
@@ -480,7 +483,7 @@ void frmMain::hsbMain_Scroll(int value)
 
 void frmMain::applyFontToTextBoxes()
 {
-    const core::DisplaySettings& s = globals().CurrentSettings;
+    const core::DisplaySettings& s = readerSettings().display();
     for (platform::TextBox* box : {txtMain, txtNote}) {
         box->setFont(platform::displayFont(box->font(), s));
         QPalette p = box->palette();
@@ -501,7 +504,7 @@ void frmMain::applyDisplaySettings()
     ApplyFontSettings();
     for (int n = 1; n <= 10; ++n)
         mnuPara[n]->setChecked(false);
-    const int chosen = globals().CurrentSettings.ParagraphsPerPage;
+    const int chosen = readerSettings().display().ParagraphsPerPage;
     if (chosen >= 1 && chosen <= 10)
         mnuPara[chosen]->setChecked(true);
 }

@@ -4,7 +4,6 @@
 // the arrays keep their indexes.
 
 #include "gui/commands/printing.h"
-#include "core/globals.h"
 #include "core/reading/reading_session.h"
 #include "gui/platform/common_dialog.h"
 #include "gui/platform/event_filter.h"

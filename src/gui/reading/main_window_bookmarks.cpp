@@ -1,6 +1,6 @@
 #include "gui/reading/main_window.h"
 
-#include "core/globals.h"
+#include "core/reader_settings.h"
 #include "core/bookmarks/bookmark_slots.h"
 
 #include <QAction>
@@ -11,13 +11,13 @@ void frmMain::setupBookmarkMenu()
     connect(mnuBookMark[1], &QAction::triggered, this, [this] { showEditBookmarks(); });
     for (int s = 0; s < core::bookmarks::kReaderSlots; ++s) {
         connect(mnuBookMark[core::bookmarks::kFirstSlotItem + s], &QAction::triggered, this,
-                [this, s] { m_session->jumpToBookmark(core::globals().BookmarkSlots[s].BookMarkID); });
+                [this, s] { m_session->jumpToBookmark(core::readerSettings().bookmarkSlots()[s].BookMarkID); });
     }
 }
 
 void frmMain::CreateMenu()
 {
-    const auto& table = core::globals().BookmarkSlots;
+    const auto& table = core::readerSettings().bookmarkSlots();
     for (int s = 0; s < core::bookmarks::kReaderSlots; ++s) {
         QAction* item = mnuBookMark[core::bookmarks::kFirstSlotItem + s];
         item->setText(QString());

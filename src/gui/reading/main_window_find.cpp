@@ -4,7 +4,8 @@
 
 #include "gui/reading/main_window.h"
 
-#include "core/globals.h"
+#include "core/text.h"
+#include "core/notice.h"
 #include "gui/platform/services.h"
 #include "gui/platform/text_box.h"
 

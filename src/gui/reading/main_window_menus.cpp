@@ -6,7 +6,8 @@
 #include "gui/commands/printing.h"
 #include "gui/commands/save_as.h"
 #include "core/book_database.h"
-#include "core/globals.h"
+#include "core/reader_settings.h"
+#include "core/notice.h"
 #include "gui/platform/common_dialog.h"
 #include "gui/platform/event_filter.h"
 #include "gui/platform/services.h"
@@ -21,7 +22,7 @@
 #include <QMenuBar>
 #include <QScopeGuard>
 
-using core::globals;
+using core::readerSettings;
 
 namespace {
 
@@ -56,9 +57,8 @@ void copyPageSelection(frmMain* w)
 
 void switchNoteWindow(frmMain* w)
 {
-    core::DisplaySettings& s = globals().CurrentSettings;
-    s.ViewNote = !s.ViewNote;
-    w->mnuView[2]->setChecked(s.ViewNote);
+    readerSettings().editDisplay([](core::DisplaySettings& d) { d.ViewNote = !d.ViewNote; });
+    w->mnuView[2]->setChecked(readerSettings().display().ViewNote);
     w->MainFormResize();
 }
 
@@ -97,7 +97,7 @@ void mnuPara_Click(frmMain* w, int index)
     flags.ListsUpdating = true;
     for (int n = 1; n <= 10; ++n)
         w->mnuPara[n]->setChecked(false);
-    globals().CurrentSettings.ParagraphsPerPage = qint16(index);
+    readerSettings().editDisplay([index](core::DisplaySettings& d) { d.ParagraphsPerPage = qint16(index); });
     w->mnuPara[index]->setChecked(true);
     w->ApplyFontSettings();
     flags.ListsUpdating = false;
@@ -108,7 +108,7 @@ void mnuFont_Click(frmMain* w, int index)
     static constexpr qint16 sizes[5] = {10, 14, 17, 24, 30};
     for (QAction* item : w->mnuFont)
         item->setChecked(false);
-    globals().CurrentSettings.FontSize = sizes[index];
+    readerSettings().editDisplay([index](core::DisplaySettings& d) { d.FontSize = sizes[index]; });
     w->mnuFont[index]->setChecked(true);
     w->ApplyFontSettings();
 }
@@ -175,7 +175,7 @@ void frmMain::printPage()
     const auto cancelOff = qScopeGuard([this] { cdlPrint->CancelError = false; });
     if (!cdlPrint->ShowPrinter(this))
         return;
-    globals().PrintCopies = cdlPrint->Copies;
+    commands::PrintCopies = cdlPrint->Copies;
     const std::optional<QString> text = printText();
     if (!text)
         return;

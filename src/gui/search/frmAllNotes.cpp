@@ -2,7 +2,7 @@
 
 #include "gui/commands/save_as.h"
 #include "core/book_database.h"
-#include "core/globals.h"
+#include "core/notice.h"
 #include "core/reading/note_binding.h"
 #include "core/reading/reading_session.h"
 #include "gui/platform/common_dialog.h"

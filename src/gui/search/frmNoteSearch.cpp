@@ -1,6 +1,6 @@
 #include "gui/search/frmNoteSearch.h"
 
-#include "core/globals.h"
+#include "core/notice.h"
 #include "core/reading/reading_session.h"
 #include "gui/platform/keyboard.h"
 #include "gui/platform/text_box.h"

@@ -1,7 +1,7 @@
 #include "gui/search/frmQuery.h"
 
 #include "gui/app/startup.h"
-#include "core/globals.h"
+#include "core/notice.h"
 #include "core/reading/reading_session.h"
 #include "gui/platform/accessibility.h"
 #include "gui/platform/busy_pointer.h"
@@ -23,8 +23,6 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
-
-using core::globals;
 
 namespace {
 
@@ -106,14 +104,14 @@ void frmQuery::Form_Load()
     chkHeader->setChecked(false);
     for (QComboBox* join : cboAndOr)
         join->setCurrentIndex(JoinAnd);
-    const auto& texts = globals().QueryTexts;
+    const auto& texts = frmQuery::QueryTexts;
     for (int i = 0; i < 7; ++i)
         txtQuery[i]->setText(texts[size_t(i)]);
 }
 
 void frmQuery::saveTexts() const
 {
-    auto& texts = globals().QueryTexts;
+    auto& texts = frmQuery::QueryTexts;
     for (int i = 0; i < 7; ++i)
         texts[size_t(i)] = txtQuery[i]->text();
 }

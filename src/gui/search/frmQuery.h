@@ -3,6 +3,8 @@
 // sections that contain them. Its texts are kept from one opening to the next; it keeps
 // itself in front of the other windows of the program while it is open and idle.
 
+#include "core/search/query_text.h"
+
 #include <QDialog>
 
 namespace core {
@@ -33,6 +35,10 @@ public:
     QLineEdit* txtQuery[7] = {};
     QComboBox* cboAndOr[6] = {};
     QPushButton* cmdQuery[3] = {};
+
+    // The seven texts as the dialog was last left, kept for the run: the next opening starts with
+    // them.
+    static inline core::search::QueryTextArray QueryTexts;
 
 public slots:
     void reject() override;
