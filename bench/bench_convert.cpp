@@ -88,7 +88,7 @@ int main(int argc, char** argv)
         QFile::remove(placed);
         QElapsedTimer clock;
         clock.start();
-        const core::BookPlace place = core::placeBook(access);
+        const core::BookPlace place = core::placeBook({access, core::databaseCandidates()});
         const double p = clock.nsecsElapsed() / 1e6;
         if (f < 0 || c < 0 || !place.ok) {
             std::fprintf(stderr, "a run failed: mdb-export %s, velathra-convert %s, the program's conversion %s\n",

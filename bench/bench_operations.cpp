@@ -15,7 +15,7 @@
 
 #include "bench_support.h"
 
-#include "core/book_database.h"
+#include "core/record_set.h"
 #include "core/criteria.h"
 #include "core/reader_settings.h"
 #include "core/reading/reading_session.h"

@@ -1,5 +1,7 @@
 #pragma once
-// Which file the program opens as its book, once the search list has found one.
+// Where the book is: the search list of the places it is looked for, the one found, and which
+// file the program opens as its book once the search list has found one. A start builds the
+// list once and checks each candidate once, in order, up to the first that is there.
 //
 // A book in the reader's data folder (the first place of the search list) is opened as it is.
 // Elsewhere:
@@ -21,6 +23,8 @@
 // Nothing here shows anything: the window tells the reader what happened.
 
 #include <QString>
+#include <QStringList>
+#include <optional>
 
 namespace core {
 
@@ -40,6 +44,23 @@ struct ConversionOutcome {
     bool ok = false;
     QString reason;  // why the Access file was refused, one line
 };
+
+// The ten places where the book file is looked for, in order.
+QStringList databaseCandidates();
+
+// True when the file can be opened for reading, or exists but access is denied; false for a
+// folder, a missing file, a file in a missing folder or an invalid name.
+bool FileExists(const QString& path);
+
+// The book the search list found: the first candidate that exists (FileExists), and the list
+// itself, which placing the book reads again (its first place is the reader's own book, its
+// second the installed one).
+struct FoundBook {
+    QString path;
+    QStringList candidates;
+};
+// Builds the search list and checks its candidates in order; nothing when none exists.
+std::optional<FoundBook> findDatabase();
 
 // What the program opens.
 struct BookPlace {
@@ -66,8 +87,8 @@ bool converterMemoryLimited();
 ConversionOutcome runConverter(const QString& accessPath, const QString& target,
                                const ConversionLimits& limits = ConversionLimits());
 
-// Chooses, converts or copies the book to open, given the file the search list found.
-BookPlace placeBook(const QString& found, const ConversionLimits& limits = ConversionLimits());
+// Chooses, converts or copies the book to open, given the book the search list found.
+BookPlace placeBook(const FoundBook& found, const ConversionLimits& limits = ConversionLimits());
 
 // Removes the temporary files that a killed conversion or copy left in the folder (those that no
 // running program holds).

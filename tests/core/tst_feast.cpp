@@ -2,7 +2,7 @@
 // the coming Feast, the selection list entries, the composed writings, the saved file, the
 // question about fewer writings, and the search that carries the theme as a bound value.
 
-#include "core/book_database.h"
+#include "core/record_set.h"
 #include "core/reader_settings.h"
 #include "core/commands/text_file.h"
 #include "core/feast/feast_logic.h"

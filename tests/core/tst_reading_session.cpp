@@ -5,7 +5,7 @@
 // a refused write kept and retried, the empty-note rule, the write while typing).
 
 #include "access_fixtures.h"
-#include "core/book_database.h"
+#include "core/record_set.h"
 #include "core/reader_settings.h"
 #include "core/text.h"
 #include "core/notice.h"
@@ -179,7 +179,7 @@ private slots:
         connect(&session, &core::ReadingSession::busyChanged, this, [&](bool on) { busy << on; });
         connect(&session, &core::ReadingSession::notice, this, [&](const core::Notice& n) { signalled << n; });
 
-        const core::BookOpening opening = session.openFoundBook(found);
+        const core::BookOpening opening = session.openFoundBook({found, core::databaseCandidates()});
         // The placing runs under the busy pointer; the notice is returned, never signalled.
         QCOMPARE(busy, QList<bool>({true, false}));
         QVERIFY(signalled.isEmpty());

@@ -1,7 +1,8 @@
 // The record set over the book file: moves, finds, bookmarks, empty sets, query sources, the
 // record-movement handler's notices and flags, and the search list that finds the book.
 
-#include "core/book_database.h"
+#include "core/book_location.h"
+#include "core/record_set.h"
 #include "core/reader_settings.h"
 #include "core/reading/reading_session.h"
 #include "test_support.h"
@@ -537,12 +538,18 @@ private slots:
         const QString user = TestEnvironment::instance().dataHome() + QStringLiteral("/korvin/korvin.mdb");
         QFile::remove(work);
         QFile::remove(user);
+        const auto foundPath = [] {
+            const std::optional<core::FoundBook> found = core::findDatabase();
+            return found ? found->path : QString();
+        };
         QVERIFY(!core::findDatabase());
         makeFixtureBook(work, simpleRows(2));
-        QCOMPARE(core::findDatabase().value_or(QString()), QStringLiteral("korvin.mdb"));
+        QCOMPARE(foundPath(), QStringLiteral("korvin.mdb"));
         QDir().mkpath(QFileInfo(user).path());
         makeFixtureBook(user, simpleRows(2));
-        QCOMPARE(core::findDatabase().value_or(QString()), user);
+        QCOMPARE(foundPath(), user);
+        // The list the book was found by goes with it, for placing the book.
+        QCOMPARE(core::findDatabase()->candidates, core::databaseCandidates());
         QFile::remove(work);
         QFile::remove(user);
     }

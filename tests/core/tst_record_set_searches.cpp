@@ -4,7 +4,7 @@
 // engine itself selects for the same condition, NULL texts included, and see the file as it is
 // when another program has written to it.
 
-#include "core/book_database.h"
+#include "core/record_set.h"
 #include "core/criteria.h"
 #include "core/reader_settings.h"
 #include "core/like_pattern.h"

@@ -33,7 +33,7 @@
 #include "gui/app/end_of_session.h"
 #include "gui/bookmarks/frmAddBookMark.h"
 #include "core/reader_settings.h"
-#include "core/book_database.h"
+#include "core/record_set.h"
 #include "core/reading/note_binding.h"
 #include "driver_client.h"
 #include "core/settings.h"

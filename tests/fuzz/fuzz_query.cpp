@@ -15,7 +15,7 @@
 #include "fuzz_check.h"
 #include "reference_like.h"
 
-#include "core/book_database.h"
+#include "core/record_set.h"
 #include "core/criteria.h"
 #include "core/like_pattern.h"
 #include "core/search/query_text.h"

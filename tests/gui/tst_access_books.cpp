@@ -372,7 +372,7 @@ private slots:
             for (int p : tablePages)
                 spared = spared && !touched.contains(p);
             writeFile(workBook(), file);
-            const core::BookPlace place = core::placeBook(workBook(), limits);
+            const core::BookPlace place = core::placeBook({workBook(), core::databaseCandidates()}, limits);
             QCOMPARE(fileBytes(workBook()), file);
             if (place.ok) {
                 ++converted;
@@ -423,7 +423,7 @@ private slots:
         }
         QVERIFY(QFile::copy(accessFixture(QStringLiteral("sample-V2000.mdb")), workBook()));
         const QByteArray before = fileBytes(workBook());
-        const core::BookPlace place = core::placeBook(workBook(), limits);
+        const core::BookPlace place = core::placeBook({workBook(), core::databaseCandidates()}, limits);
         QVERIFY(!place.ok);
         QCOMPARE(place.failedFile, workBook());
         QVERIFY(!place.error.isEmpty());

@@ -3,7 +3,7 @@
 // first box, a failing book, the texts kept between openings and the dialog keeping itself in
 // front.
 
-#include "core/book_database.h"
+#include "core/record_set.h"
 #include "core/reader_settings.h"
 #include "core/settings.h"
 #include "gui/platform/text_box.h"

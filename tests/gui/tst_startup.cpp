@@ -2,6 +2,7 @@
 // the first page composed, the splash gone; a book that cannot be opened ends the start with
 // its message and leaves the file as it was.
 
+#include "core/book_location.h"
 #include "core/book_database.h"
 #include "core/reader_settings.h"
 #include "gui/app/startup.h"
@@ -46,8 +47,8 @@ protected:
 // The name under which the search list finds the book of the working folder.
 QString foundBook()
 {
-    const std::optional<QString> found = core::findDatabase();
-    return found ? *found : QString();
+    const std::optional<core::FoundBook> found = core::findDatabase();
+    return found ? found->path : QString();
 }
 
 // The bytes of a book file made by these statements.

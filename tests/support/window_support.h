@@ -21,7 +21,7 @@ namespace testing {
 // print dialogs start with, and the texts the query dialog keeps.
 void resetProgramState();
 
-// The reading window started as the program starts it: the program's state put back
+// The reading window started as the program starts it: the program's state put back (resetProgramState),
 // LoadSettings, then adjust (to change a setting before the window loads), the
 // window's load, shown, and its record set opened on the book in the working folder. Null when
 // a step fails. Tests set frmMain::setEndProgramHook so that closing it does not end the run.

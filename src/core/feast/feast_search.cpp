@@ -1,6 +1,6 @@
 #include "core/feast/feast_search.h"
 
-#include "core/book_database.h"
+#include "core/record_set.h"
 #include "core/criteria.h"
 #include "core/feast/feast_logic.h"
 

@@ -1,6 +1,6 @@
 #include "core/reading/note_binding.h"
 
-#include "core/book_database.h"
+#include "core/record_set.h"
 #include "core/text.h"
 #include "core/notice.h"
 #include "core/reading/reading_session.h"

@@ -1,6 +1,6 @@
 #include "core/reading/page_composition.h"
 
-#include "core/book_database.h"
+#include "core/record_set.h"
 #include "core/text.h"
 #include "core/notice.h"
 

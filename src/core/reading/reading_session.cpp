@@ -2,7 +2,7 @@
 
 #include "core/bookmarks/bookmark_slots.h"
 #include "core/commands/page_number.h"
-#include "core/book_database.h"
+#include "core/record_set.h"
 #include "core/book_location.h"
 #include "core/criteria.h"
 #include "core/reader_settings.h"
@@ -65,7 +65,7 @@ bool ReadingSession::openBook(const QString& path, QString* error)
     return m_database != nullptr;
 }
 
-BookOpening ReadingSession::openFoundBook(const QString& found)
+BookOpening ReadingSession::openFoundBook(const FoundBook& found)
 {
     BookOpening opening;
     BookPlace place;

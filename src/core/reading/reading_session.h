@@ -8,6 +8,7 @@
 // windows what to show through its signals, which are meant for direct connections, so that a
 // message raised inside a search is shown before the search returns.
 
+#include "core/book_location.h"
 #include "core/notice.h"
 #include "core/reading/reading_history.h"
 
@@ -79,7 +80,7 @@ public:
     // Opens the book the search list found, as the program does at start-up: a book in the
     // Access format is converted and the installed book copied for this reader first (see
     // core/book_location.h), under the busy pointer, and the book so placed is opened.
-    BookOpening openFoundBook(const QString& found);
+    BookOpening openFoundBook(const FoundBook& found);
     const QString& databaseName() const { return m_databaseName; }
     BookDatabase* database() const { return m_database.get(); }
     // Opens the record set on the whole book; the first page is composed. False with the

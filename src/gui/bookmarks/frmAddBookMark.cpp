@@ -7,7 +7,7 @@
 #include "gui/platform/keyboard.h"
 #include "gui/platform/services.h"
 #include "gui/platform/units.h"
-#include "core/book_database.h"
+#include "core/record_set.h"
 #include "core/reading/reading_session.h"
 #include "gui/platform/window_fonts.h"
 #include "gui/reading/reading_view.h"

@@ -1,5 +1,6 @@
 #include "gui/commands/save_as.h"
 
+#include "core/book_location.h"
 #include "core/commands/text_file.h"
 #include "core/book_database.h"
 #include "core/text.h"

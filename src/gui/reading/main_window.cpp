@@ -331,8 +331,8 @@ bool frmMain::Form_Load()
 
 bool frmMain::LoadDataBase()
 {
-    const std::optional<QString> found = core::findDatabase();
-    if (!found || !core::FileExists(*found)) {
+    const std::optional<core::FoundBook> found = core::findDatabase();
+    if (!found) {
         platform::showMessage(this,
                               QStringLiteral("Unable to find: ") + core::kDatabaseName + core::kCrLf + core::kCrLf +
                                   QStringLiteral("Please make sure it is in the same directory as this program."),

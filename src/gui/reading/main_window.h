@@ -10,7 +10,7 @@
 // tool_windows.cpp, and the items appended to the menus (all notes, Back and Forward, the print
 // preview) with the mouse's back and forward buttons in added_commands.cpp.
 
-#include "core/book_database.h"
+#include "core/record_set.h"
 #include "core/reading/note_binding.h"
 #include "core/reading/reading_session.h"
 #include "gui/reading/reading_view.h"
