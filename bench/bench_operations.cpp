@@ -645,7 +645,8 @@ void BM_NoteSearch(benchmark::State& state)
     // The reader's note on the last section.
     records.MoveLast();
     const qint64 lastRow = records.currentRowId();
-    records.writeNote(lastRow, QStringLiteral("Read this again with the ") + kRareWord + QStringLiteral(" passage."));
+    records.replaceNote(lastRow, QStringLiteral("Read this again with the ") + kRareWord + QStringLiteral(" passage."),
+                        records.storedNote(lastRow));
     records.MoveFirst();
     auto dialog = std::make_unique<frmNoteSearch>(w.get(), w->session(), *w);
     dialog->show();
@@ -669,7 +670,7 @@ void BM_NoteSearch(benchmark::State& state)
         }
     }
     dialog.reset();
-    records.writeNote(lastRow, QString());
+    records.replaceNote(lastRow, QString(), records.storedNote(lastRow));
 }
 BENCHMARK(BM_NoteSearch)->Unit(benchmark::kMillisecond);
 
@@ -780,7 +781,8 @@ void BM_SearchNote(benchmark::State& state)
     core::RecordSet& records = w->records();
     records.MoveLast();
     const qint64 lastRow = records.currentRowId();
-    records.writeNote(lastRow, QStringLiteral("Read this again with the ") + kRareWord + QStringLiteral(" passage."));
+    records.replaceNote(lastRow, QStringLiteral("Read this again with the ") + kRareWord + QStringLiteral(" passage."),
+                        records.storedNote(lastRow));
     const QString criterion = core::containsCriterion(QStringLiteral("note"), kRareWord);
     {
         const CompositionHeld held(*w);
@@ -793,7 +795,7 @@ void BM_SearchNote(benchmark::State& state)
     }
     if (records.currentRowId() != lastRow)
         state.SkipWithError("the note search did not find the note");
-    records.writeNote(lastRow, QString());
+    records.replaceNote(lastRow, QString(), records.storedNote(lastRow));
 }
 BENCHMARK(BM_SearchNote)->Unit(benchmark::kMillisecond);
 

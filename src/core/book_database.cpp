@@ -184,6 +184,7 @@ struct BookDatabase::RunawayGuard {
 
 void BookDatabase::setBusyTimeout(int milliseconds)
 {
+    m_busyTimeout = milliseconds;
     sqlite3_busy_timeout(m_db, milliseconds);
 }
 

@@ -44,8 +44,9 @@ public:
     WholeCheck wholeCheck() const { return m_check; }
 
     sqlite3* handle() const { return m_db; }
-    // How long a write waits for another program's lock before it fails.
+    // How long a write waits for another program's lock before it fails (kBusyTimeout at first).
     void setBusyTimeout(int milliseconds);
+    int busyTimeout() const { return m_busyTimeout; }
     static constexpr int kBusyTimeout = 2000;
     const QString& path() const { return m_path; }
 
@@ -79,6 +80,7 @@ private:
     std::unique_ptr<RunawayGuard> m_guard;
     WholeCheck m_check = WholeCheck::NotYet;
     QString m_checkError;
+    int m_busyTimeout = kBusyTimeout;
 };
 
 // What book_condition(field...) evaluates while one of the record set's searches runs: the

@@ -3,6 +3,7 @@
 #include "core/criteria.h"
 #include "core/sqlite_statement.h"
 
+#include <QScopeGuard>
 #include <algorithm>
 #include <sqlite3.h>
 #include <string_view>
@@ -324,7 +325,6 @@ void RecordSet::Refresh()
     m_sourceCondition = std::move(condition);
     m_pos = 0;
     m_followsSearch = false;
-    m_open = true;
     reposition();
 }
 
@@ -710,20 +710,16 @@ QVariant RecordSet::wholeBody() const
     return rowField("body", m_current.rowid);
 }
 
-void RecordSet::writeNote(qint64 rowid, const QString& note)
-{
-    Statement st(m_db.handle(), "UPDATE tblMain SET \"note\" = ?1 WHERE rowid = ?2");
-    st.bind(1, QVariant(note));
-    st.bind(2, QVariant(qlonglong(rowid)));
-    st.step();
-    if (sqlite3_changes(m_db.handle()) != 1)
-        throw DbError("The record has been deleted.");
-    noteWritten(rowid, note);
-}
-
-RecordSet::NoteReplacement RecordSet::replaceNote(qint64 rowid, const QString& note, const QString& expected)
+RecordSet::NoteReplacement RecordSet::replaceNote(qint64 rowid, const QString& note, const QString& expected,
+                                                 std::optional<int> busyTimeoutMs)
 {
     sqlite3* db = m_db.handle();
+    if (busyTimeoutMs)
+        sqlite3_busy_timeout(db, *busyTimeoutMs);
+    const auto ownTimeout = qScopeGuard([this, db, busyTimeoutMs] {
+        if (busyTimeoutMs)
+            sqlite3_busy_timeout(db, m_db.busyTimeout());
+    });
     auto exec = [db](const char* sql) {
         if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
             throw DbError(sqlite3_errmsg(db), sqlite3_extended_errcode(db));

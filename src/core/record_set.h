@@ -65,7 +65,6 @@ public:
     // True while the reposition that follows a search runs (and until the next operation).
     bool followsSearch() const { return m_followsSearch; }
     bool hasCurrent() const { return !isBOF() && !isEOF(); }
-    bool isOpen() const { return m_open; }
 
     // An opaque token for the current row (its rowid); setting it makes that row current again.
     QVariant Bookmark() const;
@@ -101,10 +100,6 @@ public:
     QString bodyStart(qsizetype length) const;
     static constexpr qsizetype kBodyKept = 32768;
 
-    // Writes a note into the row with this rowid and commits it durably, whatever the row held.
-    // DbError on failure.
-    void writeNote(qint64 rowid, const QString& note);
-
     // What the row's note held when replaceNote looked at it, and whether it was replaced.
     struct NoteReplacement {
         bool replaced = false;
@@ -113,8 +108,10 @@ public:
     // Writes a note into the row with this rowid only if the row still holds the expected note, as
     // field() would read it (so an empty expected note stands for no value as well): the
     // comparison and the write are one transaction, which no other program can enter between
-    // them. Committed durably. DbError on failure.
-    NoteReplacement replaceNote(qint64 rowid, const QString& note, const QString& expected);
+    // them. Committed durably. The write waits busyTimeoutMs for another program's lock, or the
+    // connection's own busy timeout when none is given. DbError on failure.
+    NoteReplacement replaceNote(qint64 rowid, const QString& note, const QString& expected,
+                                std::optional<int> busyTimeoutMs = std::nullopt);
     // The note the row holds in the file now, read afresh (empty for no value). DbError on failure.
     QString storedNote(qint64 rowid);
     // Changes whenever another connection has committed a change to the file.
@@ -164,7 +161,6 @@ private:
     int m_pos = -1;
     bool m_noMatch = false;
     bool m_followsSearch = false;
-    bool m_open = false;
     Handler m_beforeMove;
     Handler m_reposition;
     const bool* m_walking = nullptr;

@@ -206,7 +206,7 @@ private slots:
     {
         auto rs = openSet();
         rs->FindFirst(QStringLiteral("ID = 3"));
-        rs->writeNote(rs->currentRowId(), QStringLiteral("A note with “quotes” and é"));
+        storeNote(*rs, rs->currentRowId(), QStringLiteral("A note with “quotes” and é"));
         QCOMPARE(rs->field(QStringLiteral("note")).toString(), QStringLiteral("A note with “quotes” and é"));
         QCOMPARE(readField(m_path, 3, QStringLiteral("note")).toString(), QStringLiteral("A note with “quotes” and é"));
     }
@@ -361,7 +361,7 @@ private slots:
             QVERIFY(rs->NoMatch());
         }
         rs->MoveLast();
-        rs->writeNote(rs->currentRowId(), QStringLiteral("On the last row"));
+        storeNote(*rs, rs->currentRowId(), QStringLiteral("On the last row"));
         QCOMPARE(readField(path, 3, QStringLiteral("note")).toString(), QStringLiteral("On the last row"));
     }
 

@@ -319,7 +319,7 @@ private slots:
         rs.MoveFirst();
         bodies << rs.field(QStringLiteral("body")).toString();
         // Written after the rows ahead have been read, before the walk reaches it.
-        rs.writeNote(rs.currentRowId() + 1, QStringLiteral("written during the walk"));
+        storeNote(rs, rs.currentRowId() + 1, QStringLiteral("written during the walk"));
         rs.MoveNext();
         while (!rs.isEOF()) {
             bodies << rs.field(QStringLiteral("body")).toString();

@@ -176,6 +176,22 @@ private slots:
         checkSelection(3, QStringLiteral("LOVE"));
     }
 
+    // The page display selects only a find text of more than one character; the search selects a
+    // single one itself, and the next page drawn leaves it unselected.
+    void oneCharacterIsSelectedByTheSearchOnly()
+    {
+        QVERIFY(open({QStringLiteral("Nothing here."), QStringLiteral("Of Love and more."),
+                      QStringLiteral("Plain text.")},
+                     1));
+        setFind(QStringLiteral("l"));
+        click(First);
+        QCOMPARE(currentId(), 2);
+        checkSelection(3, QStringLiteral("L"));
+        w->records().MoveNext();
+        QCOMPARE(currentId(), 3);
+        QCOMPARE(w->txtMain->selLength(), 0);
+    }
+
     void nextWalksThePageThenMoves()
     {
         // Line breaks inside and between the sections: every position counts CR LF as two.
@@ -217,7 +233,7 @@ private slots:
     void notePaneFollowsTheSectionFound()
     {
         QVERIFY(open({QStringLiteral("first"), QStringLiteral("second target"), QStringLiteral("third")}, 1));
-        w->records().writeNote(w->records().currentRowId() + 1, QStringLiteral("note of two"));
+        testing::storeNote(w->records(), w->records().currentRowId() + 1, QStringLiteral("note of two"));
         setFind(QStringLiteral("target"));
         click(First);
         QCOMPARE(currentId(), 2);

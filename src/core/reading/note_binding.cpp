@@ -182,7 +182,6 @@ void NoteBinding::show(const QString& text, int caretFromEnd)
 
 bool NoteBinding::write(Occasion occasion)
 {
-    BookDatabase* database = m_session.database();
     if (occasion == Occasion::Typing) {
         // A page being composed is not interrupted (a message box of a walk runs its own event
         // loop); the note is written once the walk is over.
@@ -207,8 +206,7 @@ bool NoteBinding::write(Occasion occasion)
     // fingers; the movement and the end wait the whole busy timeout.
     const bool typing = occasion == Occasion::Typing;
     const bool tellFailure = !typing || !m_failed;
-    if (typing && database)
-        database->setBusyTimeout(kTypingBusyTimeoutMs);
+    const std::optional<int> busyTimeoutMs = typing ? std::optional<int>(kTypingBusyTimeoutMs) : std::nullopt;
     const QString typed = m_pane->text();
     const int caretFromEnd = int(typed.size()) - m_pane->caret();
 
@@ -223,7 +221,7 @@ bool NoteBinding::write(Occasion occasion)
     RecordSet& records = m_session.records();
     try {
         for (int attempt = 0; attempt < kReplaceAttempts && !written; ++attempt) {
-            const RecordSet::NoteReplacement replacement = records.replaceNote(m_rowId, target, expected);
+            const RecordSet::NoteReplacement replacement = records.replaceNote(m_rowId, target, expected, busyTimeoutMs);
             if (replacement.replaced) {
                 written = true;
                 break;
@@ -256,8 +254,6 @@ bool NoteBinding::write(Occasion occasion)
         written = false;
         failure = QString::fromUtf8(e.what());
     }
-    if (typing && database)
-        database->setBusyTimeout(BookDatabase::kBusyTimeout);
     if (written) {
         m_dirty = false;
         m_failed = false;

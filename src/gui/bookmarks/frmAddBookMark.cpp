@@ -96,7 +96,7 @@ void frmAddBookMark::cmdAddBookMark_Click(int index)
         return;
     }
     if (index == 0 && addBookmark()) {
-        m_view.rebuildBookmarkMenu();
+        m_view.CreateMenu();
         close();
     }
 }

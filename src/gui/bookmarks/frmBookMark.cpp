@@ -168,7 +168,7 @@ void frmBookMark::cmdBookmark_Click(int index)
         core::bookmarks::Slots marks = core::readerSettings().bookmarkSlots();
         core::bookmarks::packRows(marks, rows());
         core::readerSettings().setBookmarkSlots(marks);
-        m_view.rebuildBookmarkMenu();
+        m_view.CreateMenu();
     }
     close();
 }

@@ -57,6 +57,7 @@ frmGoto::frmGoto(QWidget* parent, core::ReadingSession& session) : QDialog(paren
 
     platform::setTabChain({cmbPage, cmdGoto[0], cmdGoto[1]});
     resize(platform::twipsToPixels(kOuterWidth), platform::twipsToPixels(kOuterHeight));
+    platform::fitOuterSizeWhenShown(this, kOuterWidth, kOuterHeight);
 
     // Load: centred, the pages listed, the first one shown.
     app::CenterForm(this);
@@ -97,20 +98,6 @@ void frmGoto::showRangeMessage()
                               QStringLiteral(" and ") + QString::number(core::kPageCount),
                           core::kBookTitle, platform::Icon::Information);
     m_showingMessage = false;
-}
-
-bool frmGoto::event(QEvent* event)
-{
-    switch (event->type()) {
-    case QEvent::Show: {
-        // Window sizes are outer sizes; the frame is known only once the window is up.
-        platform::fitOuterSize(this, kOuterWidth, kOuterHeight);
-        break;
-    }
-    default:
-        break;
-    }
-    return QDialog::event(event);
 }
 
 void frmGoto::reject()

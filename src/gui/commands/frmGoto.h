@@ -25,7 +25,6 @@ public:
     QPushButton* cmdGoto[2] = {};
 
 protected:
-    bool event(QEvent* event) override;
     void reject() override;
     void closeEvent(QCloseEvent* event) override;
 

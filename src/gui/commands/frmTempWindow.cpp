@@ -32,6 +32,7 @@ frmTempWindow::frmTempWindow(QWidget* parent, const QString& pageText) : QDialog
     setModal(false);
     platform::useDialogFont(this);
     resize(platform::twipsToPixels(kOuterWidth), platform::twipsToPixels(kOuterHeight));
+    platform::fitOuterSizeWhenShown(this, kOuterWidth, kOuterHeight);
 
     txtTempWindow = new platform::TextBox(this);
     txtTempWindow->setObjectName(QStringLiteral("txtTempWindow"));
@@ -109,15 +110,6 @@ bool frmTempWindow::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QDialog::eventFilter(watched, event);
-}
-
-bool frmTempWindow::event(QEvent* event)
-{
-    if (event->type() == QEvent::Show) {
-        // Window sizes are outer sizes; the frame is known only once the window is up.
-        platform::fitOuterSize(this, kOuterWidth, kOuterHeight);
-    }
-    return QDialog::event(event);
 }
 
 void frmTempWindow::resizeEvent(QResizeEvent* event)

@@ -56,6 +56,7 @@ frmoptions::frmoptions(QWidget* parent, reading::ReadingView& view) : QDialog(pa
     setModal(false);
     platform::useDialogFont(this);
     resize(platform::twipsToPixels(kOuterWidth), platform::twipsToPixels(kOuterHeight));
+    platform::fitOuterSizeWhenShown(this, kOuterWidth, kOuterHeight);
 
     famGeneral = new QGroupBox(QStringLiteral("General settings"), this);
     place(famGeneral, "famGeneral", 120, 60, 2535, 1380);
@@ -201,7 +202,7 @@ void frmoptions::cmdOptions_Click(int index)
 {
     if (index == 0) {
         readerSettings().setDisplay(WorkingSettings);
-        m_view.applyDisplaySettings();
+        m_view.applyFontSettingsAndCheckPageSize();
     }
     // done() rather than close(): closing a dialog runs its reject, which comes back here.
     done(index == 0 ? QDialog::Accepted : QDialog::Rejected);
@@ -212,16 +213,3 @@ void frmoptions::reject()
     cmdOptions_Click(1);
 }
 
-bool frmoptions::event(QEvent* event)
-{
-    switch (event->type()) {
-    case QEvent::Show: {
-        // Window sizes are outer sizes; the frame is known only once the window is up.
-        platform::fitOuterSize(this, kOuterWidth, kOuterHeight);
-        break;
-    }
-    default:
-        break;
-    }
-    return QDialog::event(event);
-}

@@ -51,7 +51,6 @@ public:
     QPushButton* cmdOptions[2] = {};
 
 protected:
-    bool event(QEvent* event) override;
     void reject() override;
 
 private:

@@ -44,7 +44,7 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent), m_session(new core::Rea
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(core::kBookTitle);
     createControls();
-    createMenus();
+    buildMenuBar();
     connectSession();
     setupLayout();
     setupNotePane();
@@ -218,7 +218,7 @@ void frmMain::createControls()
     connect(hsbMain, &QScrollBar::sliderMoved, this, &frmMain::hsbMain_Scroll);
 }
 
-void frmMain::createMenus()
+void frmMain::buildMenuBar()
 {
     QMenuBar* bar = menuBar();
     const char* top[6] = {"&File", "&Edit", "&View", "&Tools", "&BookMark", "&Help"};
@@ -325,7 +325,7 @@ bool frmMain::Form_Load()
         resize(outer - frame);
         move(area.topLeft());
     }
-    applyFontToTextBoxes();
+    styleTextBoxes();
     return true;
 }
 
@@ -446,12 +446,17 @@ void frmMain::showPage(const core::PageView& page)
     setWindowTitle(page.caption);
 
     const QString find = txtFind->text();
-    if (find.size() > 1) {
-        const int p = int(txtMain->text().indexOf(find, 0, Qt::CaseInsensitive));
-        if (p > 0) {
-            txtMain->setFocus();
-            txtMain->select(p, int(find.size()));
-        }
+    if (find.size() > 1)
+        selectFirstOccurrence(find);
+}
+
+void frmMain::selectFirstOccurrence(const QString& text)
+{
+    // One at the very start of the page is not selected.
+    const int p = int(txtMain->text().indexOf(text, 0, Qt::CaseInsensitive));
+    if (p > 0) {
+        txtMain->setFocus();
+        txtMain->select(p, int(text.size()));
     }
 }
 
@@ -481,7 +486,7 @@ void frmMain::hsbMain_Scroll(int value)
 // ---------------------------------------------------------------------------------------------
 // Fonts
 
-void frmMain::applyFontToTextBoxes()
+void frmMain::styleTextBoxes()
 {
     const core::DisplaySettings& s = readerSettings().display();
     for (platform::TextBox* box : {txtMain, txtNote}) {
@@ -495,11 +500,11 @@ void frmMain::applyFontToTextBoxes()
 
 void frmMain::ApplyFontSettings()
 {
-    applyFontToTextBoxes();
+    styleTextBoxes();
     runRecordOperation([this] { WriteTextToScreen(); });
 }
 
-void frmMain::applyDisplaySettings()
+void frmMain::applyFontSettingsAndCheckPageSize()
 {
     ApplyFontSettings();
     for (int n = 1; n <= 10; ++n)
@@ -527,11 +532,6 @@ void frmMain::selectInNote(const QString& text)
     txtNote->setFocus();
     const qsizetype found = txtNote->text().indexOf(text, 0, Qt::CaseSensitive);
     txtNote->select(found < 0 ? 0 : int(found), int(text.size()));
-}
-
-void frmMain::rebuildBookmarkMenu()
-{
-    CreateMenu();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,14 +1,14 @@
 #pragma once
 // frmMain, the reading window: the page text, the note pane, the find, move, query and go-to
 // frames, and the menu bar. Its closing ends the program. It is a view of the reading session
-// (core/reading_session.h), which owns the book, the record set and the shared flags.
+// (core/reading/reading_session.h), which owns the book, the record set and the shared flags.
 //
-// The window's procedures are defined in this folder, one file for each part of the window: layout
-// and splitter in main_layout.cpp, the note pane in note_pane.cpp, find in find_tool.cpp, query in
-// query_tool.cpp, section and page jumps in navigation.cpp, the menu commands in
-// menu_commands.cpp, the Bookmark menu in bookmark_menu.cpp, the tools' windows in
-// tool_windows.cpp, and the items appended to the menus (all notes, Back and Forward, the print
-// preview) with the mouse's back and forward buttons in added_commands.cpp.
+// The window's procedures are defined in this folder, one file for each part of the window, all
+// named main_window_*: the layout and splitter in _layout, the note pane in _note, find in _find,
+// query in _query, section and page jumps in _navigation, the menu commands in _menus, the
+// Bookmark menu in _bookmarks, the tools' windows in _tools, and the items appended to the menus
+// (all notes, Back and Forward, the print preview) with the mouse's back and forward buttons in
+// _appended_items.
 
 #include "core/record_set.h"
 #include "core/reading/note_binding.h"
@@ -83,12 +83,12 @@ public:
     bool writePendingNote();
     bool noteChanged() const;
 
-    // --- bookmarks ------------------------------------------------------------------------
-    void CreateMenu();
-
     // --- the tools' windows and commands ----------------------------------------------------
-    // A window that is open is only brought to the front (tool_windows.cpp).
-    bool SearchCurrentTxtBox(const QString& t);  // find_tool.cpp
+    // A window that is open is only brought to the front (main_window_tools.cpp).
+    bool SearchCurrentTxtBox(const QString& t);  // main_window_find.cpp
+    // Selects the first occurrence of the text on the page, letter case ignored, and gives the
+    // page the focus; one at the very start of the page is left unselected.
+    void selectFirstOccurrence(const QString& text);
     void showQueryDialog();
     void showHeadersIndex() override;
     void showNoteSearch();
@@ -99,22 +99,25 @@ public:
     void showOptions();
     void showAbout();
     void showTempWindow();
-    void printPage();                            // menu_commands.cpp
-    void showPrintPreview();                     // added_commands.cpp
-    void showAllNotes();                         // added_commands.cpp
+    void printPage();                            // main_window_menus.cpp
+    void showPrintPreview();                     // main_window_appended_items.cpp
+    void showAllNotes();                         // main_window_appended_items.cpp
     // The text "&Print" prints: the page, an empty line and the citation line; nothing when the
     // section's page cannot be read.
     std::optional<QString> printText();
-    void ExportText();                           // menu_commands.cpp
+    void ExportText();                           // main_window_menus.cpp
+    // Puts the display settings on the page and note boxes (styleTextBoxes) and recomposes the
+    // page.
     void ApplyFontSettings();
-    // Applies the display settings to the page and note boxes without recomposing.
-    void applyFontToTextBoxes();
+    // Puts the display settings' font and colours on the page and note boxes, without
+    // recomposing.
+    void styleTextBoxes();
 
     // --- what the tools' windows ask of this window (reading::ReadingView) -----------------
     void bringToFront() override;
     void selectInNote(const QString& text) override;
-    void applyDisplaySettings() override;
-    void rebuildBookmarkMenu() override;
+    void applyFontSettingsAndCheckPageSize() override;
+    void CreateMenu() override;
 
     // Shows the window of this name when it is open (to the front), or makes it with create,
     // shows it not modal and remembers it until it is destroyed.
@@ -177,7 +180,7 @@ protected:
 
 private:
     void createControls();
-    void createMenus();
+    void buildMenuBar();
     void connectSession();
     void showPage(const core::PageView& page);
     // The check of the whole file refused the book: the reader is told, and the program ends

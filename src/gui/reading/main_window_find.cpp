@@ -45,11 +45,9 @@ void cmdFind_Click(frmMain* w, int index)
                                                           core::FindDirection::First, core::FindDirection::Last};
     if (w->session().findInBody(kDirections[index], find) != core::FindResult::Found)
         return;
-    const int p = int(w->txtMain->text().indexOf(find, 0, Qt::CaseInsensitive));
-    if (p > 0) {
-        w->txtMain->setFocus();
-        w->txtMain->select(p, int(find.size()));
-    }
+    // The page the search composed has selected a find text of more than one character already.
+    if (find.size() <= 1)
+        w->selectFirstOccurrence(find);
 }
 
 }  // namespace

@@ -65,6 +65,7 @@ frmNoteSearch::frmNoteSearch(QWidget* parent, core::ReadingSession& session, rea
     txtNoteSearch->setFocus();
 
     resize(platform::twipsToPixels(kOuterWidth), platform::twipsToPixels(kOuterHeight));
+    platform::fitOuterSizeWhenShown(this, kOuterWidth, kOuterHeight, [this] { placeAtTopRight(); });
     placeAtTopRight();
 }
 
@@ -75,16 +76,6 @@ void frmNoteSearch::placeAtTopRight()
         return;
     const QRect area = screen->geometry();
     move(area.left() + area.width() - frameGeometry().width(), area.top());
-}
-
-bool frmNoteSearch::event(QEvent* event)
-{
-    if (event->type() == QEvent::Show) {
-        // Window sizes are outer sizes; the frame is known only once the window is up.
-        if (platform::fitOuterSize(this, kOuterWidth, kOuterHeight))
-            placeAtTopRight();
-    }
-    return QDialog::event(event);
 }
 
 void frmNoteSearch::cmdNoteSearch_Click(int index)
