@@ -141,10 +141,25 @@ void ReadingWindow::reset()
     m_window.reset();
 }
 
-frmMain* ReadingWindowTest::openOn(const QList<FixtureRow>& rows)
+frmMain* ReadingWindowTest::openOn(const QList<FixtureRow>& rows, ReadingWindow::Wait wait)
 {
     makeFixtureBook(workBookPath(), rows);
-    return m_window.open(ReadingWindow::Wait::Active);
+    return m_window.open(wait);
+}
+
+frmMain* ReadingWindowTest::openPaged(const QList<FixtureRow>& rows, int sectionsPerPage)
+{
+    makeFixtureBook(workBookPath(), rows);
+    return m_window.open(ReadingWindow::Wait::Nothing, [sectionsPerPage] {
+        core::readerSettings().editDisplay(
+            [sectionsPerPage](core::DisplaySettings& d) { d.ParagraphsPerPage = qint16(sectionsPerPage); });
+    });
+}
+
+void ReadingWindowTest::goToId(int id)
+{
+    m_window->records().FindFirst(QStringLiteral("ID = %1").arg(id));
+    QCOMPARE(topId(), id);
 }
 
 int ReadingWindowTest::topId() const

@@ -79,10 +79,14 @@ class ReadingWindowTest : public QObject {
 
 protected:
     // The book in the working folder made of the rows, and the reading window opened on it,
-    // active. Null when a step fails.
-    frmMain* openOn(const QList<FixtureRow>& rows);
+    // active unless told to wait for nothing more than its load. Null when a step fails.
+    frmMain* openOn(const QList<FixtureRow>& rows, ReadingWindow::Wait wait = ReadingWindow::Wait::Active);
+    // As openOn, the window waited for no longer than its load, and with this many sections a page.
+    frmMain* openPaged(const QList<FixtureRow>& rows, int sectionsPerPage = 4);
     // The ID of the section at the top of the page.
     int topId() const;
+    // Makes the section of this ID current through the record set, as a search for it does.
+    void goToId(int id);
 
     std::unique_ptr<ScriptedServices> m_ui;
     ReadingWindow m_window;
