@@ -79,7 +79,8 @@ std::unique_ptr<frmMain> openMainWindow(int sectionsPerPage = 4, bool rest = tru
 {
     core::readerSettings().reset();
     core::LoadSettings();
-    core::readerSettings().editDisplay([&](core::DisplaySettings& d) { d.ParagraphsPerPage = qint16(sectionsPerPage); });
+    core::readerSettings().editDisplay(
+        [&](core::DisplaySettings& d) { d.ParagraphsPerPage = qint16(sectionsPerPage); });
     auto w = std::make_unique<frmMain>();
     if (!w->Form_Load())
         return nullptr;
@@ -142,7 +143,8 @@ const PageTexts& pageTexts(int sectionsPerPage)
         return *found;
     PageTexts texts;
     const qint16 savedPerPage = core::readerSettings().display().ParagraphsPerPage;
-    core::readerSettings().editDisplay([&](core::DisplaySettings& d) { d.ParagraphsPerPage = qint16(sectionsPerPage); });
+    core::readerSettings().editDisplay(
+        [&](core::DisplaySettings& d) { d.ParagraphsPerPage = qint16(sectionsPerPage); });
     {
         core::ReadingSession session;
         QString shown;

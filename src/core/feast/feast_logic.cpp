@@ -47,8 +47,8 @@ QString fieldText(const QVariant& value)
 
 QString feastEntry(int i)
 {
-    return QString::fromLatin1(kFeastMonthNames[i - 1]) + QStringLiteral(" (") + QString::fromLatin1(kFeastMonthDates[i - 1])
-           + QLatin1Char(')');
+    return QString::fromLatin1(kFeastMonthNames[i - 1]) + QStringLiteral(" (")
+           + QString::fromLatin1(kFeastMonthDates[i - 1]) + QLatin1Char(')');
 }
 
 QStringList feastEntries()

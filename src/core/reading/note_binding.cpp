@@ -221,7 +221,8 @@ bool NoteBinding::write(Occasion occasion)
     RecordSet& records = m_session.records();
     try {
         for (int attempt = 0; attempt < kReplaceAttempts && !written; ++attempt) {
-            const RecordSet::NoteReplacement replacement = records.replaceNote(m_rowId, target, expected, busyTimeoutMs);
+            const RecordSet::NoteReplacement replacement =
+                records.replaceNote(m_rowId, target, expected, busyTimeoutMs);
             if (replacement.replaced) {
                 written = true;
                 break;
