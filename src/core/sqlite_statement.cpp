@@ -7,7 +7,6 @@ QString sqliteError(sqlite3* db)
     return QString::fromUtf8(db ? sqlite3_errmsg(db) : "out of memory");
 }
 
-
 std::optional<qint64> singleValue(sqlite3* db, const char* sql, bool* failed)
 {
     sqlite3_stmt* st = nullptr;

@@ -14,7 +14,8 @@
 
 namespace core {
 
-constexpr const char* kRunawayMessage =
+// The failure of a statement that the book file's guard against runaway statements stopped.
+inline constexpr const char* kRunawayMessage =
     "The book database was stopped: it ran far longer than a search of the whole book needs. The book "
     "file may hold more than the book's sections.";
 
