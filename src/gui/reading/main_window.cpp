@@ -11,6 +11,7 @@
 #include "gui/platform/text_box.h"
 #include "gui/platform/units.h"
 #include "gui/platform/window_fonts.h"
+#include "gui/plan/plan_keeper.h"
 
 #include <QAction>
 #include <QApplication>
@@ -50,6 +51,7 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent), m_session(new app::Read
     setupMenuCommands();
     setupBookmarkMenu();
     setupAddedCommands();
+    m_planKeeper = new PlanKeeper(*this);
 }
 
 frmMain::~frmMain()
@@ -571,6 +573,10 @@ void frmMain::closeEvent(QCloseEvent* event)
     // A note typed since the last movement is written before the program ends.
     writePendingNote();
     QString error;
+    // The page shown may count as read, and the reader's place is kept; a place that cannot be
+    // written is told with the settings below, or on its own when they could be.
+    QString placeError;
+    const bool placeKept = m_planKeeper->programEnds(&placeError);
     if (!app::SaveSettings(&error)) {
         // The program ends all the same; the reader learns what was not kept.
         platform::showMessage(this,
@@ -579,6 +585,12 @@ void frmMain::closeEvent(QCloseEvent* event)
                                   app::kCrLf + error + app::kCrLf + app::kCrLf +
                                   QStringLiteral("The settings file is left as it was; the settings and bookmarks "
                                                  "changed since the program started are not kept."),
+                              app::kBookTitle, platform::Icon::Exclamation);
+    } else if (!placeKept) {
+        platform::showMessage(this,
+                              QStringLiteral("Your place in the book could not be kept: ") +
+                                  platform::SettingsStore::filePath(app::kSettingsApplication) + app::kCrLf +
+                                  app::kCrLf + placeError,
                               app::kBookTitle, platform::Icon::Exclamation);
     }
     event->accept();
