@@ -105,7 +105,7 @@ std::set<QString> readMarks(sqlite3* db, const std::vector<PlanSection>& section
             known.insert(s.id);
     }
     std::set<QString> marks;
-    Query q(db, "SELECT CAST(item AS TEXT) FROM tblReadingPlan WHERE item LIKE 'Read:%'");
+    Query q(db, "SELECT CAST(item AS TEXT) FROM tblReadingPlan WHERE substr(CAST(item AS TEXT), 1, 5) = 'Read:'");
     if (!q.ok())
         return marks;
     for (int rows = 0; rows < kMostRows && q.step() == SQLITE_ROW; ++rows) {
