@@ -235,9 +235,6 @@ private slots:
         std::vector<bool> read(20, false);
         for (int d = 0; d < 10; ++d)
             read[size_t(2 * d)] = read[size_t(2 * d + 1)] = readDays[d] == QLatin1Char('1');
-        // A single section read of an unread day makes no day read.
-        if (!read[19])
-            read[19] = false;
         const plan::Progress p = plan::progressOf(portions, read, today);
         QVERIFY2(plan::scheduleText(p, setup).startsWith(schedule), qPrintable(plan::scheduleText(p, setup)));
         QCOMPARE(plan::progressText(p), QStringLiteral("%1 of 20 sections read").arg(sectionsRead));

@@ -14,6 +14,8 @@ public:
     // The clock in milliseconds; by default the monotonic clock of the system.
     explicit ReadTracker(std::function<qint64()> clockMs = {});
 
+    // Another clock from now on (tests).
+    void setClock(std::function<qint64()> clockMs) { m_clock = std::move(clockMs); }
     // The window became active or stopped being active.
     void setActive(bool active);
     // A page with the sections of these IDs is shown now. The sections of the page left, when it

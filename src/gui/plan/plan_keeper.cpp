@@ -62,7 +62,7 @@ void PlanKeeper::pageShown()
     try {
         app::RecordSet& records = m_main.records();
         for (const app::RecordSet::Opening& row :
-             records.openings(records.position(), app::globals().CurrentSettings.ParagraphsPerPage, 0))
+             records.openings(records.position(), app::globals().CurrentSettings.ParagraphsPerPage, 1))
             ids << reading::fieldText(row.id);
     } catch (const std::exception&) {
         ids = QStringList{top};
