@@ -118,9 +118,13 @@ void PlanKeeper::showReadingPlan()
     });
 }
 
-bool PlanKeeper::programEnds(QString* error)
+void PlanKeeper::finishReading()
 {
     pagesRead(m_tracker.finish());
+}
+
+bool PlanKeeper::keepPlace(QString* error)
+{
     return m_resume.keepNow(error);
 }
 

@@ -25,9 +25,10 @@ public:
     void showReadingPlan();
     // The page that begins with the section of this ID (as the book gives it).
     void jumpTo(const QString& id);
-    // The program ends: the page shown may count as read, and the place is kept. False when the
-    // place could not be written (error says why).
-    bool programEnds(QString* error);
+    // The program ends: the page shown may count as read.
+    void finishReading();
+    // The program ends: the place is kept. False when it could not be written (error says why).
+    bool keepPlace(QString* error);
 
     app::ResumePlace& resume() { return m_resume; }
     plan::ReadTracker& tracker() { return m_tracker; }

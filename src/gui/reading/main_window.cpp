@@ -572,11 +572,9 @@ void frmMain::closeEvent(QCloseEvent* event)
     }
     // A note typed since the last movement is written before the program ends.
     writePendingNote();
+    // The page shown may count as read (that goes into the book).
+    m_planKeeper->finishReading();
     QString error;
-    // The page shown may count as read, and the reader's place is kept; a place that cannot be
-    // written is told with the settings below, or on its own when they could be.
-    QString placeError;
-    const bool placeKept = m_planKeeper->programEnds(&placeError);
     if (!app::SaveSettings(&error)) {
         // The program ends all the same; the reader learns what was not kept.
         platform::showMessage(this,
@@ -586,7 +584,9 @@ void frmMain::closeEvent(QCloseEvent* event)
                                   QStringLiteral("The settings file is left as it was; the settings and bookmarks "
                                                  "changed since the program started are not kept."),
                               app::kBookTitle, platform::Icon::Exclamation);
-    } else if (!placeKept) {
+    } else if (QString placeError; !m_planKeeper->keepPlace(&placeError)) {
+        // The place goes into the same file, after the settings: a file that could not take the
+        // settings is left as it was.
         platform::showMessage(this,
                               QStringLiteral("Your place in the book could not be kept: ") +
                                   platform::SettingsStore::filePath(app::kSettingsApplication) + app::kCrLf +
