@@ -16,8 +16,8 @@
 #include "window_support.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -67,7 +67,7 @@ class TestReadingPlanWindow : public ReadingWindowTest {
     {
         (aDay ? w->optSectionsADay : w->optFinishInDays)->setChecked(true);
         (aDay ? w->txtSectionsADay : w->txtFinishInDays)->setText(count);
-        w->dtpFirstDay->setDate(firstDay);
+        w->txtFirstDay->setText(firstDay.toString(Qt::ISODate));
         w->cmdSetPlan->click();
     }
 
@@ -155,7 +155,7 @@ private slots:
         m_ui->todayValue = QDate(2027, 1, 4);
         frmReadingPlan* w = openPlan();
         QVERIFY(w);
-        QCOMPARE(w->dtpFirstDay->date(), QDate(2027, 1, 4));
+        QCOMPARE(w->txtFirstDay->text(), QStringLiteral("2027-01-04"));
         QVERIFY(!w->cmdMarkRead->isEnabled());
 
         setPlan(w, true, QStringLiteral("51"), QDate(2027, 1, 1));
@@ -168,6 +168,15 @@ private slots:
         m_ui->clear();
         setPlan(w, false, QStringLiteral("21"), QDate(2027, 1, 1));
         QVERIFY(m_ui->messages.value(0).text.contains(QStringLiteral("more than 20 days")));
+        QCOMPARE(w->focusWidget(), w->txtFinishInDays);
+        m_ui->clear();
+        w->txtFirstDay->setText(QStringLiteral("31.12.2027"));
+        w->txtSectionsADay->setText(QStringLiteral("3"));
+        w->optSectionsADay->setChecked(true);
+        w->cmdSetPlan->click();
+        QVERIFY(m_ui->messages.value(0).text.contains(QStringLiteral("as a date")));
+        QCOMPARE(w->focusWidget(), w->txtFirstDay);
+        QVERIFY(!w->state().setup);
         m_ui->clear();
 
         setPlan(w, true, QStringLiteral("3"), QDate(2027, 1, 1));

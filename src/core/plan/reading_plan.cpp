@@ -25,6 +25,11 @@ std::optional<int> parseCount(const QString& text)
     return t.toInt();
 }
 
+QDate parseDay(const QString& text)
+{
+    return QDate::fromString(text.trimmed(), QStringLiteral("yyyy-MM-dd"));
+}
+
 QString setupProblem(const PlanSetup& setup, int sections, const QDate& today)
 {
     if (sections < 1)
@@ -40,7 +45,7 @@ QString setupProblem(const PlanSetup& setup, int sections, const QDate& today)
                 .arg(sections);
     }
     if (!setup.firstDay.isValid())
-        return QStringLiteral("Please give the first day of the plan as a date.");
+        return QStringLiteral("Please give the first day of the plan as a date: year, month and day, such as 2027-01-31.");
     if (today.isValid() && std::abs(today.daysTo(setup.firstDay)) > kMaxDays)
         return QStringLiteral("Please give a first day within %1 days of today.").arg(kMaxDays);
     return {};

@@ -44,6 +44,10 @@ struct Portion {
 // around it allowed. Nothing otherwise, or when it does not fit.
 std::optional<int> parseCount(const QString& text);
 
+// A day typed as year-month-day ("2027-01-31"), blanks around it allowed; an invalid date
+// otherwise.
+QDate parseDay(const QString& text);
+
 // Why this set-up cannot make a plan of a book of that many sections, as the reader is told; empty
 // when it can. A count out of its range, a book with fewer sections than days, a first day that
 // is not a date or lies more than kMaxDays from today.

@@ -6,7 +6,6 @@
 #include "gui/platform/units.h"
 #include "gui/platform/window_fonts.h"
 
-#include <QDateEdit>
 #include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -53,11 +52,9 @@ frmReadingPlan::frmReadingPlan(QWidget* parent, plan::PlanBook& book, std::funct
     txtFinishInDays = named(new QLineEdit(famSetup), "txtFinishInDays");
     txtFinishInDays->setAccessibleName(QStringLiteral("Finish in days"));
     lblFirstDay = named(new QLabel(QStringLiteral("First da&y:"), famSetup), "lblFirstDay");
-    dtpFirstDay = named(new QDateEdit(famSetup), "dtpFirstDay");
-    dtpFirstDay->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    dtpFirstDay->setCalendarPopup(true);
-    dtpFirstDay->setAccessibleName(QStringLiteral("First day"));
-    lblFirstDay->setBuddy(dtpFirstDay);
+    txtFirstDay = named(new QLineEdit(famSetup), "txtFirstDay");
+    txtFirstDay->setAccessibleName(QStringLiteral("First day"));
+    lblFirstDay->setBuddy(txtFirstDay);
     cmdSetPlan = button(famSetup, QStringLiteral("&Set Plan"), "cmdSetPlan");
     auto* setup = new QGridLayout(famSetup);
     setup->addWidget(optSectionsADay, 0, 0);
@@ -65,7 +62,7 @@ frmReadingPlan::frmReadingPlan(QWidget* parent, plan::PlanBook& book, std::funct
     setup->addWidget(optFinishInDays, 1, 0);
     setup->addWidget(txtFinishInDays, 1, 1);
     setup->addWidget(lblFirstDay, 2, 0);
-    setup->addWidget(dtpFirstDay, 2, 1);
+    setup->addWidget(txtFirstDay, 2, 1);
     setup->addWidget(cmdSetPlan, 2, 2);
 
     lblToday = named(new QLabel(this), "lblToday");
@@ -98,7 +95,7 @@ frmReadingPlan::frmReadingPlan(QWidget* parent, plan::PlanBook& book, std::funct
     layout->addWidget(lblDays);
     layout->addWidget(lstDays, 1);
     layout->addLayout(closeRow);
-    platform::setTabChain({optSectionsADay, txtSectionsADay, optFinishInDays, txtFinishInDays, dtpFirstDay,
+    platform::setTabChain({optSectionsADay, txtSectionsADay, optFinishInDays, txtFinishInDays, txtFirstDay,
                            cmdSetPlan, cmdReadToday, cmdMarkRead, lstDays, cmdClose});
     platform::tabToSelectedOption({optSectionsADay, optFinishInDays});
 
@@ -123,7 +120,7 @@ frmReadingPlan::frmReadingPlan(QWidget* parent, plan::PlanBook& book, std::funct
     const bool aDay = shown.kind == plan::PlanKind::SectionsADay;
     (aDay ? optSectionsADay : optFinishInDays)->setChecked(true);
     (aDay ? txtSectionsADay : txtFinishInDays)->setText(QString::number(shown.count));
-    dtpFirstDay->setDate(shown.firstDay);
+    txtFirstDay->setText(shown.firstDay.toString(Qt::ISODate));
     choose();
 }
 
@@ -178,11 +175,18 @@ void frmReadingPlan::setPlan()
     setup.kind = optSectionsADay->isChecked() ? plan::PlanKind::SectionsADay : plan::PlanKind::FinishInDays;
     QLineEdit* box = setup.kind == plan::PlanKind::SectionsADay ? txtSectionsADay : txtFinishInDays;
     setup.count = plan::parseCount(box->text()).value_or(0);
-    setup.firstDay = dtpFirstDay->date();
-    const QString problem =
-        plan::setupProblem(setup, int(m_state.sections.size()), platform::services().today());
+    setup.firstDay = plan::parseDay(txtFirstDay->text());
+    const int sections = int(m_state.sections.size());
+    const QDate today = platform::services().today();
+    const QString problem = plan::setupProblem(setup, sections, today);
     if (!problem.isEmpty()) {
         tell(problem);
+        // The box at fault takes the focus: the first day's when the number would do from today,
+        // the number's otherwise.
+        plan::PlanSetup withToday = setup;
+        withToday.firstDay = today;
+        if (plan::setupProblem(withToday, sections, today).isEmpty())
+            box = txtFirstDay;
         box->setFocus();
         box->selectAll();
         return;

@@ -12,7 +12,6 @@
 #include <QWidget>
 #include <functional>
 
-class QDateEdit;
 class QGroupBox;
 class QKeyEvent;
 class QLabel;
@@ -46,7 +45,7 @@ public:
     QRadioButton* optFinishInDays = nullptr;
     QLineEdit* txtFinishInDays = nullptr;
     QLabel* lblFirstDay = nullptr;
-    QDateEdit* dtpFirstDay = nullptr;
+    QLineEdit* txtFirstDay = nullptr;
     QPushButton* cmdSetPlan = nullptr;
     QLabel* lblToday = nullptr;
     QPushButton* cmdReadToday = nullptr;
