@@ -243,6 +243,12 @@ private slots:
         now += 60000;
         toSection(1);
         QCOMPARE(readMarks(workBookPath()).size(), 4);
+        // Ending the program is moving on too.
+        m_window->planKeeper().tracker().setActive(true);
+        toSection(17);
+        now += 20000;
+        QVERIFY(m_window.restart());
+        QCOMPARE(readMarks(workBookPath()), (QStringList{"9", "10", "11", "12", "17", "18", "19", "20"}));
         QVERIFY(m_ui->messages.isEmpty());
     }
 };

@@ -57,17 +57,40 @@ void PlanKeeper::pageShown()
     const QString top = topId();
     m_resume.topShown(top);
     updateResumeItem();
-    // The sections of the page, as it was composed: from the top on, as many as a page holds.
-    QStringList ids;
-    try {
-        app::RecordSet& records = m_main.records();
-        for (const app::RecordSet::Opening& row :
-             records.openings(records.position(), app::globals().CurrentSettings.ParagraphsPerPage, 1))
-            ids << reading::fieldText(row.id);
-    } catch (const std::exception&) {
-        ids = QStringList{top};
+    // Nothing is read from the book for the page now: its sections are named only if it comes
+    // to count as read.
+    ShownPage page;
+    if (m_main.hasRecords()) {
+        const app::RecordSet& records = m_main.records();
+        page = {records.currentRowId(), records.position(), app::globals().CurrentSettings.ParagraphsPerPage,
+                records.recordSource(), top};
     }
-    pagesRead(m_tracker.pageShown(ids));
+    const QString key = QStringLiteral("%1/%2").arg(page.rowid).arg(page.sections);
+    const bool leftRead = !m_tracker.pageShown({key}).isEmpty();
+    const ShownPage left = m_page;
+    m_page = page;
+    if (leftRead)
+        pagesRead(sectionsOf(left));
+}
+
+QStringList PlanKeeper::sectionsOf(const ShownPage& page) const
+{
+    if (page.rowid < 0)
+        return {};
+    try {
+        const app::RecordSet& records = m_main.records();
+        if (records.recordSource() == page.source) {
+            const std::vector<app::RecordSet::Opening> rows = records.openings(page.position, page.sections, 1);
+            if (!rows.empty() && rows.front().rowid == page.rowid) {
+                QStringList ids;
+                for (const app::RecordSet::Opening& row : rows)
+                    ids << reading::fieldText(row.id);
+                return ids;
+            }
+        }
+    } catch (const std::exception&) {
+    }
+    return page.topId.isEmpty() ? QStringList() : QStringList{page.topId};
 }
 
 void PlanKeeper::pagesRead(const QStringList& ids)
@@ -120,7 +143,8 @@ void PlanKeeper::showReadingPlan()
 
 void PlanKeeper::finishReading()
 {
-    pagesRead(m_tracker.finish());
+    if (!m_tracker.finish().isEmpty())
+        pagesRead(sectionsOf(m_page));
 }
 
 bool PlanKeeper::keepPlace(QString* error)

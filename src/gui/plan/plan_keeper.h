@@ -41,6 +41,17 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The page on the screen, as much as is needed to name its sections once it counts as read.
+    struct ShownPage {
+        qint64 rowid = -1;
+        int position = -1;
+        int sections = 0;
+        QString source;  // the record source it was shown from
+        QString topId;
+    };
+    // The IDs of the page's sections: read from the record set when it still holds the page's
+    // rows where they were, the top section alone otherwise.
+    QStringList sectionsOf(const ShownPage& page) const;
     void pageShown();
     void pagesRead(const QStringList& ids);
     void updateResumeItem();
@@ -50,5 +61,6 @@ private:
     app::ResumePlace m_resume;
     plan::ReadTracker m_tracker;
     plan::PlanBook m_book;
+    ShownPage m_page;
     bool m_markFailureTold = false;
 };
