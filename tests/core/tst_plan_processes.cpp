@@ -141,6 +141,32 @@ private slots:
         QVERIFY(next.quit());
     }
 
+    // Two copies on one book: the place of the one that ends last is the one kept.
+    void placeOfTheCopyEndingLast_data()
+    {
+        QTest::addColumn<bool>("firstEndsLast");
+        QTest::newRow("the first ends last") << true;
+        QTest::newRow("the second ends last") << false;
+    }
+    void placeOfTheCopyEndingLast()
+    {
+        QFETCH(bool, firstEndsLast);
+        {
+            DriverProcess first, second;
+            QCOMPARE(first.start(m_folder), QByteArray("ok ready"));
+            QCOMPARE(second.start(m_folder), QByteArray("ok ready"));
+            QCOMPARE(first.command("goto 5"), QByteArray("ok"));
+            QCOMPARE(second.command("goto 9"), QByteArray("ok"));
+            QVERIFY((firstEndsLast ? second : first).quit());
+            QVERIFY((firstEndsLast ? first : second).quit());
+        }
+        DriverProcess next;
+        QCOMPARE(next.start(m_folder), QByteArray("ok ready"));
+        QCOMPARE(next.command("resume"), QByteArray("ok"));
+        QCOMPARE(next.state().id, firstEndsLast ? 5 : 9);
+        QVERIFY(next.quit());
+    }
+
     // Kept while the program runs too: a kill two and a half seconds after the move loses nothing.
     void placeKeptWhileRunning()
     {

@@ -13,7 +13,7 @@
 #include <QMenu>
 
 PlanKeeper::PlanKeeper(frmMain& main)
-    : QObject(&main), m_main(main), m_resume(this), m_book(main.session())
+    : QObject(&main), m_main(main), m_book(main.session())
 {
     // View: right before Back and Forward, which it shares their separator with.
     mnuResume = new QAction(QStringLiteral("&Resume Reading"), main.mnuMain[2]);
