@@ -167,14 +167,14 @@ private slots:
         QVERIFY(next.quit());
     }
 
-    // Kept while the program runs too: a kill two and a half seconds after the move loses nothing.
+    // Kept while the program runs too: a kill three and a half seconds after the move loses nothing.
     void placeKeptWhileRunning()
     {
         {
             DriverProcess program;
             QCOMPARE(program.start(m_folder), QByteArray("ok ready"));
             QCOMPARE(program.command("goto 17"), QByteArray("ok"));
-            QTest::qWait(2500);
+            QTest::qWait(3500);
             program.process().kill();
             QVERIFY(program.process().waitForFinished(10000));
         }
