@@ -171,6 +171,9 @@ private slots:
         // kept for years is a plan).
         if (!firstDay.isValid() || firstDay.year() < 2100)
             QVERIFY(plan::splitPortions(10, setup).empty());
+        // So many a day, the plan lasts no longer than so many days could.
+        QVERIFY(plan::setupProblem({PlanKind::SectionsADay, 1, QDate(2027, 1, 2)}, 3651, QDate(2027, 1, 2))
+                    .contains(QStringLiteral("at most 3650 days")));
         // The limits themselves are taken.
         QVERIFY(plan::setupProblem({PlanKind::SectionsADay, 50, QDate(2027, 1, 2)}, 10, QDate(2027, 1, 2)).isEmpty());
         QVERIFY(plan::setupProblem({PlanKind::FinishInDays, 3650, QDate(2027, 1, 2)}, 4000, QDate(2027, 1, 2)).isEmpty());

@@ -37,6 +37,14 @@ QString setupProblem(const PlanSetup& setup, int sections, const QDate& today)
     if (setup.kind == PlanKind::SectionsADay) {
         if (setup.count < 1 || setup.count > kMaxSectionsADay)
             return QStringLiteral("Please give a number of sections a day from 1 to %1.").arg(kMaxSectionsADay);
+        const int days = (sections + setup.count - 1) / setup.count;
+        if (days > kMaxDays)
+            return QStringLiteral("At %1 a day the book's %2 sections take %3 days, and a plan lasts at most %4 "
+                                  "days: please give more sections a day.")
+                .arg(setup.count)
+                .arg(sections)
+                .arg(days)
+                .arg(kMaxDays);
     } else {
         if (setup.count < 1 || setup.count > kMaxDays)
             return QStringLiteral("Please give a number of days from 1 to %1.").arg(kMaxDays);

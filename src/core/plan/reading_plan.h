@@ -49,8 +49,8 @@ std::optional<int> parseCount(const QString& text);
 QDate parseDay(const QString& text);
 
 // Why this set-up cannot make a plan of a book of that many sections, as the reader is told; empty
-// when it can. A count out of its range, a book with fewer sections than days, a first day that
-// is not a date or lies more than kMaxDays from today.
+// when it can. A count out of its range, a plan of more than kMaxDays days, a book with fewer
+// sections than days, a first day that is not a date or lies more than kMaxDays from today.
 QString setupProblem(const PlanSetup& setup, int sections, const QDate& today);
 
 // The daily portions. So many a day: each day takes that many, the last day the rest. So many
