@@ -23,24 +23,12 @@ void withoutPermissionOverride()
     ::prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0);
 }
 
-// Every item of the plan table, "item=value", as another program reads them.
+// Every item of the plan table, "item=value" ("Read:<ID>" alone: the day a mark was made is the
+// scripted today's, and only which sections are read counts), as another program reads them.
 QStringList planItems(const QString& path)
 {
-    QStringList items;
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT item, value FROM tblReadingPlan ORDER BY item", -1, &st, nullptr) == SQLITE_OK) {
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            const QString item = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-            const QString value = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
-            // The day a mark was made is the scripted today's; only which sections are read counts.
-            items << (item.startsWith(QLatin1String("Read:")) ? item : item + QLatin1Char('=') + value);
-        }
-    }
-    sqlite3_finalize(st);
-    sqlite3_close(db);
-    return items;
+    return readColumn(path, "SELECT CASE WHEN substr(item, 1, 5) = 'Read:' THEN item ELSE item || '=' || value END "
+                            "FROM tblReadingPlan ORDER BY item");
 }
 
 }  // namespace

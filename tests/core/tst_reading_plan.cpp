@@ -45,18 +45,7 @@ void execOn(const QString& path, const char* sql)
 
 QStringList itemsOf(const QString& path)
 {
-    QStringList items;
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT item || '=' || value FROM tblReadingPlan ORDER BY item", -1, &st, nullptr) ==
-        SQLITE_OK) {
-        while (sqlite3_step(st) == SQLITE_ROW)
-            items << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-    }
-    sqlite3_finalize(st);
-    sqlite3_close(db);
-    return items;
+    return readColumn(path, "SELECT item || '=' || value FROM tblReadingPlan ORDER BY item");
 }
 
 }  // namespace

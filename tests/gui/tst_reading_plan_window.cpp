@@ -26,7 +26,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QtTest>
-#include <sqlite3.h>
 
 using namespace testing;
 
@@ -34,19 +33,8 @@ namespace {
 
 QStringList readMarks(const QString& path)
 {
-    QStringList items;
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT substr(item, 6) FROM tblReadingPlan WHERE substr(item, 1, 5) = 'Read:' "
-                               "ORDER BY CAST(substr(item, 6) AS INTEGER)",
-                           -1, &st, nullptr) == SQLITE_OK) {
-        while (sqlite3_step(st) == SQLITE_ROW)
-            items << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-    }
-    sqlite3_finalize(st);
-    sqlite3_close(db);
-    return items;
+    return readColumn(path, "SELECT substr(item, 6) FROM tblReadingPlan WHERE substr(item, 1, 5) = 'Read:' "
+                            "ORDER BY CAST(substr(item, 6) AS INTEGER)");
 }
 
 }  // namespace

@@ -201,16 +201,19 @@ QString PlanBook::writeRefusal()
     return {};
 }
 
-bool PlanBook::setPlan(const PlanSetup& setup, QString* error)
+bool PlanBook::write(const std::function<bool(QString*)>& writes, QString* error)
 {
     if (const QString refusal = writeRefusal(); !refusal.isEmpty()) {
         if (error)
             *error = refusal;
         return false;
     }
-    sqlite3* db = m_session.database()->handle();
-    return writeItems(
-        db,
+    return writeItems(m_session.database()->handle(), writes, error);
+}
+
+bool PlanBook::setPlan(const PlanSetup& setup, QString* error)
+{
+    return write(
         [&](QString* why) {
             const std::pair<QString, QString> items[] = {
                 {kKindItem, setup.kind == PlanKind::SectionsADay ? QStringLiteral("SectionsADay")
@@ -219,7 +222,8 @@ bool PlanBook::setPlan(const PlanSetup& setup, QString* error)
                 {kFirstDayItem, setup.firstDay.toString(Qt::ISODate)},
             };
             for (const auto& [item, value] : items) {
-                Query q(db, "INSERT OR REPLACE INTO tblReadingPlan (item, value) VALUES (?1, ?2)");
+                Query q(m_session.database()->handle(),
+                        "INSERT OR REPLACE INTO tblReadingPlan (item, value) VALUES (?1, ?2)");
                 q.bind(1, item);
                 q.bind(2, value);
                 if (!run(q, why))
@@ -232,21 +236,15 @@ bool PlanBook::setPlan(const PlanSetup& setup, QString* error)
 
 bool PlanBook::mark(const QStringList& ids, bool read, const QDate& day, QString* error)
 {
-    if (const QString refusal = writeRefusal(); !refusal.isEmpty()) {
-        if (error)
-            *error = refusal;
-        return false;
-    }
-    sqlite3* db = m_session.database()->handle();
-    return writeItems(
-        db,
+    return write(
         [&](QString* why) {
             for (const QString& id : ids) {
                 if (id.isEmpty())
                     continue;
                 // A mark already there keeps the day it was first made.
-                Query q(db, read ? "INSERT OR IGNORE INTO tblReadingPlan (item, value) VALUES (?1, ?2)"
-                                 : "DELETE FROM tblReadingPlan WHERE item = ?1");
+                Query q(m_session.database()->handle(),
+                        read ? "INSERT OR IGNORE INTO tblReadingPlan (item, value) VALUES (?1, ?2)"
+                             : "DELETE FROM tblReadingPlan WHERE item = ?1");
                 q.bind(1, kReadPrefix + id);
                 if (read)
                     q.bind(2, day.toString(Qt::ISODate));

@@ -20,6 +20,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 #include <set>
 #include <vector>
@@ -58,6 +59,10 @@ public:
     bool mark(const QStringList& ids, bool read, const QDate& day, QString* error);
 
 private:
+    // The writes, into the plan table (made first when the book has none), as one transaction,
+    // unless the book must not be written. False with the reason.
+    bool write(const std::function<bool(QString* why)>& writes, QString* error);
+
     app::ReadingSession& m_session;
 };
 
