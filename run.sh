@@ -4,7 +4,9 @@ set -euo pipefail
 cd "$(dirname "$0")"
 . tools/setup-common.sh
 velathra_ensure_packages
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELATHRA_TESTS=OFF >/dev/null
-cmake --build build -j"$(velathra_jobs)" --target velathra sample_book
-cd build
-exec ./velathra
+# A folder of its own: ./test.sh builds another configuration into build/, and neither rebuilds
+# what the other built.
+cmake -S . -B build-run -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELATHRA_TESTS=OFF >/dev/null
+cmake --build build-run -j"$(velathra_jobs)" --target velathra sample_book
+cd build-run
+exec ./velathra "$@"
