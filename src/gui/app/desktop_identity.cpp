@@ -21,16 +21,16 @@ QIcon programIcon()
                             QIcon(QStringLiteral(":/icons/%1.svg").arg(QLatin1String(velathra::kApplicationId))));
 }
 
-bool loadQtTranslations(QCoreApplication& application, const QLocale& locale)
+QTranslator* loadQtTranslations(QCoreApplication& application, const QLocale& locale)
 {
     auto* translator = new QTranslator(&application);
     if (!translator->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
                           QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
         delete translator;
-        return false;
+        return nullptr;
     }
     QCoreApplication::installTranslator(translator);
-    return true;
+    return translator;
 }
 
 }  // namespace app

@@ -6,6 +6,7 @@
 #include <QLocale>
 
 class QCoreApplication;
+class QTranslator;
 
 namespace app {
 
@@ -14,8 +15,9 @@ namespace app {
 QIcon programIcon();
 
 // Installs Qt's own translations (qtbase_*.qm from Qt's translations folder) for the locale, so
-// that Qt's dialogs and context menus speak the desktop's language. False when Qt ships none
-// for it (Qt's texts then stay in English).
-bool loadQtTranslations(QCoreApplication& application, const QLocale& locale);
+// that Qt's dialogs and context menus speak the desktop's language. The translator installed
+// (the application owns it), or null when Qt ships none for the locale (Qt's texts then stay in
+// English).
+QTranslator* loadQtTranslations(QCoreApplication& application, const QLocale& locale);
 
 }  // namespace app

@@ -34,7 +34,7 @@ namespace {
 
 // The zoom's steps: the "&Font Size" sizes (10, 14, 17, 24, 30) and the steps between and
 // beyond them.
-constexpr qint16 kZoomSteps[] = {8, 9, 10, 11, 12, 13, 14, 16, 17, 18, 20, 22, 24, 27, 30, 36, 42, 48, 60, 72};
+constexpr qint16 kZoomSteps[] = {8, 9, 10, 11, 12, 14, 16, 17, 18, 20, 22, 24, 27, 30, 36, 42, 48, 60, 72};
 
 // A colour preset: the text and background colours, packed 0x00BBGGRR as the options keep them.
 struct ColourPreset {
