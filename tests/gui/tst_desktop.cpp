@@ -319,16 +319,15 @@ private slots:
             QVERIFY2(!preset->isChecked(), qPrintable(preset->objectName()));
     }
 
-    // The menus' additions sit where the design leaves room: Colours in View after Font Size,
-    // before Back and Forward; the guide in Help before About; the menu arrays keep their items.
+    // The menus' additions sit where the design leaves room: Colours last in View, after a
+    // separator; the guide in Help before About; the menu arrays keep their items.
     void menuPlaces()
     {
         QVERIFY(openOn(simpleRows(4)));
         const QList<QAction*> view = m_window->mnuMain[2]->actions();
-        const qsizetype font = view.indexOf(m_window->mnuView[5]);
-        QVERIFY(font >= 0);
-        QCOMPARE(view.value(font + 1)->objectName(), QStringLiteral("mnuColours"));
-        QCOMPARE(view.value(font + 1)->text(), QStringLiteral("&Colours"));
+        QVERIFY(view.value(view.size() - 2)->isSeparator());
+        QCOMPARE(view.last()->objectName(), QStringLiteral("mnuColours"));
+        QCOMPARE(view.last()->text(), QStringLiteral("&Colours"));
         const QList<QAction*> help = m_window->mnuMain[5]->actions();
         QCOMPARE(help.size(), 2);
         QCOMPARE(help[0]->text(), QStringLiteral("&Reader's Guide"));

@@ -1,9 +1,10 @@
 // What a desktop reader expects of the window beyond its design, none of it in a menu array:
 // the program's icon; Ctrl+Q beside Ctrl+X; zoom with Ctrl++ (or Ctrl+=), Ctrl+-, Ctrl+0 and
-// Ctrl with the mouse wheel over the page or the note pane; the colour presets under View; the
-// reader's guide under Help (F1); and a book file dropped onto the window, opened after asking.
+// Ctrl with the mouse wheel over the page or the note pane; the colour presets at the end of View;
+// the reader's guide under Help (F1), before "&About..."; and a book file dropped onto the window, opened after asking.
 // A dropped file never becomes text of the page, the note or the find box.
 
+#include "core/book_location.h"
 #include "core/globals.h"
 #include "gui/app/desktop_identity.h"
 #include "gui/app/startup.h"
@@ -142,12 +143,7 @@ std::optional<QString> droppedBook(const QMimeData* mime)
     QFile file(path);
     if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    const QByteArray head = file.read(20);
-    const bool sqlite = head.startsWith(QByteArray("SQLite format 3\0", 16));
-    const bool access = head.size() == 20 && head.startsWith(QByteArray("\x00\x01\x00\x00", 4)) &&
-                        (head.mid(4) == QByteArray("Standard Jet DB\0", 16) ||
-                         head.mid(4) == QByteArray("Standard ACE DB\0", 16));
-    if (!sqlite && !access)
+    if (!file.read(16).startsWith(QByteArray("SQLite format 3\0", 16)) && !app::isAccessFile(path))
         return std::nullopt;
     return path;
 }
@@ -184,12 +180,12 @@ void frmMain::setupDesktopManners()
     txtMain->viewport()->installEventFilter(wheel);
     txtNote->viewport()->installEventFilter(wheel);
 
-    // View > "&Colours", after "&Font Size": each preset sets the colours as the options do.
+    // View > "&Colours", last after a separator: each preset sets the colours as the options do.
+    mnuMain[2]->addSeparator()->setObjectName(QStringLiteral("mnuColoursSeparator"));
     auto* colours = new QMenu(QStringLiteral("&Colours"), mnuMain[2]);
     colours->setObjectName(QStringLiteral("mnuColoursMenu"));
     colours->menuAction()->setObjectName(QStringLiteral("mnuColours"));
-    QAction* historySeparator = mnuMain[2]->findChild<QAction*>(QStringLiteral("mnuHistorySeparator"));
-    mnuMain[2]->insertMenu(historySeparator, colours);
+    mnuMain[2]->addMenu(colours);
     QList<QAction*> presets;
     for (const ColourPreset& preset : kColourPresets) {
         QAction* item = colours->addAction(QString::fromLatin1(preset.caption));
