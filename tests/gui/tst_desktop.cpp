@@ -398,12 +398,15 @@ private slots:
     }
 
     // The window carries the program's icon, drawn from the picture built into the program when
-    // the desktop's theme has none.
+    // the desktop's theme has none, and so do the program's other windows.
     void windowIcon()
     {
+        QApplication::setWindowIcon(QIcon());
         QVERIFY(openOn(simpleRows(4)));
+        // Set once the first page has been painted.
+        QTRY_VERIFY(!m_window->windowIcon().isNull());
         const QIcon icon = m_window->windowIcon();
-        QVERIFY(!icon.isNull());
+        QCOMPARE(QApplication::windowIcon().cacheKey(), icon.cacheKey());
         const QImage picture = icon.pixmap(64, 64).toImage();
         QVERIFY(!picture.isNull());
         int painted = 0;

@@ -102,7 +102,6 @@ int runProgram(QApplication& application, const QString& book)
     installEndOfSession();
     // Qt's own dialogs and menus in the desktop's language; the program's texts are its own.
     loadQtTranslations(application, QLocale());
-    QApplication::setWindowIcon(programIcon());
     setGivenBook(book);
     for (;;) {
         g_nextBook.clear();

@@ -15,6 +15,7 @@
 #include "gui/reading/main_window.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
@@ -152,7 +153,25 @@ std::optional<QString> droppedBook(const QMimeData* mime)
 
 void frmMain::setupDesktopManners()
 {
-    setWindowIcon(app::programIcon());
+    // The icon is looked up in the desktop's theme, which takes some milliseconds: that waits
+    // until the first page has been painted. The program's other windows get it too.
+    auto* firstPaint = new platform::EventFilter(this, [this](QObject*, QEvent* event) {
+        if (event->type() == QEvent::Paint) {
+            QTimer::singleShot(0, this, [this] {
+                // Once: the filter goes with the first of these.
+                auto* filter = findChild<platform::EventFilter*>(QStringLiteral("iconAfterFirstPaint"));
+                if (!filter)
+                    return;
+                delete filter;
+                const QIcon icon = app::programIcon();
+                QApplication::setWindowIcon(icon);
+                setWindowIcon(icon);
+            });
+        }
+        return false;
+    });
+    firstPaint->setObjectName(QStringLiteral("iconAfterFirstPaint"));
+    txtMain->viewport()->installEventFilter(firstPaint);
 
     // Ctrl+Q, the desktop's quit key, as "E&xit".
     connect(windowKey(this, "mnuQuit", {QKeySequence(Qt::CTRL | Qt::Key_Q)}), &QAction::triggered, this,
