@@ -226,18 +226,20 @@ private slots:
         }
     }
 
-    // A book dropped onto the note pane, with Yes to "Open this book?": the note typed is written
-    // into the first book, the settings are saved, and the program goes on with the dropped book
+    // The program started on a book named, and a book dropped onto its note pane, with Yes to
+    // "Open this book?": the note typed is written into the first book, the settings are saved, and the program goes on with the dropped book
     // in a window of its own, in the same run; when that window closes the run ends.
     void droppedBookOpens()
     {
         clearBookPlaces();
-        makeFixtureBook(workBookPath(), namedRows(QStringLiteral("First")));
+        makeFixtureBook(workBookPath(), namedRows(QStringLiteral("Listed")));
+        const QString given = elsewhere(QStringLiteral("first.mdb"));
+        makeFixtureBook(given, namedRows(QStringLiteral("First")));
         const QString dropped = elsewhere(QStringLiteral("dropped.mdb"));
         makeFixtureBook(dropped, namedRows(QStringLiteral("Dropped")));
         frmMain::setEndProgramHook({});
         m_ui->answers.enqueue(platform::Answer::Yes);
-        QString firstBook, secondBook, secondPage, noteWhenAsked;
+        QString firstBook, firstPage, secondBook, secondPage, noteWhenAsked;
         bool settingsWhenReopened = false;
         QTimer script;
         int step = 0;
@@ -247,10 +249,11 @@ private slots:
                 return;
             if (step == 0) {
                 firstBook = w->databaseName();
+                firstPage = w->txtMain->text();
                 w->txtNote->setFocus();
                 QTest::keyClicks(w->txtNote, QStringLiteral("Before the drop"));
                 m_ui->onMessage = [&](const ShownMessage&) {
-                    noteWhenAsked = readField(workBookPath(), 1, QStringLiteral("note")).toString();
+                    noteWhenAsked = readField(given, 1, QStringLiteral("note")).toString();
                 };
                 QMimeData mime;
                 mime.setUrls({QUrl::fromLocalFile(dropped)});
@@ -270,12 +273,15 @@ private slots:
         });
         script.start(20);
         QTimer::singleShot(20000, qApp, [] { QCoreApplication::exit(9); });
-        const int status = app::runProgram(*qApp);
+        // As main() runs it for "velathra first.mdb".
+        const int status = app::runProgram(*qApp, given);
         script.stop();
         frmMain::setEndProgramHook([] {});
         QCOMPARE(step, 2);
         QCOMPARE(status, 0);
-        QCOMPARE(firstBook, QStringLiteral("korvin.mdb"));
+        QCOMPARE(firstBook, given);
+        QVERIFY(firstPage.startsWith(QStringLiteral("First section 1.")));
+        QVERIFY(readField(workBookPath(), 1, QStringLiteral("note")).isNull());
         QCOMPARE(m_ui->messages.size(), 1);
         QCOMPARE(m_ui->messages[0].text, QStringLiteral("Open this book?") + kCrLf + kCrLf + dropped);
         QCOMPARE(noteWhenAsked, QStringLiteral("Before the drop"));
