@@ -179,9 +179,9 @@ void frmMain::setupDesktopManners()
 
     auto* zoom = new Zoom(this);
     connect(windowKey(this, "mnuZoomIn",
+                      // Where + is Shift and =, Ctrl++ arrives with Shift.
                       {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal),
-                       QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Plus),
-                       QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Equal)}),
+                       QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Plus)}),
             &QAction::triggered, this, [zoom] { zoom->step(+1); });
     connect(windowKey(this, "mnuZoomOut", {QKeySequence(Qt::CTRL | Qt::Key_Minus)}), &QAction::triggered, this,
             [zoom] { zoom->step(-1); });
