@@ -304,6 +304,7 @@ bool frmMain::Form_Load()
     cmbGoto->setCurrentIndex(0);
     flags.ListsUpdating = false;
     g.CurrentSettings.NoteHeight = 700;
+    app::SettingsSetAtStart();
     mnuView[2]->setChecked(g.CurrentSettings.ViewNote);
     CreateMenu();
     {
