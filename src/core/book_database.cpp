@@ -1,5 +1,6 @@
 #include "core/book_database.h"
 
+#include "core/book_computed_parts.h"
 #include "core/criteria.h"
 #include "core/globals.h"
 #include "core/like_pattern.h"
@@ -448,6 +449,8 @@ std::unique_ptr<BookDatabase> BookDatabase::open(const QString& path, QString* e
     // trigger would run is not the program's to run. Neither runs here (see above); such a book
     // is refused rather than half read.
     if (const QString why = tableKindProblem(db); !why.isEmpty())
+        return fail(why, db);
+    if (const QString why = computedPartProblem(db); !why.isEmpty())
         return fail(why, db);
 
     // The table and its five fields, names matched without letter case.
