@@ -2,6 +2,7 @@
 
 #include "core/book_database.h"
 #include "core/globals.h"
+#include "core/platform/regular_file.h"
 #include "core/platform/save_file.h"
 
 #include <QCoreApplication>
@@ -306,11 +307,14 @@ BookPlace copyInstalled(const QString& installed, const QString& own)
 
 bool isAccessFile(const QString& path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    // Only a regular file is read: a FIFO would hold the start for good.
+    const int fd = platform::openRegularFile(path);
+    if (fd < 0)
         return false;
-    const QByteArray head = f.read(20);
-    return head.size() == 20 && head.startsWith(QByteArray("\x00\x01\x00\x00", 4)) &&
+    QByteArray head(20, '\0');
+    const ssize_t n = ::pread(fd, head.data(), size_t(head.size()), 0);
+    ::close(fd);
+    return n == head.size() && head.startsWith(QByteArray("\x00\x01\x00\x00", 4)) &&
            (head.mid(4) == QByteArray("Standard Jet DB\0", 16) || head.mid(4) == QByteArray("Standard ACE DB\0", 16));
 }
 
@@ -419,7 +423,8 @@ void removeLeftovers(const QString& folder)
                                             QDir::Files | QDir::Hidden | QDir::System);
     for (const QString& name : parts) {
         const QByteArray path = native(dir.filePath(name));
-        const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        // A FIFO or a device of that name is nobody's leftover, and is never opened.
+        const int fd = platform::openRegularFile(dir.filePath(name), true);
         if (fd < 0)
             continue;
         // A file no program holds is the leftover of one that was stopped.

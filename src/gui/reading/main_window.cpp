@@ -1,6 +1,7 @@
 #include "gui/reading/main_window.h"
 
 #include "core/globals.h"
+#include "core/own_book_place.h"
 #include "core/settings.h"
 #include "gui/platform/common_dialog.h"
 #include "gui/platform/accessibility.h"
@@ -329,6 +330,15 @@ bool frmMain::Form_Load()
 
 bool frmMain::LoadDataBase()
 {
+    const auto refuse = [this](const QString& file, const QString& why) {
+        platform::showMessage(this,
+                              QStringLiteral("Unable to open the book database: ") + file + app::kCrLf + app::kCrLf + why,
+                              app::kBookTitle, platform::Icon::Critical);
+        return false;
+    };
+    // The reader's own book behind a link that leads nowhere: no other book is opened instead.
+    if (const std::optional<app::OwnPlaceRefusal> own = app::ownPlaceRefusal())
+        return refuse(own->place, own->why);
     const std::optional<QString> found = app::findDatabase();
     if (!found || !app::FileExists(*found)) {
         platform::showMessage(this,
@@ -339,13 +349,8 @@ bool frmMain::LoadDataBase()
     }
     // A book in the Access format is converted, the installed one copied for this reader.
     const app::BookOpening opening = m_session->openFoundBook(*found);
-    if (!opening.ok) {
-        platform::showMessage(this,
-                              QStringLiteral("Unable to open the book database: ") + opening.failedFile + app::kCrLf +
-                                  app::kCrLf + opening.error,
-                              app::kBookTitle, platform::Icon::Critical);
-        return false;
-    }
+    if (!opening.ok)
+        return refuse(opening.failedFile, opening.error);
     if (opening.notice)
         platform::showMessage(this, opening.notice->text, opening.notice->title, platform::iconOf(opening.notice->icon));
     return true;
