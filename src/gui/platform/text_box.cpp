@@ -1,5 +1,6 @@
 #include "gui/platform/text_box.h"
 
+#include <QMimeData>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -19,6 +20,30 @@ TextBox::TextBox(QWidget* parent) : QPlainTextEdit(parent)
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setMouseTracking(true);
     viewport()->setMouseTracking(true);
+}
+
+void TextBox::insertFromMimeData(const QMimeData* source)
+{
+    if (m_insertionGuard && !m_dropping && source && source->hasText() && !m_insertionGuard(source->text(), false))
+        return;
+    QPlainTextEdit::insertFromMimeData(source);
+}
+
+void TextBox::dropEvent(QDropEvent* event)
+{
+    // Asked before the box begins the drop: a drop it refuses leaves the text untouched, not even
+    // an empty change. The text goes in where it is dropped, so the guard is asked there.
+    const QMimeData* source = event->mimeData();
+    if (m_insertionGuard && source && source->hasText() && !isReadOnly()) {
+        setTextCursor(cursorForPosition(event->position().toPoint()));
+        if (!m_insertionGuard(source->text(), true)) {
+            event->ignore();
+            return;
+        }
+    }
+    m_dropping = true;
+    QPlainTextEdit::dropEvent(event);
+    m_dropping = false;
 }
 
 QString TextBox::text() const
