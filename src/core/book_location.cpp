@@ -6,6 +6,7 @@
 #include "core/platform/save_file.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -352,7 +353,54 @@ Waited waitForConverter(QProcess& process, int timeoutMs, const ConversionWatch&
     return waited;
 }
 
+QString g_givenBook;
+
+// A book given by name: the reader's own book and the installed one are placed as the search list
+// would place them; any other book of this program opens in place, and an Access book is
+// converted once into a book of its own in the reader's data folder (an earlier conversion of the
+// same file is opened again, and nothing is ever written over an existing file).
+BookPlace placeGiven(const QString& given, const ConversionLimits& limits, const ConversionWatch& watch)
+{
+    if (!isAccessFile(given))
+        return opened(given);
+    const QString target = givenBookTarget(given);
+    const QString folder = QFileInfo(target).absolutePath();
+    QDir().mkpath(folder);
+    const int lock = ::open(native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (lock >= 0)
+        ::flock(lock, LOCK_EX);
+    const BookPlace place = FileExists(target) ? opened(target) : convertAccess(given, target, false, limits, watch);
+    if (lock >= 0)
+        ::close(lock);
+    return place;
+}
+
 }  // namespace
+
+void setGivenBook(const QString& path)
+{
+    g_givenBook = path.isEmpty() ? QString() : QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+QString givenBook()
+{
+    return g_givenBook;
+}
+
+QString givenBookTarget(const QString& path)
+{
+    const QString full = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    QString base = QFileInfo(full).completeBaseName();
+    for (QChar& c : base) {
+        if (!c.isLetterOrNumber() && c != QLatin1Char('-') && c != QLatin1Char('_'))
+            c = QLatin1Char('_');
+    }
+    if (base.isEmpty())
+        base = QStringLiteral("book");
+    const QByteArray mark = QCryptographicHash::hash(QFile::encodeName(full), QCryptographicHash::Sha1).toHex().left(8);
+    return QFileInfo(databaseCandidates().value(0)).absolutePath() + QLatin1Char('/') + base + QLatin1Char('-') +
+           QString::fromLatin1(mark) + QStringLiteral(".mdb");
+}
 
 bool isAccessFile(const QString& path)
 {
@@ -518,6 +566,8 @@ BookPlace placeBook(const QString& found, const ConversionLimits& limits, const 
     const bool foundIsOwn = found == own || sameFile(found, own);
     const bool access = isAccessFile(found);
     const bool isInstalled = !foundIsOwn && (found == installed || sameFile(found, installed));
+    if (!foundIsOwn && !isInstalled && !g_givenBook.isEmpty() && found == g_givenBook)
+        return placeGiven(found, limits, watch);
     if (!access && !isInstalled)
         return opened(found);
     // Two copies of the program started at once place one book: the second waits here, then

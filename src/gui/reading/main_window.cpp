@@ -1,8 +1,10 @@
 #include "gui/reading/main_window.h"
 
+#include "core/book_location.h"
 #include "core/globals.h"
 #include "core/own_book_place.h"
 #include "core/settings.h"
+#include "gui/commands/frmGuide.h"
 #include "gui/platform/common_dialog.h"
 #include "gui/platform/accessibility.h"
 #include "gui/platform/data_control.h"
@@ -51,6 +53,7 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent), m_session(new app::Read
     setupMenuCommands();
     setupBookmarkMenu();
     setupAddedCommands();
+    setupDesktopManners();
 }
 
 frmMain::~frmMain()
@@ -318,7 +321,8 @@ bool frmMain::Form_Load()
 
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (screen) {
-        const QRect area = screen->geometry();
+        // The part of the screen that panels and docks leave free.
+        const QRect area = screen->availableGeometry();
         const QSize outer(int(area.width() * 0.98), int(area.height() * 0.95));
         const QSize frame = frameGeometry().size() - geometry().size();
         resize(outer - frame);
@@ -336,13 +340,18 @@ bool frmMain::LoadDataBase()
                               app::kBookTitle, platform::Icon::Critical);
         return false;
     };
+    // A book named on the command line replaces the search list.
+    const QString given = app::givenBook();
     // The reader's own book behind a link that leads nowhere: no other book is opened instead.
-    if (const std::optional<app::OwnPlaceRefusal> own = app::ownPlaceRefusal())
-        return refuse(own->place, own->why);
-    const std::optional<QString> found = app::findDatabase();
+    if (given.isEmpty()) {
+        if (const std::optional<app::OwnPlaceRefusal> own = app::ownPlaceRefusal())
+            return refuse(own->place, own->why);
+    }
+    const std::optional<QString> found = given.isEmpty() ? app::findDatabase() : std::optional<QString>(given);
     if (!found || !app::FileExists(*found)) {
         platform::showMessage(this,
-                              QStringLiteral("Unable to find: ") + app::kDatabaseName + app::kCrLf + app::kCrLf +
+                              QStringLiteral("Unable to find: ") + (given.isEmpty() ? app::kDatabaseName : given) +
+                                  app::kCrLf + app::kCrLf +
                                   QStringLiteral("Please make sure it is in the same directory as this program."),
                               app::kBookTitle, platform::Icon::Critical);
         return false;
@@ -499,6 +508,9 @@ void frmMain::applyFontToTextBoxes()
 void frmMain::ApplyFontSettings()
 {
     applyFontToTextBoxes();
+    // The reader's guide follows the reader's font size.
+    if (auto* guide = qobject_cast<frmGuide*>(openWindow(QStringLiteral("frmGuide"))))
+        guide->followFontSize();
     runRecordOperation([this] { WriteTextToScreen(); });
 }
 
