@@ -24,19 +24,24 @@ TextBox::TextBox(QWidget* parent) : QPlainTextEdit(parent)
 
 void TextBox::insertFromMimeData(const QMimeData* source)
 {
-    if (m_insertionGuard && !m_dropping && source && source->hasText() && !m_insertionGuard(source->text(), false))
-        return;
+    if (m_insertionGuard && !m_dropping && source && source->hasText()) {
+        const QTextCursor cursor = textCursor();
+        if (!m_insertionGuard(source->text(), false, cursor.selectionStart(), cursor.selectionEnd()))
+            return;
+    }
     QPlainTextEdit::insertFromMimeData(source);
 }
 
 void TextBox::dropEvent(QDropEvent* event)
 {
-    // Asked before the box begins the drop: a drop it refuses leaves the text untouched, not even
-    // an empty change. The text goes in where it is dropped, so the guard is asked there.
+    // Asked before the box begins the drop, where the text is dropped: a drop it refuses leaves
+    // the text untouched, not even an empty change.
     const QMimeData* source = event->mimeData();
-    if (m_insertionGuard && source && source->hasText() && !isReadOnly()) {
-        setTextCursor(cursorForPosition(event->position().toPoint()));
-        if (!m_insertionGuard(source->text(), true)) {
+    const bool moveWithin = (event->source() == this || event->source() == viewport()) &&
+                            event->dropAction() == Qt::MoveAction;
+    if (m_insertionGuard && source && source->hasText() && !isReadOnly() && !moveWithin) {
+        const int at = cursorForPosition(event->position().toPoint()).position();
+        if (!m_insertionGuard(source->text(), true, at, at)) {
             event->ignore();
             return;
         }

@@ -32,9 +32,10 @@ public:
     // True when the box holds no text, without building it.
     bool isEmpty() const;
 
-    // Asked before text is pasted or dropped into the box, with that text; the text is inserted
-    // only when it answers true.
-    using InsertionGuard = std::function<bool(const QString& text, bool dropped)>;
+    // Asked before text is pasted or dropped into the box, with that text and the editor
+    // positions of what it replaces (from == to for a drop); the text is inserted only when it
+    // answers true. A move of the box's own text within it is not asked about.
+    using InsertionGuard = std::function<bool(const QString& text, bool dropped, int from, int to)>;
     void setInsertionGuard(InsertionGuard guard) { m_insertionGuard = std::move(guard); }
 
 signals:

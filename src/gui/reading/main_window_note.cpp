@@ -45,12 +45,10 @@ void frmMain::setupNotePane()
     app::NoteBinding& notes = m_session->notes();
     notes.setPane(&m_noteBox);
     // What is pasted or dropped is held to the limits of a loaded note: refused whole, and told.
-    txtNote->setInsertionGuard([this](const QString& text, bool dropped) {
+    txtNote->setInsertionGuard([this](const QString& text, bool dropped, int from, int to) {
         const QString plain = txtNote->toPlainText();
-        const QTextCursor cursor = txtNote->textCursor();
         const QStringView all(plain);
-        const QString refusal = app::refusedInsertion(all.left(cursor.selectionStart()), all.mid(cursor.selectionEnd()),
-                                                      text, dropped);
+        const QString refusal = app::refusedInsertion(all.left(from), all.mid(to), text, dropped);
         if (refusal.isEmpty())
             return true;
         platform::showMessage(this, refusal, app::kBookTitle, platform::Icon::Exclamation);
