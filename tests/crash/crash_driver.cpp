@@ -22,8 +22,8 @@
 //       Reads one command a line from stdin, its event loop running meanwhile, and answers each
 //       with one line starting "ok" or "err" (texts in base64): set, keys, next, prev, first,
 //       last, goto, wait, interval, state, messages, mouse, focus, unfocus, activate, paint,
-//       export, save, bookmark, para, plan, markday, resume, canwrite, quit. See scriptMode. A signal that closes the
-//       window ends it with status 0.
+//       export, save, bookmark, noteheight, para, plan, markday, resume, canwrite, quit. See
+//       scriptMode. A signal that closes the window ends it with status 0.
 //
 // Message boxes are answered by the scripted services, so nothing ever waits for a person.
 //
@@ -519,6 +519,10 @@ int scriptMode()
             dialog->txtAddBookMark->setText(fromB64(arg1));
             dialog->cmdAddBookMark[0]->click();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            answer("ok");
+        } else if (cmd == "noteheight") {
+            // The bar between the page and the note pane dragged: the pane's height in twips.
+            app::globals().CurrentSettings.NoteHeight = qint16(arg1.toInt());
             answer("ok");
         } else if (cmd == "para") {
             // View > Sections per page > n.
