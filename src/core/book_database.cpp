@@ -1,7 +1,9 @@
 #include "core/book_database.h"
 
+#include "core/book_computed_parts.h"
 #include "core/criteria.h"
 #include "core/like_pattern.h"
+#include "core/platform/regular_file.h"
 #include "core/sqlite_statement.h"
 
 #include <QFile>
@@ -247,6 +249,10 @@ std::unique_ptr<BookDatabase> BookDatabase::open(const QString& path, QString* e
         return nullptr;
     };
 
+    // A FIFO or a device is never opened: reading it may never return.
+    if (QFileInfo::exists(path) && !platform::isRegularFile(path))
+        return fail(QStringLiteral("it is not a file but a folder, a FIFO or a device, and cannot be a book"), nullptr);
+
     sqlite3* db = nullptr;
     // No SQLITE_OPEN_CREATE: a missing file is an error, never a new empty book.
     // A connection is only ever used by the thread that opened it, so the engine need not lock
@@ -283,6 +289,8 @@ std::unique_ptr<BookDatabase> BookDatabase::open(const QString& path, QString* e
     // trigger would run is not the program's to run. Neither runs here (see above); such a book
     // is refused rather than half read.
     if (const QString why = tableKindProblem(db); !why.isEmpty())
+        return fail(why, db);
+    if (const QString why = computedPartProblem(db); !why.isEmpty())
         return fail(why, db);
 
     // The table and its five fields, names matched without letter case.

@@ -88,6 +88,10 @@ QVariant readField(const QString& path, int id, const QString& field);
 // the file holds now is the one expected. Throws DbError on failure as the write does.
 void storeNote(core::RecordSet& records, qint64 rowid, const QString& note);
 
+// The first column of every row a statement gives, as text, read straight from the file; empty
+// when the statement fails (a table that is not there, say).
+QStringList readColumn(const QString& path, const char* sql);
+
 }  // namespace testing
 
 // main() for a test executable: offscreen platform, the temporary folders, a QApplication (a

@@ -81,6 +81,9 @@ public:
     // Access format is converted and the installed book copied for this reader first (see
     // core/book_location.h), under the busy pointer, and the book so placed is opened.
     BookOpening openFoundBook(const FoundBook& found);
+    // What a conversion of an Access book at openFoundBook tells the window, which keeps
+    // answering meanwhile.
+    void setConversionWatch(ConversionWatch watch) { m_conversionWatch = std::move(watch); }
     const QString& databaseName() const { return m_databaseName; }
     BookDatabase* database() const { return m_database.get(); }
     // Opens the record set on the whole book; the first page is composed. False with the
@@ -198,6 +201,7 @@ private:
     void revisit(const QVariant& target);
 
     QString m_databaseName;
+    ConversionWatch m_conversionWatch;
     std::unique_ptr<BookDatabase> m_database;
     std::unique_ptr<RecordSet> m_records;
     SessionFlags m_flags;

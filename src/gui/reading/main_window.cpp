@@ -1,11 +1,13 @@
 #include "gui/reading/main_window.h"
 
-#include "core/reader_settings.h"
-#include "core/text.h"
-#include "core/notice.h"
 #include "core/book_database.h"
 #include "core/book_location.h"
+#include "core/notice.h"
+#include "core/own_book_place.h"
+#include "core/reader_settings.h"
+#include "core/text.h"
 #include "core/settings.h"
+#include "gui/commands/frmGuide.h"
 #include "gui/platform/common_dialog.h"
 #include "gui/platform/accessibility.h"
 #include "gui/platform/data_control.h"
@@ -15,6 +17,7 @@
 #include "gui/platform/text_box.h"
 #include "gui/platform/units.h"
 #include "gui/platform/window_fonts.h"
+#include "gui/plan/plan_keeper.h"
 
 #include <QAction>
 #include <QApplication>
@@ -54,6 +57,8 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent), m_session(new core::Rea
     setupMenuCommands();
     setupBookmarkMenu();
     setupAddedCommands();
+    setupDesktopManners();
+    m_planKeeper = new PlanKeeper(*this);
 }
 
 frmMain::~frmMain()
@@ -307,6 +312,7 @@ bool frmMain::Form_Load()
     cmbGoto->setCurrentIndex(0);
     flags.ListsUpdating = false;
     settings.editDisplay([](core::DisplaySettings& d) { d.NoteHeight = 700; });
+    core::SettingsSetAtStart();
     mnuView[2]->setChecked(settings.display().ViewNote);
     CreateMenu();
     {
@@ -319,7 +325,8 @@ bool frmMain::Form_Load()
 
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (screen) {
-        const QRect area = screen->geometry();
+        // The part of the screen that panels and docks leave free.
+        const QRect area = screen->availableGeometry();
         const QSize outer(int(area.width() * 0.98), int(area.height() * 0.95));
         const QSize frame = frameGeometry().size() - geometry().size();
         resize(outer - frame);
@@ -331,23 +338,36 @@ bool frmMain::Form_Load()
 
 bool frmMain::LoadDataBase()
 {
-    const std::optional<core::FoundBook> found = core::findDatabase();
+    const auto refuse = [this](const QString& file, const QString& why) {
+        platform::showMessage(this,
+                              QStringLiteral("Unable to open the book database: ") + file + core::kCrLf + core::kCrLf + why,
+                              core::kBookTitle, platform::Icon::Critical);
+        return false;
+    };
+    // A book named on the command line replaces the search list.
+    const QString given = core::givenBook();
+    // The reader's own book behind a link that leads nowhere: no other book is opened instead.
+    if (given.isEmpty()) {
+        if (const std::optional<core::OwnPlaceRefusal> own = core::ownPlaceRefusal())
+            return refuse(own->place, own->why);
+    }
+    // The search list checks each of its places; a book named is checked here.
+    const std::optional<core::FoundBook> found =
+        given.isEmpty() ? core::findDatabase()
+                        : (core::FileExists(given) ? std::optional<core::FoundBook>({given, core::databaseCandidates()})
+                                                   : std::nullopt);
     if (!found) {
         platform::showMessage(this,
-                              QStringLiteral("Unable to find: ") + core::kDatabaseName + core::kCrLf + core::kCrLf +
+                              QStringLiteral("Unable to find: ") + (given.isEmpty() ? core::kDatabaseName : given) +
+                                  core::kCrLf + core::kCrLf +
                                   QStringLiteral("Please make sure it is in the same directory as this program."),
                               core::kBookTitle, platform::Icon::Critical);
         return false;
     }
     // A book in the Access format is converted, the installed one copied for this reader.
     const core::BookOpening opening = m_session->openFoundBook(*found);
-    if (!opening.ok) {
-        platform::showMessage(this,
-                              QStringLiteral("Unable to open the book database: ") + opening.failedFile + core::kCrLf +
-                                  core::kCrLf + opening.error,
-                              core::kBookTitle, platform::Icon::Critical);
-        return false;
-    }
+    if (!opening.ok)
+        return refuse(opening.failedFile, opening.error);
     if (opening.notice)
         platform::showMessage(this, opening.notice->text, opening.notice->title, platform::iconOf(opening.notice->icon));
     return true;
@@ -501,6 +521,9 @@ void frmMain::styleTextBoxes()
 void frmMain::ApplyFontSettings()
 {
     styleTextBoxes();
+    // The reader's guide follows the reader's font size.
+    if (auto* guide = qobject_cast<frmGuide*>(openWindow(QStringLiteral("frmGuide"))))
+        guide->followFontSize();
     runRecordOperation([this] { WriteTextToScreen(); });
 }
 
@@ -573,6 +596,8 @@ void frmMain::closeEvent(QCloseEvent* event)
     }
     // A note typed since the last movement is written before the program ends.
     writePendingNote();
+    // The page shown may count as read (that goes into the book).
+    m_planKeeper->finishReading();
     QString error;
     if (!core::SaveSettings(&error)) {
         // The program ends all the same; the reader learns what was not kept.
@@ -582,6 +607,14 @@ void frmMain::closeEvent(QCloseEvent* event)
                                   core::kCrLf + error + core::kCrLf + core::kCrLf +
                                   QStringLiteral("The settings file is left as it was; the settings and bookmarks "
                                                  "changed since the program started are not kept."),
+                              core::kBookTitle, platform::Icon::Exclamation);
+    } else if (QString placeError; !m_planKeeper->keepPlace(&placeError)) {
+        // The place goes into the same file, after the settings: a file that could not take the
+        // settings is left as it was.
+        platform::showMessage(this,
+                              QStringLiteral("Your place in the book could not be kept: ") +
+                                  core::platform::SettingsStore::filePath(core::kSettingsApplication) + core::kCrLf +
+                                  core::kCrLf + placeError,
                               core::kBookTitle, platform::Icon::Exclamation);
     }
     event->accept();

@@ -30,6 +30,7 @@ class QMenu;
 class QPushButton;
 class QRadioButton;
 class QScrollBar;
+class PlanKeeper;
 
 namespace platform {
 class DataControl;
@@ -102,6 +103,8 @@ public:
     void printPage();                            // main_window_menus.cpp
     void showPrintPreview();                     // main_window_appended_items.cpp
     void showAllNotes();                         // main_window_appended_items.cpp
+    // The reader's place and the reading plan (gui/plan/plan_keeper.h).
+    PlanKeeper& planKeeper() const { return *m_planKeeper; }
     // The text "&Print" prints: the page, an empty line and the citation line; nothing when the
     // section's page cannot be read.
     std::optional<QString> printText();
@@ -157,6 +160,8 @@ public:
     QAction* mnuPara[11] = {};  // 1..10
     QMenu* mnuFontMenu = nullptr;
     QAction* mnuFont[5] = {};
+    // The sizes of the "&Font Size" items, in points.
+    static constexpr qint16 kFontSizes[5] = {10, 14, 17, 24, 30};
     QAction* mnuTools[7] = {};  // 1..6
     QAction* mnuBookMark[12] = {};
     QAction* mnuHelp = nullptr;
@@ -198,6 +203,7 @@ private:
     void setupMenuCommands();
     void setupBookmarkMenu();
     void setupAddedCommands();
+    void setupDesktopManners();  // main_window_desktop.cpp
 
     // txtNote as the session's note pane.
     class NoteBox : public core::NotePane {
@@ -212,6 +218,7 @@ private:
     };
 
     core::ReadingSession* m_session;
+    PlanKeeper* m_planKeeper = nullptr;
     NoteBox m_noteBox;
     QHash<QString, QPointer<QWidget>> m_windows;
     QHash<QWidget*, Twips> m_twips;
