@@ -464,15 +464,19 @@ private slots:
         const QStringList separatorWords = wordCounts(kSeparator).keys();
         for (auto it = counts.cbegin(); it != counts.cend(); ++it)
             QVERIFY2(separatorWords.contains(it.key()), qPrintable(it.key()));
-        // The text typed, and one separator line with its two line breaks per hunk both wrote.
+        // The text typed, and one separator line with its two line breaks per hunk both wrote: with
+        // those lines taken out, every key typed is there once (Enter as one line break).
         QVERIFY2(separators <= conflicts, qPrintable(QStringLiteral("%1 separators, %2 hunks").arg(separators).arg(conflicts)));
-        const qsizetype typedLength = typed[0].size() + typed[1].size();
-        QVERIFY2(note.size() <= typedLength + separators * (kSeparator.size() + 4),
-                 qPrintable(QStringLiteral("%1 characters for %2 typed").arg(note.size()).arg(typedLength)));
-        QVERIFY(note.size() >= typedLength - 2 * 4);
-        qInfo("%d s: %d keys typed (%d and %d words), %lld characters in the note, %d writes joined, %d hunks both "
-              "wrote, %d separators, %d boxes shown",
-              seconds, keys, words[0], words[1], qlonglong(note.size()), joins, conflicts, separators, boxes);
+        QString keysInNote = note;
+        keysInNote.remove(QStringLiteral("\r\n") + kSeparator + QStringLiteral("\r\n"));
+        keysInNote.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        QCOMPARE(keysInNote.size(), qsizetype(keys));
+        QCOMPARE(keysInNote.size() + typed[0].count(QStringLiteral("\r\n")) + typed[1].count(QStringLiteral("\r\n")),
+                 typed[0].size() + typed[1].size());
+        qInfo("%d s: %d keys typed (%d and %d words), %lld of them in the note, %lld characters in the note, %d "
+              "writes joined, %d hunks both wrote, %d separators, %d boxes shown",
+              seconds, keys, words[0], words[1], qlonglong(keysInNote.size()), qlonglong(note.size()), joins, conflicts,
+              separators, boxes);
     }
 };
 

@@ -22,8 +22,8 @@
 //       Reads one command a line from stdin, its event loop running meanwhile, and answers each
 //       with one line starting "ok" or "err" (texts in base64): set, keys, next, prev, first,
 //       last, goto, wait, interval, state, status, messages, mouse, focus, unfocus, activate,
-//       paint, export, save, bookmark, para, canwrite, quit. See scriptMode. A signal that closes
-//       the window ends it with status 0.
+//       paint, export, save, bookmark, para, canwrite, quit. See scriptMode. A signal ends it
+//       with status 0, after the line "ended <the number of message boxes shown>".
 //
 //   crash_driver duet <ID> <word prefix> <ms> <query 0|1>
 //       Shows section ID (with query 1 inside a query whose result holds it) and prints "ready";
@@ -178,8 +178,9 @@ public:
     bool start()
     {
         frmMain::setEndProgramHook([this] { ended = true; });
-        // SIGTERM, SIGHUP and SIGINT end the driver as Exit ends the program.
+        // SIGTERM, SIGHUP and SIGINT end the driver as they end the program.
         app::installEndOfSession();
+        app::limitEndOfSession();
         app::resetGlobals();
         app::InitGlobals();
         app::LoadSettings();
@@ -195,7 +196,10 @@ public:
                              conflicts += hunks;
                          });
         window->show();
-        return window->openRecordSet();
+        if (!window->openRecordSet())
+            return false;
+        app::tellLastEnd(window.get());
+        return true;
     }
 
     // The messages shown (a note joined with another copy's is told without one).
@@ -633,7 +637,8 @@ int scriptMode()
         if (quit)
             return 0;
     }
-    // Ended by a signal: the window closed as Exit closes it.
+    // Ended by a signal: the boxes shown up to the end are told.
+    answer("ended " + QByteArray::number(p.ui.messages.size()));
     p.window.reset();
     return 0;
 }

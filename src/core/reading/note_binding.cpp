@@ -169,6 +169,11 @@ bool NoteBinding::writePending()
     return write(Occasion::Movement);
 }
 
+bool NoteBinding::writeAtEnd()
+{
+    return write(Occasion::End);
+}
+
 QString NoteBinding::noteText() const
 {
     if (m_pane && m_editable)
@@ -237,8 +242,10 @@ bool NoteBinding::write(Occasion occasion)
     // fingers; the movement and the end wait the whole busy timeout.
     const bool typing = occasion == Occasion::Typing;
     const bool tellFailure = !typing || !m_failed;
-    if (typing && database)
-        database->setBusyTimeout(kTypingBusyTimeoutMs);
+    // An end nobody watches waits only a little longer: the program must be gone within a second.
+    const int busyTimeout = typing ? kTypingBusyTimeoutMs : occasion == Occasion::End ? kEndBusyTimeoutMs : -1;
+    if (busyTimeout >= 0 && database)
+        database->setBusyTimeout(busyTimeout);
     const QString typed = m_pane->text();
 
     // The note is replaced only if the file still holds the note the pane was loaded with. If
@@ -276,7 +283,7 @@ bool NoteBinding::write(Occasion occasion)
         written = false;
         failure = QString::fromUtf8(e.what());
     }
-    if (typing && database)
+    if (busyTimeout >= 0 && database)
         database->setBusyTimeout(BookDatabase::kBusyTimeout);
     if (written) {
         m_dirty = false;
@@ -294,6 +301,14 @@ bool NoteBinding::write(Occasion occasion)
     // The note stays in the pane, still marked as changed and still belonging to its own section,
     // so nothing typed is lost; the reading position moves on regardless.
     m_failed = true;
+    if (occasion == Occasion::End) {
+        // Told at the next start: the text typed goes with it, so that the reader can take it up.
+        emit notice({QStringLiteral("Your note of ") + placeName() +
+                         QStringLiteral(" could not be saved when the program was ended.") + kCrLf + kCrLf + failure +
+                         kCrLf + kCrLf + QStringLiteral("The note as it was typed:") + kCrLf + typed,
+                     kBookTitle, NoticeIcon::Exclamation});
+        return false;
+    }
     if (tellFailure)
         emit notice({QStringLiteral("Your note could not be saved.") + kCrLf + kCrLf + failure + kCrLf + kCrLf +
                          QStringLiteral("The note stays in the note pane. Saving it is tried again when you move "

@@ -60,6 +60,8 @@ public:
     static constexpr int kWriteDelayMs = 2000;
     // How long a write made while the reader types waits for another program's lock.
     static constexpr int kTypingBusyTimeoutMs = 100;
+    // How long the write at an end by a signal waits for it.
+    static constexpr int kEndBusyTimeoutMs = 300;
     // The longest note, and the longest line of a note, that the pane shows for editing. A text
     // box lays out a line in time that grows with the square of its length (a line of 100,000
     // characters without a blank takes a sixth of a second a keystroke), and a note of millions of
@@ -87,6 +89,10 @@ public:
     // when the write failed: the reader has been told, the note stays in the pane and is tried
     // again at the next movement.
     bool writePending();
+    // The same at an end of the program that nobody watches (a signal): the lock is waited for
+    // only kEndBusyTimeoutMs, and a failure's notice holds the note as typed, to be kept for the
+    // next start.
+    bool writeAtEnd();
 
     bool changed() const { return m_dirty; }
     // The record the pane's text belongs to; -1 when none.
@@ -115,7 +121,7 @@ signals:
     void joined(const QString& status, int conflicts);
 
 private:
-    enum class Occasion { Movement, Typing };
+    enum class Occasion { Movement, Typing, End };
     // The one write of the pane's text into the record it belongs to.
     bool write(Occasion occasion);
     // Puts the note of the current record into the pane.

@@ -58,6 +58,7 @@ bool startProgram()
         delete main;
         return false;
     }
+    tellLastEnd(main);
     return true;
 }
 
@@ -73,6 +74,7 @@ int runProgram(QApplication& application)
     // First of all, so that a logout or shutdown during the start-up ends the program as Exit
     // does once the window is up, not at once.
     installEndOfSession();
+    limitEndOfSession();
     if (!startProgram())
         return 1;
     if (endOfSessionPending())

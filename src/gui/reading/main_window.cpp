@@ -2,6 +2,7 @@
 
 #include "core/globals.h"
 #include "core/settings.h"
+#include "gui/app/end_of_session.h"
 #include "gui/platform/common_dialog.h"
 #include "gui/platform/accessibility.h"
 #include "gui/platform/data_control.h"
@@ -562,6 +563,12 @@ QWidget* frmMain::showWindow(const QString& name, const std::function<QWidget*()
 
 void frmMain::closeEvent(QCloseEvent* event)
 {
+    // An end asked by the system has written what it could already (see end_of_session.h).
+    if (app::endingUnattended()) {
+        event->accept();
+        app::finishEndOfSession();
+        return;
+    }
     // A book refused by the check of the whole file gets nothing written, not even the settings;
     // a check still to come runs now, before anything is written.
     if (!m_session->ensureBookChecked()) {
@@ -580,6 +587,11 @@ void frmMain::closeEvent(QCloseEvent* event)
                                   QStringLiteral("The settings file is left as it was; the settings and bookmarks "
                                                  "changed since the program started are not kept."),
                               app::kBookTitle, platform::Icon::Exclamation);
+        // The system asked the program to end while the box was up: it has ended already.
+        if (app::endingUnattended()) {
+            event->accept();
+            return;
+        }
     }
     event->accept();
     endProgram();
