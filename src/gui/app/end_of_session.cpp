@@ -23,9 +23,12 @@ namespace app {
 namespace {
 
 bool g_pending = false;
-bool g_ending = false;
-bool g_closed = false;
 bool g_limited = false;
+
+// Properties of the main window: the end asked from outside has begun for it, and has ended the
+// program.
+constexpr char kEnding[] = "endingUnattended";
+constexpr char kEnded[] = "endedUnattended";
 
 constexpr std::chrono::milliseconds kEndLimit{1000};
 
@@ -93,9 +96,9 @@ void endUnattended(frmMain& main)
     // The window closes without writing again; if Exit is under way (its close is running, a box
     // of it up), the program ends all the same.
     main.close();
-    if (!g_closed) {
+    if (!main.property(kEnded).toBool()) {
         main.hide();
-        finishEndOfSession();
+        finishEndOfSession(main);
     }
 }
 
@@ -110,9 +113,9 @@ void requestEndOfSession()
         return;
     }
     g_pending = false;
-    if (g_ending)
+    if (endingUnattended(*main))
         return;
-    g_ending = true;
+    main->setProperty(kEnding, true);
     endUnattended(*main);
 }
 
@@ -121,14 +124,14 @@ bool endOfSessionPending()
     return g_pending;
 }
 
-bool endingUnattended()
+bool endingUnattended(const QWidget& window)
 {
-    return g_ending;
+    return window.property(kEnding).toBool();
 }
 
-void finishEndOfSession()
+void finishEndOfSession(QWidget& window)
 {
-    g_closed = true;
+    window.setProperty(kEnded, true);
     frmMain::endProgram();
 }
 
@@ -152,8 +155,6 @@ void tellLastEnd(QWidget* window)
 void installEndOfSession()
 {
     g_pending = false;
-    g_ending = false;
-    g_closed = false;
     platform::installTerminationSignals(&requestEndOfSession);
     static bool connected = false;
     auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance());

@@ -19,10 +19,10 @@ void installEndOfSession();
 // Asked again while the end runs, it does nothing.
 void requestEndOfSession();
 bool endOfSessionPending();
-// True from the moment such an end begins: the main window then closes without writing anything
-// and calls finishEndOfSession, which ends the program.
-bool endingUnattended();
-void finishEndOfSession();
+// True from the moment such an end begins for the main window: it then closes without writing
+// anything and calls finishEndOfSession, which ends the program.
+bool endingUnattended(const QWidget& window);
+void finishEndOfSession(QWidget& window);
 
 // From now on an end asked from outside that has not ended the program within a second ends the
 // process there and then (whatever it was waiting on), after saying so on stderr. The program

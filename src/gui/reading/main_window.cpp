@@ -564,9 +564,9 @@ QWidget* frmMain::showWindow(const QString& name, const std::function<QWidget*()
 void frmMain::closeEvent(QCloseEvent* event)
 {
     // An end asked by the system has written what it could already (see end_of_session.h).
-    if (app::endingUnattended()) {
+    if (app::endingUnattended(*this)) {
         event->accept();
-        app::finishEndOfSession();
+        app::finishEndOfSession(*this);
         return;
     }
     // A book refused by the check of the whole file gets nothing written, not even the settings;
@@ -588,7 +588,7 @@ void frmMain::closeEvent(QCloseEvent* event)
                                                  "changed since the program started are not kept."),
                               app::kBookTitle, platform::Icon::Exclamation);
         // The system asked the program to end while the box was up: it has ended already.
-        if (app::endingUnattended()) {
+        if (app::endingUnattended(*this)) {
             event->accept();
             return;
         }
