@@ -1,8 +1,10 @@
 #include "gui/reading/main_window.h"
 
+#include "core/book_location.h"
 #include "core/globals.h"
 #include "core/settings.h"
 #include "gui/app/end_of_session.h"
+#include "gui/commands/frmGuide.h"
 #include "gui/platform/common_dialog.h"
 #include "gui/platform/accessibility.h"
 #include "gui/platform/data_control.h"
@@ -51,6 +53,7 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent), m_session(new app::Read
     setupMenuCommands();
     setupBookmarkMenu();
     setupAddedCommands();
+    setupDesktopManners();
 }
 
 frmMain::~frmMain()
@@ -317,7 +320,8 @@ bool frmMain::Form_Load()
 
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (screen) {
-        const QRect area = screen->geometry();
+        // The part of the screen that panels and docks leave free.
+        const QRect area = screen->availableGeometry();
         const QSize outer(int(area.width() * 0.98), int(area.height() * 0.95));
         const QSize frame = frameGeometry().size() - geometry().size();
         resize(outer - frame);
@@ -329,10 +333,13 @@ bool frmMain::Form_Load()
 
 bool frmMain::LoadDataBase()
 {
-    const std::optional<QString> found = app::findDatabase();
+    // A book named on the command line replaces the search list.
+    const QString given = app::givenBook();
+    const std::optional<QString> found = given.isEmpty() ? app::findDatabase() : std::optional<QString>(given);
     if (!found || !app::FileExists(*found)) {
         platform::showMessage(this,
-                              QStringLiteral("Unable to find: ") + app::kDatabaseName + app::kCrLf + app::kCrLf +
+                              QStringLiteral("Unable to find: ") + (given.isEmpty() ? app::kDatabaseName : given) +
+                                  app::kCrLf + app::kCrLf +
                                   QStringLiteral("Please make sure it is in the same directory as this program."),
                               app::kBookTitle, platform::Icon::Critical);
         return false;
@@ -494,6 +501,9 @@ void frmMain::applyFontToTextBoxes()
 void frmMain::ApplyFontSettings()
 {
     applyFontToTextBoxes();
+    // The reader's guide follows the reader's font size.
+    if (auto* guide = qobject_cast<frmGuide*>(openWindow(QStringLiteral("frmGuide"))))
+        guide->followFontSize();
     runRecordOperation([this] { WriteTextToScreen(); });
 }
 

@@ -157,6 +157,8 @@ public:
     QAction* mnuPara[11] = {};  // 1..10
     QMenu* mnuFontMenu = nullptr;
     QAction* mnuFont[5] = {};
+    // The sizes of the "&Font Size" items, in points.
+    static constexpr qint16 kFontSizes[5] = {10, 14, 17, 24, 30};
     QAction* mnuTools[7] = {};  // 1..6
     QAction* mnuBookMark[12] = {};
     QAction* mnuHelp = nullptr;
@@ -198,6 +200,7 @@ private:
     void setupMenuCommands();
     void setupBookmarkMenu();
     void setupAddedCommands();
+    void setupDesktopManners();  // main_window_desktop.cpp
 
     // txtNote as the session's note pane.
     class NoteBox : public app::NotePane {
