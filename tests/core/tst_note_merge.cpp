@@ -74,6 +74,8 @@ private slots:
         QTest::newRow("typed on at a line's end, lines added after it")
             << t("A1") << t("A1 A2") << t("A1|=|B1") << t("A1 A2|=|B1") << 0 << 5;
         QTest::newRow("line typed before a changed line") << t("b") << t("a|b") << t("B") << t("a|B") << 0 << 3;
+        // Lines that occur more than once (blank ones above all) still pair up.
+        QTest::newRow("repeated lines") << t("a||b||c") << t("A||b||C") << t("a|x|b||c") << t("A|x|b||C") << 0 << 0;
     }
     void merge()
     {

@@ -72,8 +72,12 @@ QList<Hunk> differences(const QStringList& base, const QStringList& other, bool 
     QHash<QString, int> ids;
     std::vector<int> a(static_cast<size_t>(rows));
     std::vector<int> b(static_cast<size_t>(cols));
-    for (qsizetype i = 0; i < rows; ++i)
-        a[size_t(i)] = ids.insert(base[head + i], int(ids.size())).value();
+    for (qsizetype i = 0; i < rows; ++i) {
+        auto known = ids.constFind(base[head + i]);
+        if (known == ids.constEnd())
+            known = ids.insert(base[head + i], int(ids.size()));
+        a[size_t(i)] = known.value();
+    }
     for (qsizetype j = 0; j < cols; ++j) {
         const auto found = ids.constFind(other[head + j]);
         b[size_t(j)] = found == ids.constEnd() ? -1 : found.value();
