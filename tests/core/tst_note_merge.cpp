@@ -59,6 +59,10 @@ private slots:
         QTest::newRow("cleared there to the blank") << t("a") << t("a") << t(" ") << QString() << 0 << 0;
         QTest::newRow("deleted here, changed there") << t("a|b|c") << t("a|c") << t("a|B|c") << t("a|B|c") << 0 << 1;
         QTest::newRow("changed here, deleted there") << t("a|b|c") << t("a|B|c") << t("a|c") << t("a|B|c") << 0 << 5;
+        QTest::newRow("cleared there, the last line typed on here")
+            << t("First|Second") << t("First|Second more") << QString() << t("Second more") << 0 << 0;
+        QTest::newRow("cleared here, a line changed there")
+            << t("a|b|c") << t(" ") << t("a|B|c") << t("B") << 0 << 0;
         QTest::newRow("both identical") << t("a") << t("a b|c") << t("a b|c") << t("a b|c") << 0 << 6;
         QTest::newRow("empty base, both typed") << QString() << t("mine") << t("theirs") << t("theirs|=|mine") << 1
                                                 << 0;

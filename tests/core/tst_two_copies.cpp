@@ -298,6 +298,51 @@ private slots:
         QVERIFY2(endB && endB->isEmpty(), "the second copy failed or showed a message");
     }
 
+    // One copy deletes lines of a note, the other types on another line of it without having
+    // shown the deletion: the deletion stands where the typing did not touch it, the typing is
+    // kept, and both copies show the same note.
+    void aDeletionIsNotUndone_data()
+    {
+        QTest::addColumn<QString>("deletedTo");  // the note after the deletion
+        QTest::addColumn<QString>("merged");     // after the other's typing of " more" at its end
+        QTest::newRow("a line deleted") << QStringLiteral("Second line") << QStringLiteral("Second line more");
+        QTest::newRow("the note cleared") << QString() << QStringLiteral("Second line more");
+        QTest::newRow("the last line deleted")
+            << QStringLiteral("First line") << QStringLiteral("First line\r\nSecond line more");
+    }
+    void aDeletionIsNotUndone()
+    {
+        QFETCH(QString, deletedTo);
+        QFETCH(QString, merged);
+        DriverProcess a;
+        DriverProcess b;
+        QVERIFY(startBoth(a, b));
+        QCOMPARE(a.command("goto 4"), QByteArray("ok"));
+        QCOMPARE(b.command("goto 4"), QByteArray("ok"));
+        const QString note = QStringLiteral("First line\r\nSecond line");
+        QCOMPARE(a.command("set", note), QByteArray("ok"));
+        QCOMPARE(a.command("wait"), QByteArray("ok"));
+        QCOMPARE(b.command("focus"), QByteArray("ok"));
+        QCOMPARE(b.state().pane, note);
+
+        QCOMPARE(b.command("set", deletedTo), QByteArray("ok"));
+        QCOMPARE(b.command("wait"), QByteArray("ok"));
+        QCOMPARE(noteOf(4), utf8(deletedTo));
+        QCOMPARE(a.command("keys", QStringLiteral(" more")), QByteArray("ok"));
+        QCOMPARE(a.command("wait"), QByteArray("ok"));
+        QCOMPARE(noteOf(4), utf8(merged));
+        QCOMPARE(a.state().pane, merged);
+        QCOMPARE(b.command("unfocus"), QByteArray("ok"));
+        QCOMPARE(b.command("focus"), QByteArray("ok"));
+        QCOMPARE(b.state().pane, merged);
+
+        const auto endA = a.quit();
+        const auto endB = b.quit();
+        QVERIFY2(endA && endA->isEmpty(), "the first copy failed or showed a message");
+        QVERIFY2(endB && endB->isEmpty(), "the second copy failed or showed a message");
+        QCOMPARE(noteOf(4), utf8(merged));
+    }
+
     // Both type and move at random for a while, each under the other's feet: neither shows a
     // message other than that of a joined note or ends, and every section holds its own note, one
     // of the two programs', or theirs joined.

@@ -200,11 +200,15 @@ NoteMerge mergeNotes(const QString& base, const QString& mine, const QString& th
             taken = mineVersion;
         } else if (!ofMine) {
             taken = theirsVersion;
-        } else if (mineVersion == theirsVersion || theirsVersion.isEmpty()) {
-            // The same change on both sides, or lines they deleted and this copy changed.
+        } else if (mineVersion == theirsVersion) {
             taken = mineVersion;
-        } else if (mineVersion.isEmpty()) {
-            taken = theirsVersion;
+        } else if (theirsVersion.isEmpty() || mineVersion.isEmpty()) {
+            // One side deleted the lines, the other changed some of them: what the other typed
+            // stays, and the lines it left as they were stay deleted.
+            for (const Hunk& h : group) {
+                if (h.mine == theirsVersion.isEmpty())
+                    taken += h.lines;
+            }
         } else {
             taken = theirsVersion;
             taken.append(noteMergeSeparator());

@@ -10,8 +10,9 @@
 // Changes that touch the same lines are one hunk; a change right after or right before another
 // one (a line typed on at its end while the other program added lines after it) is not the same
 // hunk, and both are applied in their order. Two insertions at the same place are the same hunk.
-// A hunk that one side deleted and the other changed keeps the changed lines, without a
-// separator: nothing typed is lost, and a deletion is undone only where the other side typed.
+// A hunk that one side deleted and the other changed keeps the lines the other side typed,
+// without a separator, and the lines it left alone stay deleted: nothing typed is lost, and a
+// deletion is undone only where the other side typed.
 
 #include <QList>
 #include <QString>
