@@ -22,8 +22,9 @@
 //       Reads one command a line from stdin, its event loop running meanwhile, and answers each
 //       with one line starting "ok" or "err" (texts in base64): set, keys, next, prev, first,
 //       last, goto, wait, interval, state, status, messages, mouse, focus, unfocus, activate,
-//       paint, export, save, bookmark, para, canwrite, quit. See scriptMode. A signal ends it
-//       with status 0, after the line "ended <the number of message boxes shown>".
+//       paint, export, save, bookmark, noteheight, para, plan, markday, resume, canwrite, quit.
+//       See scriptMode. A signal ends it with status 0, after the line "ended <the number of
+//       message boxes shown>".
 //
 //   crash_driver duet <ID> <word prefix> <ms> <query 0|1>
 //       Shows section ID (with query 1 inside a query whose result holds it) and prints "ready";
@@ -47,6 +48,7 @@
 #include "driver_client.h"
 #include "core/settings.h"
 #include "gui/feast/frmFeast.h"
+#include "gui/plan/frmReadingPlan.h"
 #include "gui/platform/text_box.h"
 #include "gui/reading/main_window.h"
 #include "scripted_services.h"
@@ -57,7 +59,9 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollBar>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -231,6 +235,14 @@ public:
     bool last()
     {
         return window->runRecordOperation([this] { window->records().MoveLast(); });
+    }
+    // The reading plan window, opened from the Tools menu when it is not open.
+    frmReadingPlan* readingPlan()
+    {
+        if (auto* open = qobject_cast<frmReadingPlan*>(window->openWindow(QStringLiteral("frmReadingPlan"))))
+            return open;
+        window->findChild<QAction*>(QStringLiteral("mnuReadingPlan"))->trigger();
+        return qobject_cast<frmReadingPlan*>(window->openWindow(QStringLiteral("frmReadingPlan")));
     }
     bool goTo(int id)
     {
@@ -588,6 +600,33 @@ int scriptMode()
         } else if (cmd == "para") {
             // View > Sections per page > n.
             p.window->mnuPara[arg1.toInt()]->trigger();
+            answer("ok");
+        } else if (cmd == "plan") {
+            // Tools > Reading Plan, so many sections a day from today, Set Plan; the messages it
+            // showed.
+            frmReadingPlan* w = p.readingPlan();
+            const qsizetype before = p.ui.messages.size();
+            w->optSectionsADay->setChecked(true);
+            w->txtSectionsADay->setText(QString::fromLatin1(arg1));
+            w->cmdSetPlan->click();
+            QByteArray line = "ok";
+            for (qsizetype i = before; i < p.ui.messages.size(); ++i)
+                line += ' ' + b64(p.ui.messages[i].title) + ':' + b64(p.ui.messages[i].text);
+            answer(line);
+        } else if (cmd == "markday") {
+            // Day n of the plan window's list ticked.
+            frmReadingPlan* w = p.readingPlan();
+            QListWidgetItem* item = w->lstDays->item(arg1.toInt() - 1);
+            if (!item) {
+                answer("err no day");
+                return false;
+            }
+            item->setCheckState(Qt::Checked);
+            QCoreApplication::processEvents();
+            answer("ok");
+        } else if (cmd == "resume") {
+            // View > Resume Reading.
+            p.window->findChild<QAction*>(QStringLiteral("mnuResume"))->trigger();
             answer("ok");
         } else if (cmd == "canwrite") {
             const int fd = ::open(QFile::encodeName(fromB64(arg1)).constData(), O_RDWR | O_CLOEXEC);

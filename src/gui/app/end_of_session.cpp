@@ -6,6 +6,7 @@
 #include "core/platform/termination.h"
 #include "core/settings.h"
 #include "gui/platform/services.h"
+#include "gui/plan/plan_keeper.h"
 #include "gui/reading/main_window.h"
 
 #include <QGuiApplication>
@@ -81,7 +82,8 @@ void endUnattended(frmMain& main)
     const auto restore = qScopeGuard([&before] { platform::setServices(&before); });
     startDeadline();
     // A book refused by the check of the whole file gets nothing written, not even the settings.
-    if (main.session().ensureBookChecked()) {
+    const bool checked = main.session().ensureBookChecked();
+    if (checked) {
         QString error;
         if (!SaveSettings(&error)) {
             platform::reportAtEnd(QStringLiteral("Your settings could not be saved: ") +
@@ -89,10 +91,18 @@ void endUnattended(frmMain& main)
                                   kCrLf + kCrLf +
                                   QStringLiteral("The settings file is left as it was; the settings and bookmarks "
                                                  "changed since the program started are not kept."));
+        } else if (QString placeError; !main.planKeeper().keepPlace(&placeError)) {
+            // The place goes into the same file, after the settings.
+            platform::reportAtEnd(QStringLiteral("Your place in the book could not be kept: ") +
+                                  platform::SettingsStore::filePath(kSettingsApplication) + kCrLf + kCrLf +
+                                  placeError);
         }
         main.session().notes().writeAtEnd();
     }
     g_written = true;
+    // Last, being the least of it: the page shown may count as read.
+    if (checked)
+        main.planKeeper().finishReading();
     // The window closes without writing again; if Exit is under way (its close is running, a box
     // of it up), the program ends all the same.
     main.close();

@@ -14,6 +14,7 @@
 #include "gui/platform/text_box.h"
 #include "gui/platform/units.h"
 #include "gui/platform/window_fonts.h"
+#include "gui/plan/plan_keeper.h"
 
 #include <QAction>
 #include <QApplication>
@@ -54,6 +55,7 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent), m_session(new app::Read
     setupBookmarkMenu();
     setupAddedCommands();
     setupDesktopManners();
+    m_planKeeper = new PlanKeeper(*this);
 }
 
 frmMain::~frmMain()
@@ -587,6 +589,8 @@ void frmMain::closeEvent(QCloseEvent* event)
     }
     // A note typed since the last movement is written before the program ends.
     writePendingNote();
+    // The page shown may count as read (that goes into the book).
+    m_planKeeper->finishReading();
     QString error;
     if (!app::SaveSettings(&error)) {
         // The program ends all the same; the reader learns what was not kept.
@@ -597,11 +601,19 @@ void frmMain::closeEvent(QCloseEvent* event)
                                   QStringLiteral("The settings file is left as it was; the settings and bookmarks "
                                                  "changed since the program started are not kept."),
                               app::kBookTitle, platform::Icon::Exclamation);
-        // The system asked the program to end while the box was up: it has ended already.
-        if (app::endingUnattended(*this)) {
-            event->accept();
-            return;
-        }
+    } else if (QString placeError; !m_planKeeper->keepPlace(&placeError)) {
+        // The place goes into the same file, after the settings: a file that could not take the
+        // settings is left as it was.
+        platform::showMessage(this,
+                              QStringLiteral("Your place in the book could not be kept: ") +
+                                  platform::SettingsStore::filePath(app::kSettingsApplication) + app::kCrLf +
+                                  app::kCrLf + placeError,
+                              app::kBookTitle, platform::Icon::Exclamation);
+    }
+    // The system asked the program to end while a box was up: it has ended already.
+    if (app::endingUnattended(*this)) {
+        event->accept();
+        return;
     }
     event->accept();
     endProgram();
