@@ -86,16 +86,10 @@ void endUnattended(frmMain& main)
     if (checked) {
         QString error;
         if (!SaveSettings(&error)) {
-            platform::reportAtEnd(QStringLiteral("Your settings could not be saved: ") +
-                                  platform::SettingsStore::filePath(kSettingsApplication) + kCrLf + kCrLf + error +
-                                  kCrLf + kCrLf +
-                                  QStringLiteral("The settings file is left as it was; the settings and bookmarks "
-                                                 "changed since the program started are not kept."));
+            platform::reportAtEnd(settingsNotSavedText(error));
         } else if (QString placeError; !main.planKeeper().keepPlace(&placeError)) {
             // The place goes into the same file, after the settings.
-            platform::reportAtEnd(QStringLiteral("Your place in the book could not be kept: ") +
-                                  platform::SettingsStore::filePath(kSettingsApplication) + kCrLf + kCrLf +
-                                  placeError);
+            platform::reportAtEnd(placeNotKeptText(placeError));
         }
         main.session().notes().writeAtEnd();
     }
@@ -113,6 +107,20 @@ void endUnattended(frmMain& main)
 }
 
 }  // namespace
+
+QString settingsNotSavedText(const QString& error)
+{
+    return QStringLiteral("Your settings could not be saved: ") +
+           platform::SettingsStore::filePath(kSettingsApplication) + kCrLf + kCrLf + error + kCrLf + kCrLf +
+           QStringLiteral("The settings file is left as it was; the settings and bookmarks changed since the "
+                          "program started are not kept.");
+}
+
+QString placeNotKeptText(const QString& error)
+{
+    return QStringLiteral("Your place in the book could not be kept: ") +
+           platform::SettingsStore::filePath(kSettingsApplication) + kCrLf + kCrLf + error;
+}
 
 void requestEndOfSession()
 {

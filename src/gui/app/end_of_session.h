@@ -6,6 +6,8 @@
 // start (platform/end_report.h), and the main window is closed without its own writes. Exit and
 // the close button still end as they always did.
 
+#include <QString>
+
 class QWidget;
 
 namespace app {
@@ -28,6 +30,11 @@ void finishEndOfSession(QWidget& window);
 // process there and then (whatever it was waiting on), after saying so on stderr. The program
 // sets it; a test that runs the window in its own process leaves it off.
 void limitEndOfSession();
+
+// What the reader is told when the settings, or the place in the book kept with them, could not
+// be written at the end, whether in a box of Exit or in the next start's notice.
+QString settingsNotSavedText(const QString& error);
+QString placeNotKeptText(const QString& error);
 
 // Tells, in a box over the window, what went wrong at the last end nobody watched, if anything.
 void tellLastEnd(QWidget* window);
