@@ -597,6 +597,10 @@ int scriptMode()
             dialog->cmdAddBookMark[0]->click();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             answer("ok");
+        } else if (cmd == "noteheight") {
+            // The bar between the page and the note pane dragged: the pane's height in twips.
+            app::globals().CurrentSettings.NoteHeight = qint16(arg1.toInt());
+            answer("ok");
         } else if (cmd == "para") {
             // View > Sections per page > n.
             p.window->mnuPara[arg1.toInt()]->trigger();

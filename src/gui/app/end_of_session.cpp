@@ -2,6 +2,7 @@
 
 #include "core/globals.h"
 #include "core/platform/end_report.h"
+#include "core/platform/file_size_signal.h"
 #include "core/platform/settings_store.h"
 #include "core/platform/termination.h"
 #include "core/settings.h"
@@ -173,6 +174,8 @@ void tellLastEnd(QWidget* window)
 void installEndOfSession()
 {
     g_pending = false;
+    // A file-size limit fails a write (told like a full disk) instead of ending the program.
+    platform::ignoreFileSizeSignal();
     platform::installTerminationSignals(&requestEndOfSession);
     static bool connected = false;
     auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance());

@@ -2,6 +2,7 @@
 
 #include "core/book_location.h"
 #include "core/globals.h"
+#include "core/own_book_place.h"
 #include "core/settings.h"
 #include "gui/app/end_of_session.h"
 #include "gui/commands/frmGuide.h"
@@ -309,6 +310,7 @@ bool frmMain::Form_Load()
     cmbGoto->setCurrentIndex(0);
     flags.ListsUpdating = false;
     g.CurrentSettings.NoteHeight = 700;
+    app::SettingsSetAtStart();
     mnuView[2]->setChecked(g.CurrentSettings.ViewNote);
     CreateMenu();
     {
@@ -334,8 +336,19 @@ bool frmMain::Form_Load()
 
 bool frmMain::LoadDataBase()
 {
+    const auto refuse = [this](const QString& file, const QString& why) {
+        platform::showMessage(this,
+                              QStringLiteral("Unable to open the book database: ") + file + app::kCrLf + app::kCrLf + why,
+                              app::kBookTitle, platform::Icon::Critical);
+        return false;
+    };
     // A book named on the command line replaces the search list.
     const QString given = app::givenBook();
+    // The reader's own book behind a link that leads nowhere: no other book is opened instead.
+    if (given.isEmpty()) {
+        if (const std::optional<app::OwnPlaceRefusal> own = app::ownPlaceRefusal())
+            return refuse(own->place, own->why);
+    }
     const std::optional<QString> found = given.isEmpty() ? app::findDatabase() : std::optional<QString>(given);
     if (!found || !app::FileExists(*found)) {
         platform::showMessage(this,
@@ -347,13 +360,8 @@ bool frmMain::LoadDataBase()
     }
     // A book in the Access format is converted, the installed one copied for this reader.
     const app::BookOpening opening = m_session->openFoundBook(*found);
-    if (!opening.ok) {
-        platform::showMessage(this,
-                              QStringLiteral("Unable to open the book database: ") + opening.failedFile + app::kCrLf +
-                                  app::kCrLf + opening.error,
-                              app::kBookTitle, platform::Icon::Critical);
-        return false;
-    }
+    if (!opening.ok)
+        return refuse(opening.failedFile, opening.error);
     if (opening.notice)
         platform::showMessage(this, opening.notice->text, opening.notice->title, platform::iconOf(opening.notice->icon));
     return true;
