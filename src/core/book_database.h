@@ -131,6 +131,17 @@ public:
     void FindNext(const QString& criteria);
     void FindPrevious(const QString& criteria);
 
+    // The rows of the set from position `from` up to (not including) `to` that satisfy the
+    // criterion, in set order: the sections that FindNext steps through, one after the other.
+    // Each goes to onRow with its fields as field() reads them (ID, roman, page, body, note), while
+    // the search's statement runs: onRow must not use the record set. CriteriaError or DbError
+    // for a criterion that fails, as for the searches.
+    struct MatchedRow {
+        qint64 rowid = -1;
+        QVariant values[5];
+    };
+    void forEachMatch(const QString& criteria, int from, int to, const std::function<void(const MatchedRow&)>& onRow);
+
     // BOF and EOF of the record set (EOF is a C macro, hence the names).
     bool isBOF() const { return m_pos < 0 || m_rows.empty(); }
     bool isEOF() const { return m_pos >= rowsUpTo(m_pos) || m_rows.empty(); }

@@ -1066,6 +1066,98 @@ std::uint64_t LikePatternSet::matches(std::string_view utf8Text, std::uint64_t w
     return result;
 }
 
+// The finder runs the pattern's tokens as a set of states over the text, state k meaning that k
+// tokens have been matched, each holding the latest start from which it is reached (so the match
+// that ends first is also the shortest). A star keeps its state on every character and passes it
+// on to the next state too. One pass over the text, every state looked at once a character.
+struct LikeFinder::Compiled {
+    CompiledPattern pattern;
+    std::vector<Token> tokens;  // the pattern's tokens between the outer stars of the test
+    mutable std::vector<qsizetype> reach;
+    mutable std::vector<qsizetype> next;
+};
+
+LikeFinder::LikeFinder(QStringView pattern) : m_compiled(std::make_unique<Compiled>())
+{
+    // Compiled as the test writes it, so that brackets and stars read exactly as they do there.
+    CompiledPattern& p = m_compiled->pattern;
+    p.source.push_back(U'*');
+    const QList<uint> ucs4 = pattern.toUcs4();
+    p.source.append(ucs4.begin(), ucs4.end());
+    p.source.push_back(U'*');
+    compileInto(p, p.source);
+    std::vector<Token> tokens = p.tokens;
+    if (!tokens.empty() && tokens.front().kind == Kind::Star)
+        tokens.erase(tokens.begin());
+    if (!tokens.empty() && tokens.back().kind == Kind::Star)
+        tokens.pop_back();
+    m_compiled->tokens = std::move(tokens);
+    m_compiled->reach.resize(m_compiled->tokens.size() + 1);
+    m_compiled->next.resize(m_compiled->tokens.size() + 1);
+}
+
+LikeFinder::~LikeFinder() = default;
+LikeFinder::LikeFinder(LikeFinder&&) noexcept = default;
+LikeFinder& LikeFinder::operator=(LikeFinder&&) noexcept = default;
+
+LikeFinder::Match LikeFinder::find(QStringView text, qsizetype from) const
+{
+    const Compiled& c = *m_compiled;
+    const std::vector<Token>& tokens = c.tokens;
+    const size_t m = tokens.size();
+    const size_t n = size_t(text.size());
+    if (from < 0)
+        from = 0;
+    if (size_t(from) > n)
+        return {-1, 0};
+    const bool consumes = std::any_of(tokens.begin(), tokens.end(), [](const Token& t) { return t.kind != Kind::Star; });
+    if (!consumes)
+        return {from, 0};
+    const Utf16Text t{reinterpret_cast<const char16_t*>(text.utf16()), n};
+    std::vector<qsizetype>& reach = c.reach;
+    std::vector<qsizetype>& next = c.next;
+    std::fill(reach.begin(), reach.end(), qsizetype(-1));
+    size_t i = size_t(from);
+    size_t live = 0;  // states beyond the first that hold a start
+    while (i < n) {
+        // Nothing under way: the next match can only begin where the first token can match.
+        if (live == 0 && tokens[0].kind == Kind::Literal) {
+            i = seekLiteral(t, i, tokens[0]);
+            if (i >= n)
+                break;
+        }
+        reach[0] = qsizetype(i);
+        for (size_t k = 0; k < m; ++k) {
+            if (tokens[k].kind == Kind::Star && reach[k] > reach[k + 1])
+                reach[k + 1] = reach[k];
+        }
+        size_t after;
+        const char32_t ch = t.decode(i, after);
+        std::fill(next.begin(), next.end(), qsizetype(-1));
+        live = 0;
+        for (size_t k = 0; k < m; ++k) {
+            if (reach[k] < 0)
+                continue;
+            if (tokens[k].kind == Kind::Star) {
+                next[k] = std::max(next[k], reach[k]);
+            } else if (tokenMatches(c.pattern, tokens[k], ch)) {
+                next[k + 1] = std::max(next[k + 1], reach[k]);
+            }
+        }
+        for (size_t k = 0; k < m; ++k) {
+            if (tokens[k].kind == Kind::Star && next[k] > next[k + 1])
+                next[k + 1] = next[k];
+        }
+        if (next[m] >= 0)
+            return {next[m], qsizetype(after) - next[m]};
+        for (size_t k = 1; k < m; ++k)
+            live += next[k] >= 0 ? 1 : 0;
+        reach.swap(next);
+        i = after;
+    }
+    return {-1, 0};
+}
+
 int registerBookFunctions(sqlite3* db)
 {
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;

@@ -102,6 +102,7 @@ public:
     void printPage();                            // menu_commands.cpp
     void showPrintPreview();                     // added_commands.cpp
     void showAllNotes();                         // added_commands.cpp
+    void showFindAll();                          // main_window_find_all.cpp
     // The text "&Print" prints: the page, an empty line and the citation line; nothing when the
     // section's page cannot be read.
     std::optional<QString> printText();
@@ -162,6 +163,9 @@ public:
     QAction* mnuBack = nullptr;
     QAction* mnuForward = nullptr;
     QAction* mnuAllNotes = nullptr;
+    QAction* mnuFindAll = nullptr;
+    QAction* mnuFocusFind = nullptr;  // Ctrl+F, in no menu
+    QAction* mnuFindNext = nullptr;   // F3, in no menu
 
     // Design geometry in twips of a control, for the layout.
     struct Twips {
@@ -195,6 +199,7 @@ private:
     void setupMenuCommands();
     void setupBookmarkMenu();
     void setupAddedCommands();
+    void setupFindAllCommands();
 
     // txtNote as the session's note pane.
     class NoteBox : public app::NotePane {
