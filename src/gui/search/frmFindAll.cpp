@@ -270,8 +270,12 @@ void frmFindAll::setCountLine()
     const QString line = m_search ? m_search->countLine(m_queryActive) : QString();
     if (lblCount->text() == line)
         return;
-    // The label tells a screen reader of its new name itself.
     lblCount->setText(line);
+    // Announced: the label's new name, and the description of the box and the list, one of which
+    // has the focus while the reader types or picks.
+    QAccessibleEvent changed(lblCount, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&changed);
+    txtFindAll->setAccessibleDescription(line);
     lstFound->setAccessibleDescription(line);
 }
 
