@@ -9,6 +9,7 @@
 #include "core/globals.h"
 #include "core/search/find_all.h"
 #include "core/settings.h"
+#include "gui/platform/text_box.h"
 #include "gui/reading/main_window.h"
 #include "gui/search/frmFindAll.h"
 
@@ -16,9 +17,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QStringListModel>
+#include <QTest>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -95,6 +98,7 @@ void BM_FindAllOpen(benchmark::State& state)
             break;
         state.PauseTiming();
         listed = window->lblCount->text().toStdString();
+        QTest::qWait(2 * frmFindAll::kMarksLaterMs);
         delete window;
         QCoreApplication::processEvents();
         state.ResumeTiming();
@@ -119,6 +123,7 @@ void BM_FindAllChange(benchmark::State& state)
     const bench::PaintWatch painted(window->lstFound->viewport());
     if (!listPainted(state, *window, painted))
         return;
+    QTest::qWait(2 * frmFindAll::kMarksLaterMs);
     for (auto _ : state) {
         // Typed, and the pause over: the search and the repaint are what the reader waits for.
         state.PauseTiming();
@@ -132,6 +137,8 @@ void BM_FindAllChange(benchmark::State& state)
         window->txtFindAll->setText(kOpenText);
         window->searchNow();
         listPainted(state, *window, painted);
+        // The marks on the page that follow the list's paint, of both texts.
+        QTest::qWait(2 * frmFindAll::kMarksLaterMs);
         state.ResumeTiming();
     }
 }

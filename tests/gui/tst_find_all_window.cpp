@@ -178,7 +178,7 @@ private slots:
         window->searchNow();
         QCOMPARE(window->lstFound->model()->rowCount(), 2);
         // The page shown has its match marked.
-        QCOMPARE(m_window->txtMain->extraSelections().size(), 1);
+        QTRY_COMPARE(m_window->txtMain->extraSelections().size(), 1);
         const QModelIndex second = window->lstFound->model()->index(1, 0);
         window->lstFound->setCurrentIndex(second);
         if (doubleClick) {

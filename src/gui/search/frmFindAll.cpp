@@ -24,6 +24,7 @@
 #include <QRadioButton>
 #include <QStyledItemDelegate>
 #include <QTextEdit>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
 namespace {
@@ -56,20 +57,18 @@ public:
             group, (opt.state & QStyle::State_Selected) ? QPalette::HighlightedText : QPalette::Text));
         const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
         const QRect line = opt.rect.adjusted(margin, 0, -margin, 0);
-        QFont boldFont = opt.font;
-        boldFont.setBold(true);
-        const QFontMetricsF plain(opt.font);
-        const QFontMetricsF strong(boldFont);
-        const qreal baseline = line.top() + (line.height() - plain.height()) / 2.0 + plain.ascent();
-        qreal x = line.left();
-        const QString parts[3] = {text.first(start), text.sliced(start, length), text.sliced(start + length)};
-        for (int i = 0; i < 3 && x < line.right(); ++i) {
-            if (parts[i].isEmpty())
-                continue;
-            painter->setFont(i == 1 ? boldFont : opt.font);
-            painter->drawText(QPointF(x, baseline), parts[i]);
-            x += (i == 1 ? strong : plain).horizontalAdvance(parts[i]);
-        }
+        // One layout for the whole line, the match a bold range of it: the text is shaped once.
+        QTextLayout layout(text, opt.font);
+        QTextLayout::FormatRange strong;
+        strong.start = int(start);
+        strong.length = int(length);
+        strong.format.setFontWeight(QFont::Bold);
+        layout.setFormats({strong});
+        layout.beginLayout();
+        QTextLine row = layout.createLine();
+        row.setLineWidth(1e6);
+        layout.endLayout();
+        layout.draw(painter, QPointF(line.left(), line.top() + (line.height() - row.height()) / 2.0));
         painter->restore();
     }
 };
@@ -150,6 +149,8 @@ frmFindAll::frmFindAll(QWidget* parent, app::ReadingSession& session, platform::
     lblCount = new QLabel(this);
     lblCount->setObjectName(QStringLiteral("lblCount"));
     lblCount->setTextFormat(Qt::PlainText);
+    // A new count takes the line's room as it is: the window is not laid out again for it.
+    lblCount->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 
     lstFound = new QListView(this);
     lstFound->setObjectName(QStringLiteral("lstFound"));
@@ -192,6 +193,10 @@ frmFindAll::frmFindAll(QWidget* parent, app::ReadingSession& session, platform::
     m_slices.setInterval(0);
     connect(&m_pause, &QTimer::timeout, this, [this] { startSearch(); });
     connect(&m_slices, &QTimer::timeout, this, [this] { searchSlice(); });
+    // A new text marks the page once the list has been painted (or a moment later if it is not).
+    m_marks.setSingleShot(true);
+    connect(&m_marks, &QTimer::timeout, this, [this] { markPage(); });
+    lstFound->viewport()->installEventFilter(this);
     connect(txtFindAll, &QLineEdit::textChanged, this, [this] { m_pause.start(); });
     for (QAbstractButton* choice : {static_cast<QAbstractButton*>(optFindAll[0]), static_cast<QAbstractButton*>(chkSearchIn[0]),
                                     static_cast<QAbstractButton*>(chkSearchIn[1])})
@@ -237,7 +242,8 @@ void frmFindAll::startSearch()
     if (request.inNotes)
         m_session.notes().writePending();
     setCountLine();
-    markPage();
+    m_marksPending = true;
+    m_marks.start(kMarksLaterMs);
     if (m_search->state() == search::FindAll::State::Running)
         searchSlice();
 }
@@ -325,6 +331,8 @@ qint32 frmFindAll::markerColour()
 
 void frmFindAll::markPage()
 {
+    m_marksPending = false;
+    m_marks.stop();
     if (m_closing || !m_search || m_search->state() == search::FindAll::State::NothingToFind) {
         clearMarks();
         return;
@@ -366,12 +374,16 @@ void frmFindAll::closeEvent(QCloseEvent* event)
     m_closing = true;
     m_pause.stop();
     m_slices.stop();
+    m_marks.stop();
     clearMarks();
     event->accept();
 }
 
 bool frmFindAll::eventFilter(QObject* watched, QEvent* event)
 {
+    // The list the reader waits for is painted first; the marks on the page follow.
+    if (event->type() == QEvent::Paint && watched == lstFound->viewport() && m_marksPending)
+        m_marks.start(0);
     if (event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;

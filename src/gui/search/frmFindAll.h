@@ -79,6 +79,8 @@ public:
 
     // The pause after the last key before the list follows the text.
     static constexpr int kTypingPauseMs = 250;
+    // The longest the marks of a new text wait for the list to be painted first.
+    static constexpr int kMarksLaterMs = 50;
 
 public slots:
     void reject() override;
@@ -104,6 +106,8 @@ private:
     std::unique_ptr<search::FindAll> m_search;
     QTimer m_pause;
     QTimer m_slices;
+    QTimer m_marks;
+    bool m_marksPending = false;
     QString m_source;  // the record source the list was made from
     bool m_queryActive = false;
     bool m_closing = false;
