@@ -194,8 +194,8 @@ Listed listedFor(const QString& text)
     if (!window)
         return listed;
     window->searchNow();
-    for (const search::FoundSection& s : window->search()->sections())
-        listed.lines << search::listLine(s).text;
+    for (int row = 0; row < window->search()->sections().size(); ++row)
+        listed.lines << window->search()->line(row).text;
     listed.size = window->lstFound->size();
     listed.font = window->lstFound->font();
     return listed;

@@ -1048,8 +1048,16 @@ void RecordSet::forEachMatch(const QString& criteria, int from, int to,
             break;
         if (m_rows[next] != row.rowid)
             continue;
-        for (int i = 0; i < 5; ++i)
+        for (int i = 0; i < 3; ++i)
             row.values[i] = st.column(i + 1);
+        for (int i = 0; i < 2; ++i) {
+            if (st.type(i + 4) == SQLITE_NULL) {
+                row.texts[i].reset();
+            } else {
+                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st.get(), i + 4));
+                row.texts[i] = std::string_view(text ? text : "", size_t(sqlite3_column_bytes(st.get(), i + 4)));
+            }
+        }
         onRow(row);
     }
 }

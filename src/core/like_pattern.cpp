@@ -1073,6 +1073,7 @@ std::uint64_t LikePatternSet::matches(std::string_view utf8Text, std::uint64_t w
 struct LikeFinder::Compiled {
     CompiledPattern pattern;
     std::vector<Token> tokens;  // the pattern's tokens between the outer stars of the test
+    bool plain = false;         // literal characters only
     mutable std::vector<qsizetype> reach;
     mutable std::vector<qsizetype> next;
 };
@@ -1091,6 +1092,9 @@ LikeFinder::LikeFinder(QStringView pattern) : m_compiled(std::make_unique<Compil
         tokens.erase(tokens.begin());
     if (!tokens.empty() && tokens.back().kind == Kind::Star)
         tokens.pop_back();
+    // Stars merge, so with its outer stars gone the pattern is either empty or begins and ends
+    // with characters.
+    m_compiled->plain = std::all_of(tokens.begin(), tokens.end(), [](const Token& k) { return k.kind == Kind::Literal; });
     m_compiled->tokens = std::move(tokens);
     m_compiled->reach.resize(m_compiled->tokens.size() + 1);
     m_compiled->next.resize(m_compiled->tokens.size() + 1);
@@ -1100,22 +1104,43 @@ LikeFinder::~LikeFinder() = default;
 LikeFinder::LikeFinder(LikeFinder&&) noexcept = default;
 LikeFinder& LikeFinder::operator=(LikeFinder&&) noexcept = default;
 
-LikeFinder::Match LikeFinder::find(QStringView text, qsizetype from) const
+namespace {
+
+template <typename Text>
+LikeFinder::Match findIn(const CompiledPattern& pattern, const std::vector<Token>& tokens, bool plain,
+                         std::vector<qsizetype>& reach, std::vector<qsizetype>& next, const Text& t, qsizetype from)
 {
-    const Compiled& c = *m_compiled;
-    const std::vector<Token>& tokens = c.tokens;
     const size_t m = tokens.size();
-    const size_t n = size_t(text.size());
+    const size_t n = t.size();
     if (from < 0)
         from = 0;
     if (size_t(from) > n)
         return {-1, 0};
-    const bool consumes = std::any_of(tokens.begin(), tokens.end(), [](const Token& t) { return t.kind != Kind::Star; });
-    if (!consumes)
+    if (m == 0)
         return {from, 0};
-    const Utf16Text t{reinterpret_cast<const char16_t*>(text.utf16()), n};
-    std::vector<qsizetype>& reach = c.reach;
-    std::vector<qsizetype>& next = c.next;
+    // A plain text, the usual search: every match has its length, so the first that begins is the
+    // first that ends; each place where its first character stands is compared in full.
+    if (plain) {
+        size_t i = size_t(from);
+        while (true) {
+            i = seekLiteral(t, i, tokens[0]);
+            if (i >= n)
+                return {-1, 0};
+            size_t j = i;
+            size_t k = 0;
+            for (; k < m && j < n; ++k) {
+                size_t after;
+                if (fold(t.decode(j, after)) != tokens[k].ch)
+                    break;
+                j = after;
+            }
+            if (k == m)
+                return {qsizetype(i), qsizetype(j - i)};
+            size_t after;
+            t.decode(i, after);
+            i = after;
+        }
+    }
     std::fill(reach.begin(), reach.end(), qsizetype(-1));
     size_t i = size_t(from);
     size_t live = 0;  // states beyond the first that hold a start
@@ -1140,7 +1165,7 @@ LikeFinder::Match LikeFinder::find(QStringView text, qsizetype from) const
                 continue;
             if (tokens[k].kind == Kind::Star) {
                 next[k] = std::max(next[k], reach[k]);
-            } else if (tokenMatches(c.pattern, tokens[k], ch)) {
+            } else if (tokenMatches(pattern, tokens[k], ch)) {
                 next[k + 1] = std::max(next[k + 1], reach[k]);
             }
         }
@@ -1156,6 +1181,30 @@ LikeFinder::Match LikeFinder::find(QStringView text, qsizetype from) const
         i = after;
     }
     return {-1, 0};
+}
+
+}  // namespace
+
+LikeFinder::Match LikeFinder::find(QStringView text, qsizetype from) const
+{
+    const Compiled& c = *m_compiled;
+    const Utf16Text t{reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size())};
+    return findIn(c.pattern, c.tokens, c.plain, c.reach, c.next, t, from);
+}
+
+LikeFinder::Match LikeFinder::findUtf8(std::string_view text, qsizetype from) const
+{
+    const Compiled& c = *m_compiled;
+    const Utf8Text t{reinterpret_cast<const unsigned char*>(text.data()), text.size()};
+    return findIn(c.pattern, c.tokens, c.plain, c.reach, c.next, t, from);
+}
+
+qsizetype LikeFinder::nextFromUtf8(std::string_view text, const Match& m)
+{
+    qsizetype last = m.start + m.length - 1;
+    while (last > m.start && (static_cast<unsigned char>(text[size_t(last)]) & 0xC0) == 0x80)
+        --last;
+    return std::max(m.start + 1, last);
 }
 
 int registerBookFunctions(sqlite3* db)

@@ -206,8 +206,9 @@ private slots:
         QCOMPARE(all.sections().at(2).matches, 2);
         QCOMPARE(all.text(), QStringLiteral(" mercy "));
         // The blanks Whole Word adds are not drawn bold.
-        const search::Snippet& snippet = all.sections().at(0).snippet;
-        QCOMPARE(snippet.text.mid(snippet.boldStart, snippet.boldLength), QStringLiteral("mercy"));
+        const search::ListLine line = all.line(0);
+        QCOMPARE(line.text.mid(line.boldStart, line.boldLength), QStringLiteral("mercy"));
+        QCOMPARE(line.text, QStringLiteral("1  Page 1:  Mercy opens the section and mercy closes it mercy"));
     }
 
     // A search made a few sections at a time, as the window runs it, lists what one run lists.
@@ -276,6 +277,10 @@ private slots:
         QTest::newRow("at the section's start") << "Mercy endures for ever and ever more" << 0 << 5
                                                 << "Mercy endures for\u2026" << "Mercy";
         QTest::newRow("at its end") << "Then at last came mercy" << 18 << 5 << "\u2026at last came mercy" << "mercy";
+        QTest::newRow("wide characters") << QString::fromUtf8("\xCE\xA9\xCE\xBC\xCE\xAD\xCE\xB3\xCE\xB1 \xE6\x97\xA5 mercy \xF0\x9F\x98\x80 end of it all here")
+                                         << 8 << 5
+                                         << QString::fromUtf8("\u2026\xE6\x97\xA5 mercy \xF0\x9F\x98\x80 end of\u2026")
+                                         << "mercy";
         QTest::newRow("whole when short") << "  Only mercy.  " << 7 << 5 << "Only mercy." << "mercy";
         QTest::newRow("line breaks made blanks") << "One\r\ntwo\r\n\r\nmercy\tthree" << 12 << 5
                                                  << "\u2026two mercy three" << "mercy";
@@ -294,6 +299,14 @@ private slots:
         const search::Snippet s = search::cutSnippet(text, start, length, 20);
         QCOMPARE(s.text, snippet);
         QCOMPARE(s.text.mid(s.boldStart, s.boldLength), bold);
+        // Cut from the bytes of the book file, the same.
+        const QByteArray bytes = text.toUtf8();
+        const qsizetype at = text.first(start).toUtf8().size();
+        const qsizetype size = text.mid(start, length).toUtf8().size();
+        const search::Snippet u = search::cutSnippetUtf8(std::string_view(bytes.constData(), size_t(bytes.size())),
+                                                         {at, size}, 20);
+        QCOMPARE(u.text, snippet);
+        QCOMPARE(u.text.mid(u.boldStart, u.boldLength), bold);
     }
 
     // In a long section the line is about a line's width, begins and ends with whole words, and
@@ -315,6 +328,12 @@ private slots:
         const QString inner = s.text.mid(1, s.text.size() - 2);
         QVERIFY(text.contains(QLatin1Char(' ') + inner + QLatin1Char(' ')));
         QVERIFY(s.boldStart < s.text.size() / 2);
+        // From the bytes, only those around the match read: the same line.
+        const QByteArray bytes = text.toUtf8();
+        const search::Snippet u =
+            search::cutSnippetUtf8(std::string_view(bytes.constData(), size_t(bytes.size())), {at, 5});
+        QCOMPARE(u.text, s.text);
+        QCOMPARE(u.boldStart, s.boldStart);
     }
 
     void linesAndTheirNames()
@@ -322,19 +341,22 @@ private slots:
         app::ReadingSession& session = openSession(findRows());
         search::FindAll all({QStringLiteral("mercy"), false, true, true});
         all.run(session.records());
-        const search::ListLine first = search::listLine(all.sections().at(0));
+        // Before it is shown, a line of a match in the text has no words yet.
+        QVERIFY(!all.sections().at(0).snippet);
+        const search::ListLine first = all.line(0);
+        QVERIFY(all.sections().at(0).snippet);
         QCOMPARE(first.text, QStringLiteral("1  Page 1:  Mercy opens the section and mercy closes it mercy  (3 matches)"));
         QCOMPARE(first.text.mid(first.boldStart, first.boldLength), QStringLiteral("Mercy"));
         // An unnumbered section says "-"; a section found by its note alone shows the note.
         search::FindAll night({QStringLiteral("night"), false, true, false});
         night.run(session.records());
-        QCOMPARE(search::listLine(night.sections().at(0)).text,
-                 QStringLiteral("-  Page 2:  Merciful hands and a merciless night."));
+        QCOMPARE(night.line(0).text, QStringLiteral("-  Page 2:  Merciful hands and a merciless night."));
         const auto noted = std::find_if(all.sections().begin(), all.sections().end(),
                                         [](const search::FoundSection& s) { return s.rowId == 4; });
         QVERIFY(noted != all.sections().end());
         QVERIFY(noted->inNote);
-        QCOMPARE(search::listLine(*noted).text, QStringLiteral("3  Page 3:  Note: but the note says mercy"));
+        QCOMPARE(all.line(int(noted - all.sections().begin())).text,
+                 QStringLiteral("3  Page 3:  Note: but the note says mercy"));
     }
 
     void badInput_data()

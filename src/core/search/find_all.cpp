@@ -74,7 +74,7 @@ QString findAllCriterion(const QString& text, bool inBody, bool inNotes)
     return inBody ? body : note;
 }
 
-Snippet cutSnippet(QStringView text, qsizetype start, qsizetype length, int width)
+Snippet cutSnippet(QStringView text, qsizetype start, qsizetype length, int width, bool textBefore, bool textAfter)
 {
     const qsizetype n = text.size();
     start = std::clamp<qsizetype>(start, 0, n);
@@ -133,30 +133,79 @@ Snippet cutSnippet(QStringView text, qsizetype start, qsizetype length, int widt
     boldStart = std::min(boldStart, boldEnd);
     s.boldStart = boldStart;
     s.boldLength = boldEnd - boldStart;
-    if (holdsMoreThanSpace(text.first(from))) {
+    if (textBefore || holdsMoreThanSpace(text.first(from))) {
         s.text.prepend(kEllipsis);
         s.boldStart += kEllipsis.size();
     }
-    if (holdsMoreThanSpace(text.sliced(to)))
+    if (textAfter || holdsMoreThanSpace(text.sliced(to)))
         s.text.append(kEllipsis);
     return s;
 }
 
-TextMatches matchesIn(const app::LikeFinder& finder, QStringView text)
+namespace {
+
+bool bytesHoldMoreThanSpace(std::string_view bytes)
+{
+    return std::any_of(bytes.begin(), bytes.end(), [](char c) {
+        return c != ' ' && c != '\t' && c != '\r' && c != '\n' && c != '\f' && c != '\v';
+    });
+}
+
+bool continuationByte(char c)
+{
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+// The matches of a text one after the other, as the find steps through a page.
+template <typename Find, typename Next>
+TextMatches countMatches(Find find, Next next)
 {
     TextMatches found;
-    app::LikeFinder::Match m = finder.find(text, 0);
-    if (m.start < 0)
-        return found;
+    app::LikeFinder::Match m = find(0);
     found.first = m;
     while (m.start >= 0) {
         ++found.count;
         // A pattern of stars alone matches once, at the start.
         if (m.length == 0)
             break;
-        m = finder.find(text, app::LikeFinder::nextFrom(m));
+        m = find(next(m));
     }
     return found;
+}
+
+}  // namespace
+
+Snippet cutSnippetUtf8(std::string_view text, app::LikeFinder::Match match, int width)
+{
+    // Enough bytes either side for a line of the widest characters, whole characters only.
+    const size_t context = size_t(4 * width);
+    const size_t n = text.size();
+    const size_t start = std::min(size_t(match.start), n);
+    const size_t end = std::min(n, start + std::min(size_t(match.length), context));
+    size_t from = start > context ? start - context : 0;
+    while (from > 0 && continuationByte(text[from]))
+        --from;
+    size_t to = std::min(n, end + context);
+    while (to < n && continuationByte(text[to]))
+        ++to;
+    const QString part = QString::fromUtf8(text.substr(from, to - from));
+    const qsizetype at = QString::fromUtf8(text.substr(from, start - from)).size();
+    const qsizetype length = QString::fromUtf8(text.substr(start, end - start)).size();
+    const app::LikeFinder::Match bold = withoutBlanks(part, {at, length});
+    return cutSnippet(part, bold.start, bold.length, width, from > 0 && bytesHoldMoreThanSpace(text.substr(0, from)),
+                      to < n && bytesHoldMoreThanSpace(text.substr(to)));
+}
+
+TextMatches matchesIn(const app::LikeFinder& finder, QStringView text)
+{
+    return countMatches([&](qsizetype from) { return finder.find(text, from); },
+                        [](const app::LikeFinder::Match& m) { return app::LikeFinder::nextFrom(m); });
+}
+
+TextMatches matchesInUtf8(const app::LikeFinder& finder, std::string_view text)
+{
+    return countMatches([&](qsizetype from) { return finder.findUtf8(text, from); },
+                        [&](const app::LikeFinder::Match& m) { return app::LikeFinder::nextFromUtf8(text, m); });
 }
 
 ListLine listLine(const FoundSection& section)
@@ -165,9 +214,10 @@ ListLine listLine(const FoundSection& section)
     line.text = section.section + QStringLiteral("  Page ") + section.page + QStringLiteral(":  ");
     if (section.inNote)
         line.text += QStringLiteral("Note: ");
-    line.boldStart = line.text.size() + section.snippet.boldStart;
-    line.boldLength = section.snippet.boldLength;
-    line.text += section.snippet.text;
+    const Snippet words = section.snippet.value_or(Snippet());
+    line.boldStart = line.text.size() + words.boldStart;
+    line.boldLength = words.boldLength;
+    line.text += words.text;
     if (section.matches > 1)
         line.text += QStringLiteral("  (%1 matches)").arg(section.matches);
     return line;
@@ -186,6 +236,7 @@ bool FindAll::step(app::RecordSet& records, int rows)
 {
     if (m_state != State::Running)
         return false;
+    m_database = &records.database();
     const bool inBody = m_request.inBody;
     const bool inNotes = m_request.inNotes;
     try {
@@ -195,20 +246,15 @@ bool FindAll::step(app::RecordSet& records, int rows)
             found.rowId = row.rowid;
             found.section = listedNumber(row.values[1]);
             found.page = listedNumber(row.values[2]);
-            const QString body = inBody ? row.values[3].toString() : QString();
-            const QString note = inNotes ? row.values[4].toString() : QString();
-            const TextMatches inText = inBody ? matchesIn(m_finder, body) : TextMatches();
-            const TextMatches inNote = inNotes ? matchesIn(m_finder, note) : TextMatches();
+            const std::string_view body = inBody && row.texts[0] ? *row.texts[0] : std::string_view();
+            const std::string_view note = inNotes && row.texts[1] ? *row.texts[1] : std::string_view();
+            const TextMatches inText = inBody ? matchesInUtf8(m_finder, body) : TextMatches();
+            const TextMatches inNote = inNotes ? matchesInUtf8(m_finder, note) : TextMatches();
             found.matches = inText.count + inNote.count;
             found.inNote = inText.first.start < 0 && inNote.first.start >= 0;
-            const QString& field = found.inNote ? note : body;
-            found.first = found.inNote ? inNote.first : inText.first;
-            if (found.first.start >= 0) {
-                const app::LikeFinder::Match bold = withoutBlanks(field, found.first);
-                found.snippet = cutSnippet(field, bold.start, bold.length);
-            } else {
-                found.snippet = cutSnippet(field, 0, 0);
-            }
+            // The few notes now; the words of the text when the line is shown.
+            if (found.inNote)
+                found.snippet = cutSnippetUtf8(note, inNote.first);
             m_matches += found.matches;
             m_sections.append(std::move(found));
         });
@@ -220,6 +266,36 @@ bool FindAll::step(app::RecordSet& records, int rows)
         m_state = State::Failed;
     }
     return m_state == State::Running;
+}
+
+ListLine FindAll::line(int row) const
+{
+    if (row < 0 || row >= m_sections.size())
+        return {};
+    if (!m_sections[row].snippet) {
+        std::vector<qint64> rowids;
+        std::vector<int> rows;
+        for (int r = row; r < m_sections.size() && int(rows.size()) < kLinesRead; ++r) {
+            if (!m_sections[r].snippet) {
+                rowids.push_back(m_sections[r].rowId);
+                rows.push_back(r);
+            }
+        }
+        std::vector<QString> bodies;
+        try {
+            if (m_database)
+                bodies = m_database->bodies(rowids);
+        } catch (const std::exception&) {
+            // The line keeps its number and page; the words cannot be read now.
+        }
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const QString body = i < bodies.size() ? bodies[i] : QString();
+            const app::LikeFinder::Match first = m_finder.find(body, 0);
+            const app::LikeFinder::Match bold = first.start >= 0 ? withoutBlanks(body, first) : app::LikeFinder::Match{0, 0};
+            m_sections[rows[i]].snippet = cutSnippet(body, bold.start, bold.length);
+        }
+    }
+    return listLine(m_sections[row]);
 }
 
 void FindAll::run(app::RecordSet& records)

@@ -12,8 +12,11 @@
 
 #include <QList>
 #include <QString>
+#include <optional>
+#include <string_view>
 
 namespace app {
+class BookDatabase;
 class RecordSet;
 }
 
@@ -38,14 +41,19 @@ QString findAllCriterion(const QString& text, bool inBody, bool inNotes);
 
 // The words around a match: about width characters of the text, cut at word boundaries, with "…"
 // where text was left out before or after, runs of white space (line breaks too) made one blank.
-// boldStart and boldLength give the match inside it (its blanks at either end left out).
+// boldStart and boldLength give the match inside it. textBefore and textAfter tell that the text
+// given is a part of a longer one, with more than white space before or after it.
 struct Snippet {
     QString text;
     qsizetype boldStart = 0;
     qsizetype boldLength = 0;
 };
 inline constexpr int kSnippetChars = 90;
-Snippet cutSnippet(QStringView text, qsizetype start, qsizetype length, int width = kSnippetChars);
+Snippet cutSnippet(QStringView text, qsizetype start, qsizetype length, int width = kSnippetChars,
+                   bool textBefore = false, bool textAfter = false);
+// The same for a match in UTF-8 bytes (start and length in bytes), its blanks at either end left
+// out of the bold part; only the bytes around the match are read.
+Snippet cutSnippetUtf8(std::string_view text, app::LikeFinder::Match match, int width = kSnippetChars);
 
 // The matches in one text: how many, and the first (start -1 for none).
 struct TextMatches {
@@ -53,6 +61,8 @@ struct TextMatches {
     app::LikeFinder::Match first{-1, 0};
 };
 TextMatches matchesIn(const app::LikeFinder& finder, QStringView text);
+// The same on UTF-8 bytes, the first match in bytes.
+TextMatches matchesInUtf8(const app::LikeFinder& finder, std::string_view text);
 
 // One line of the list.
 struct FoundSection {
@@ -61,13 +71,14 @@ struct FoundSection {
     QString page;     // the printed page, or "-"
     int matches = 0;  // in the fields searched
     bool inNote = false;  // the first match shown is in the note (none in the text searched)
-    app::LikeFinder::Match first{-1, 0};  // in its field
-    Snippet snippet;
+    // The words around the first match; a match in the text gets them only when its line is
+    // first shown (FindAll::line), so a list of every section does not cut a line for each.
+    std::optional<Snippet> snippet;
 };
 
 // A line as shown and as a screen reader hears it, with the place of the bold match in it:
 // "12  Page 57:  …the words around the match…  (3 matches)"; a match in the note says "Note: "
-// before its words.
+// before its words. Without its snippet the line has no words.
 struct ListLine {
     QString text;
     qsizetype boldStart = 0;
@@ -101,6 +112,10 @@ public:
     void run(app::RecordSet& records);
 
     const QList<FoundSection>& sections() const { return m_sections; }
+    // The line of the section at row of the list, its words read from the book the first time it
+    // is asked for, together with those of the lines after it, which a view shows with it.
+    ListLine line(int row) const;
+    static constexpr int kLinesRead = 64;
     qint64 matchCount() const { return m_matches; }
     const QString& error() const { return m_error; }
 
@@ -118,7 +133,8 @@ private:
     app::LikeFinder m_finder;
     State m_state = State::NothingToFind;
     int m_next = 0;  // the position in the record set the next slice starts at
-    QList<FoundSection> m_sections;
+    mutable QList<FoundSection> m_sections;
+    const app::BookDatabase* m_database = nullptr;
     qint64 m_matches = 0;
     QString m_error;
 };

@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -77,20 +78,20 @@ public:
 
 // ---------------------------------------------------------------------------------------------
 
-void FoundSectionsModel::reset(const QList<search::FoundSection>* sections)
+void FoundSectionsModel::reset(const search::FindAll* search)
 {
     beginResetModel();
-    m_sections = sections;
-    m_rows = sections ? int(sections->size()) : 0;
+    m_search = search;
+    m_rows = search ? int(search->sections().size()) : 0;
     endResetModel();
 }
 
 void FoundSectionsModel::grow()
 {
-    if (!m_sections || m_sections->size() <= m_rows)
+    if (!m_search || m_search->sections().size() <= m_rows)
         return;
-    beginInsertRows(QModelIndex(), m_rows, int(m_sections->size()) - 1);
-    m_rows = int(m_sections->size());
+    beginInsertRows(QModelIndex(), m_rows, int(m_search->sections().size()) - 1);
+    m_rows = int(m_search->sections().size());
     endInsertRows();
 }
 
@@ -101,11 +102,11 @@ int FoundSectionsModel::rowCount(const QModelIndex& parent) const
 
 QVariant FoundSectionsModel::data(const QModelIndex& index, int role) const
 {
-    if (!m_sections || !index.isValid() || index.row() >= m_rows)
+    if (!m_search || !index.isValid() || index.row() >= m_rows)
         return {};
     if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole && role != BoldRole)
         return {};
-    const search::ListLine line = search::listLine(m_sections->at(index.row()));
+    const search::ListLine line = m_search->line(index.row());
     if (role == BoldRole)
         return QPoint(int(line.boldStart), int(line.boldLength));
     return line.text;
@@ -235,7 +236,7 @@ void frmFindAll::startSearch()
     // The list is made afresh: the model lets go of the old one before it goes.
     m_model->reset(nullptr);
     m_search = std::make_unique<search::FindAll>(request);
-    m_model->reset(&m_search->sections());
+    m_model->reset(m_search.get());
     m_source = m_session.hasRecords() ? m_session.records().recordSource() : QString();
     m_queryActive = m_session.flags().QueryActive;
     // A note still being typed is part of what the notes hold.
@@ -252,7 +253,12 @@ void frmFindAll::searchSlice()
 {
     if (!m_search || !m_session.hasRecords())
         return;
-    const bool more = m_search->step(m_session.records(), search::FindAll::kSliceRows);
+    // Slices for about a frame, then the events of the window (the reader's keys) have their turn.
+    QElapsedTimer turn;
+    turn.start();
+    bool more = true;
+    while (more && turn.elapsed() < kTurnMs)
+        more = m_search->step(m_session.records(), search::FindAll::kSliceRows);
     m_model->grow();
     if (more) {
         m_slices.start();

@@ -37,7 +37,7 @@ public:
     static constexpr int BoldRole = Qt::UserRole + 1;
 
     using QAbstractListModel::QAbstractListModel;
-    void reset(const QList<search::FoundSection>* sections);
+    void reset(const search::FindAll* search);
     // The sections beyond the rows shown so far have been found.
     void grow();
 
@@ -45,7 +45,7 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
 
 private:
-    const QList<search::FoundSection>* m_sections = nullptr;
+    const search::FindAll* m_search = nullptr;
     int m_rows = 0;
 };
 
@@ -79,6 +79,8 @@ public:
 
     // The pause after the last key before the list follows the text.
     static constexpr int kTypingPauseMs = 250;
+    // How long the search runs before the window's events are let in.
+    static constexpr int kTurnMs = 15;
     // The longest the marks of a new text wait for the list to be painted first.
     static constexpr int kMarksLaterMs = 50;
 
