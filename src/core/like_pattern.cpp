@@ -517,12 +517,14 @@ struct WordScan {
     }
 };
 
-bool containsAscii(const CompiledPattern& p, const unsigned char* s, size_t n)
+// Where the bytes hold the word first, from position from on, letter case ignored; SIZE_MAX when
+// they do not.
+size_t findAscii(const CompiledPattern& p, const unsigned char* s, size_t n, size_t from)
 {
     const WordScan w(p);
     if (w.k > n)
-        return false;
-    size_t i = 0;
+        return SIZE_MAX;
+    size_t i = from;
     const size_t lastStart = n - w.k;  // the last position at which the word can begin
 #if defined(__SSE2__)
     const __m128i firstBit = _mm_set1_epi8(static_cast<char>(w.firstBit));
@@ -537,7 +539,7 @@ bool containsAscii(const CompiledPattern& p, const unsigned char* s, size_t n)
         unsigned mask = unsigned(_mm_movemask_epi8(hit));
         while (mask) {
             if (w.wordAt(s + i + size_t(__builtin_ctz(mask))))
-                return true;
+                return i + size_t(__builtin_ctz(mask));
             mask &= mask - 1;
         }
         i += 16;
@@ -552,7 +554,7 @@ bool containsAscii(const CompiledPattern& p, const unsigned char* s, size_t n)
         mask &= ~0u << (i - at);
         while (mask) {
             if (w.wordAt(s + at + size_t(__builtin_ctz(mask))))
-                return true;
+                return at + size_t(__builtin_ctz(mask));
             mask &= mask - 1;
         }
         i = lastStart + 1;
@@ -560,9 +562,14 @@ bool containsAscii(const CompiledPattern& p, const unsigned char* s, size_t n)
 #endif
     for (; i <= lastStart; ++i) {
         if (w.candidate(s + i) && w.wordAt(s + i))
-            return true;
+            return i;
     }
-    return false;
+    return SIZE_MAX;
+}
+
+bool containsAscii(const CompiledPattern& p, const unsigned char* s, size_t n)
+{
+    return findAscii(p, s, n, 0) != SIZE_MAX;
 }
 
 // Whether the text holds the bytes of sequence, looked for by its last byte: the last bytes of
@@ -1074,6 +1081,11 @@ struct LikeFinder::Compiled {
     CompiledPattern pattern;
     std::vector<Token> tokens;  // the pattern's tokens between the outer stars of the test
     bool plain = false;         // literal characters only
+    // Whether the text findUtf8 was last given holds a wide character that folds into a letter of
+    // the word.
+    mutable const char* wideText = nullptr;
+    mutable size_t wideSize = 0;
+    mutable bool wide = false;
     mutable std::vector<qsizetype> reach;
     mutable std::vector<qsizetype> next;
 };
@@ -1195,8 +1207,26 @@ LikeFinder::Match LikeFinder::find(QStringView text, qsizetype from) const
 LikeFinder::Match LikeFinder::findUtf8(std::string_view text, qsizetype from) const
 {
     const Compiled& c = *m_compiled;
-    const Utf8Text t{reinterpret_cast<const unsigned char*>(text.data()), text.size()};
-    return findIn(c.pattern, c.tokens, c.plain, c.reach, c.next, t, from);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const CompiledPattern& p = c.pattern;
+    // A word of ASCII characters is looked for many bytes at a time, as the search itself does,
+    // unless a wide character of the text may stand for one of its letters (asked at the start of
+    // each text).
+    if (p.containsWord && from >= 0) {
+        if (from == 0 || c.wideText != text.data() || c.wideSize != text.size()) {
+            c.wideText = text.data();
+            c.wideSize = text.size();
+            c.wide = p.wordFoldsFromWide && hasWideFoldingInto(p, bytes, text.size());
+        }
+        if (!c.wide) {
+            const size_t at = size_t(from) <= text.size() ? findAscii(p, bytes, text.size(), size_t(from)) : SIZE_MAX;
+            if (at == SIZE_MAX)
+                return {-1, 0};
+            return {qsizetype(at), qsizetype(p.wordLower.size())};
+        }
+    }
+    const Utf8Text t{bytes, text.size()};
+    return findIn(p, c.tokens, c.plain, c.reach, c.next, t, from);
 }
 
 qsizetype LikeFinder::nextFromUtf8(std::string_view text, const Match& m)

@@ -79,7 +79,8 @@ public:
     };
     // The first match that begins at from or after it; start -1 when there is none.
     Match find(QStringView text, qsizetype from = 0) const;
-    // The same on UTF-8 bytes, positions and lengths in bytes.
+    // The same on UTF-8 bytes, positions and lengths in bytes. The search of a text starts at 0:
+    // what is learnt of the text then serves the calls for its later matches.
     Match findUtf8(std::string_view text, qsizetype from = 0) const;
     // The start of the search for the match after this one: its last character.
     static qsizetype nextFrom(const Match& m) { return std::max(m.start + 1, m.start + m.length - 1); }
