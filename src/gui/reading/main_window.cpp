@@ -1,7 +1,10 @@
 #include "gui/reading/main_window.h"
 
+#include "core/book_location.h"
 #include "core/globals.h"
+#include "core/own_book_place.h"
 #include "core/settings.h"
+#include "gui/commands/frmGuide.h"
 #include "gui/platform/common_dialog.h"
 #include "gui/platform/accessibility.h"
 #include "gui/platform/data_control.h"
@@ -11,6 +14,7 @@
 #include "gui/platform/text_box.h"
 #include "gui/platform/units.h"
 #include "gui/platform/window_fonts.h"
+#include "gui/plan/plan_keeper.h"
 
 #include <QAction>
 #include <QApplication>
@@ -50,6 +54,8 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent), m_session(new app::Read
     setupMenuCommands();
     setupBookmarkMenu();
     setupAddedCommands();
+    setupDesktopManners();
+    m_planKeeper = new PlanKeeper(*this);
     setupFindAllCommands();
 }
 
@@ -305,6 +311,7 @@ bool frmMain::Form_Load()
     cmbGoto->setCurrentIndex(0);
     flags.ListsUpdating = false;
     g.CurrentSettings.NoteHeight = 700;
+    app::SettingsSetAtStart();
     mnuView[2]->setChecked(g.CurrentSettings.ViewNote);
     CreateMenu();
     {
@@ -317,7 +324,8 @@ bool frmMain::Form_Load()
 
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (screen) {
-        const QRect area = screen->geometry();
+        // The part of the screen that panels and docks leave free.
+        const QRect area = screen->availableGeometry();
         const QSize outer(int(area.width() * 0.98), int(area.height() * 0.95));
         const QSize frame = frameGeometry().size() - geometry().size();
         resize(outer - frame);
@@ -329,23 +337,32 @@ bool frmMain::Form_Load()
 
 bool frmMain::LoadDataBase()
 {
-    const std::optional<QString> found = app::findDatabase();
+    const auto refuse = [this](const QString& file, const QString& why) {
+        platform::showMessage(this,
+                              QStringLiteral("Unable to open the book database: ") + file + app::kCrLf + app::kCrLf + why,
+                              app::kBookTitle, platform::Icon::Critical);
+        return false;
+    };
+    // A book named on the command line replaces the search list.
+    const QString given = app::givenBook();
+    // The reader's own book behind a link that leads nowhere: no other book is opened instead.
+    if (given.isEmpty()) {
+        if (const std::optional<app::OwnPlaceRefusal> own = app::ownPlaceRefusal())
+            return refuse(own->place, own->why);
+    }
+    const std::optional<QString> found = given.isEmpty() ? app::findDatabase() : std::optional<QString>(given);
     if (!found || !app::FileExists(*found)) {
         platform::showMessage(this,
-                              QStringLiteral("Unable to find: ") + app::kDatabaseName + app::kCrLf + app::kCrLf +
+                              QStringLiteral("Unable to find: ") + (given.isEmpty() ? app::kDatabaseName : given) +
+                                  app::kCrLf + app::kCrLf +
                                   QStringLiteral("Please make sure it is in the same directory as this program."),
                               app::kBookTitle, platform::Icon::Critical);
         return false;
     }
     // A book in the Access format is converted, the installed one copied for this reader.
     const app::BookOpening opening = m_session->openFoundBook(*found);
-    if (!opening.ok) {
-        platform::showMessage(this,
-                              QStringLiteral("Unable to open the book database: ") + opening.failedFile + app::kCrLf +
-                                  app::kCrLf + opening.error,
-                              app::kBookTitle, platform::Icon::Critical);
-        return false;
-    }
+    if (!opening.ok)
+        return refuse(opening.failedFile, opening.error);
     if (opening.notice)
         platform::showMessage(this, opening.notice->text, opening.notice->title, platform::iconOf(opening.notice->icon));
     return true;
@@ -494,6 +511,9 @@ void frmMain::applyFontToTextBoxes()
 void frmMain::ApplyFontSettings()
 {
     applyFontToTextBoxes();
+    // The reader's guide follows the reader's font size.
+    if (auto* guide = qobject_cast<frmGuide*>(openWindow(QStringLiteral("frmGuide"))))
+        guide->followFontSize();
     runRecordOperation([this] { WriteTextToScreen(); });
 }
 
@@ -571,6 +591,8 @@ void frmMain::closeEvent(QCloseEvent* event)
     }
     // A note typed since the last movement is written before the program ends.
     writePendingNote();
+    // The page shown may count as read (that goes into the book).
+    m_planKeeper->finishReading();
     QString error;
     if (!app::SaveSettings(&error)) {
         // The program ends all the same; the reader learns what was not kept.
@@ -580,6 +602,14 @@ void frmMain::closeEvent(QCloseEvent* event)
                                   app::kCrLf + error + app::kCrLf + app::kCrLf +
                                   QStringLiteral("The settings file is left as it was; the settings and bookmarks "
                                                  "changed since the program started are not kept."),
+                              app::kBookTitle, platform::Icon::Exclamation);
+    } else if (QString placeError; !m_planKeeper->keepPlace(&placeError)) {
+        // The place goes into the same file, after the settings: a file that could not take the
+        // settings is left as it was.
+        platform::showMessage(this,
+                              QStringLiteral("Your place in the book could not be kept: ") +
+                                  platform::SettingsStore::filePath(app::kSettingsApplication) + app::kCrLf +
+                                  app::kCrLf + placeError,
                               app::kBookTitle, platform::Icon::Exclamation);
     }
     event->accept();

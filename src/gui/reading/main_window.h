@@ -30,6 +30,7 @@ class QMenu;
 class QPushButton;
 class QRadioButton;
 class QScrollBar;
+class PlanKeeper;
 
 namespace platform {
 class DataControl;
@@ -103,6 +104,8 @@ public:
     void showPrintPreview();                     // added_commands.cpp
     void showAllNotes();                         // added_commands.cpp
     void showFindAll();                          // main_window_find_all.cpp
+    // The reader's place and the reading plan (gui/plan/plan_keeper.h).
+    PlanKeeper& planKeeper() const { return *m_planKeeper; }
     // The text "&Print" prints: the page, an empty line and the citation line; nothing when the
     // section's page cannot be read.
     std::optional<QString> printText();
@@ -155,6 +158,8 @@ public:
     QAction* mnuPara[11] = {};  // 1..10
     QMenu* mnuFontMenu = nullptr;
     QAction* mnuFont[5] = {};
+    // The sizes of the "&Font Size" items, in points.
+    static constexpr qint16 kFontSizes[5] = {10, 14, 17, 24, 30};
     QAction* mnuTools[7] = {};  // 1..6
     QAction* mnuBookMark[12] = {};
     QAction* mnuHelp = nullptr;
@@ -200,6 +205,7 @@ private:
     void setupBookmarkMenu();
     void setupAddedCommands();
     void setupFindAllCommands();
+    void setupDesktopManners();  // main_window_desktop.cpp
 
     // txtNote as the session's note pane.
     class NoteBox : public app::NotePane {
@@ -214,6 +220,7 @@ private:
     };
 
     app::ReadingSession* m_session;
+    PlanKeeper* m_planKeeper = nullptr;
     NoteBox m_noteBox;
     QHash<QString, QPointer<QWidget>> m_windows;
     QHash<QWidget*, Twips> m_twips;
