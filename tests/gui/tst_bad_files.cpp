@@ -325,7 +325,19 @@ private slots:
 
         QVERIFY(m_ended);
         QCOMPARE(window->session().database()->wholeCheck(), app::BookDatabase::WholeCheck::Failed);
-        verifyRefusal(QStringLiteral("malformed"));
+        // An end nobody watches shows no box: the next start tells the refusal.
+        if (moment == QLatin1String("signal")) {
+            QVERIFY(m_ui->messages.isEmpty());
+            app::tellLastEnd(nullptr);
+            QCOMPARE(m_ui->messages.size(), 1);
+            const QString told = m_ui->messages[0].text;
+            QVERIFY2(told.startsWith(QStringLiteral("When the program was last ended by the system")) &&
+                         told.contains(QStringLiteral("Unable to open the book database: ")) &&
+                         told.contains(QStringLiteral("korvin.mdb")) && told.contains(QStringLiteral("malformed")),
+                     qPrintable(told));
+        } else {
+            verifyRefusal(QStringLiteral("malformed"));
+        }
         // The note stays unsaved in the pane, and no later movement or close writes it.
         QVERIFY(window->noteChanged());
         window->runRecordOperation([&] { window->records().MoveFirst(); });

@@ -89,6 +89,7 @@ bool startProgram()
         delete main;
         return false;
     }
+    tellLastEnd(main);
     return true;
 }
 
@@ -104,6 +105,7 @@ int runProgram(QApplication& application, const QString& book)
     // First of all, so that a logout or shutdown during the start-up ends the program as Exit
     // does once the window is up, not at once.
     installEndOfSession();
+    limitEndOfSession();
     // Qt's own dialogs and menus in the desktop's language; the program's texts are its own.
     loadQtTranslations(application, QLocale());
     setGivenBook(book);
