@@ -37,6 +37,12 @@ int longestBacktickRun(const QString& text)
 
 }  // namespace
 
+QString listedNumber(const QVariant& value)
+{
+    const QString text = core::trimBlanks(numberText(value));
+    return text.isEmpty() ? QStringLiteral("-") : text;
+}
+
 QList<NoteEntry> loadAllNotes(const core::BookDatabase& database)
 {
     QList<NoteEntry> entries;
@@ -44,10 +50,8 @@ QList<NoteEntry> loadAllNotes(const core::BookDatabase& database)
         NoteEntry e;
         e.rowId = row.rowid;
         e.id = row.id;
-        const QString roman = core::trimBlanks(numberText(row.roman));
-        e.section = roman.isEmpty() ? QStringLiteral("-") : roman;
-        const QString page = core::trimBlanks(numberText(row.page));
-        e.page = page.isEmpty() ? QStringLiteral("-") : page;
+        e.section = listedNumber(row.roman);
+        e.page = listedNumber(row.page);
         e.note = std::move(row.note);
         e.firstLine = noteFirstLine(e.note);
         entries.append(std::move(e));

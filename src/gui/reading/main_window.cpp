@@ -59,6 +59,7 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent), m_session(new core::Rea
     setupAddedCommands();
     setupDesktopManners();
     m_planKeeper = new PlanKeeper(*this);
+    setupFindAllCommands();
 }
 
 frmMain::~frmMain()

@@ -104,6 +104,7 @@ public:
     void printPage();                            // main_window_menus.cpp
     void showPrintPreview();                     // main_window_appended_items.cpp
     void showAllNotes();                         // main_window_appended_items.cpp
+    void showFindAll();                          // main_window_find_all.cpp
     // The reader's place and the reading plan (gui/plan/plan_keeper.h).
     PlanKeeper& planKeeper() const { return *m_planKeeper; }
     // The text "&Print" prints: the page, an empty line and the citation line; nothing when the
@@ -173,6 +174,9 @@ public:
     QAction* mnuBack = nullptr;
     QAction* mnuForward = nullptr;
     QAction* mnuAllNotes = nullptr;
+    QAction* mnuFindAll = nullptr;
+    QAction* mnuFocusFind = nullptr;  // Ctrl+F, in no menu
+    QAction* mnuFindNext = nullptr;   // F3, in no menu
 
     // Design geometry in twips of a control, for the layout.
     struct Twips {
@@ -206,6 +210,7 @@ private:
     void setupMenuCommands();
     void setupBookmarkMenu();
     void setupAddedCommands();
+    void setupFindAllCommands();
     void setupDesktopManners();  // main_window_desktop.cpp
 
     // txtNote as the session's note pane.
