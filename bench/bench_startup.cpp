@@ -9,6 +9,7 @@
 
 #include "app/startup.h"
 #include "bench_support.h"
+#include "platform/accessibility.h"
 #include "platform/window_fonts.h"
 
 #include <QAbstractScrollArea>
@@ -24,6 +25,7 @@ int main(int argc, char** argv)
     application.setApplicationName(QStringLiteral("Velathra"));
     application.setQuitOnLastWindowClosed(false);
     platform::useProgramStyle(application);
+    platform::announceWindowsAsFrames();
     bench::FirstPaint painted([](const QWidget* widget) {
         const auto* box = qobject_cast<const QPlainTextEdit*>(widget->parentWidget());
         return box && box->viewport() == widget && box->objectName() == QLatin1String("txtMain")

@@ -4,6 +4,7 @@
 #include "app/frmSplash.h"
 #include "core/globals.h"
 #include "core/settings.h"
+#include "platform/accessibility.h"
 #include "platform/window_fonts.h"
 #include "reading/main_window.h"
 #include "velathra_version.h"
@@ -70,6 +71,7 @@ int runProgram(QApplication& application)
     application.setQuitOnLastWindowClosed(false);
     // The windows carry the design's font themselves; the style is fixed here.
     platform::useProgramStyle(application);
+    platform::announceWindowsAsFrames();
     // First of all, so that a logout or shutdown during the start-up ends the program as Exit
     // does once the window is up, not at once.
     installEndOfSession();

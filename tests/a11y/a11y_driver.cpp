@@ -12,6 +12,7 @@
 
 #include "app/startup.h"
 #include "core/globals.h"
+#include "platform/accessibility.h"
 #include "platform/text_box.h"
 #include "platform/window_fonts.h"
 #include "reading/main_window.h"
@@ -60,6 +61,7 @@ int main(int argc, char** argv)
     application.setApplicationName(QStringLiteral("Velathra"));
     application.setQuitOnLastWindowClosed(false);
     platform::useProgramStyle(application);
+    platform::announceWindowsAsFrames();
     testing::ScriptedServices ui;
     frmMain::setEndProgramHook([] { QCoreApplication::exit(0); });
     if (!app::startProgram())
