@@ -21,6 +21,7 @@
 #include "core/reading_session.h"
 #include "core/settings.h"
 #include "feast/frmFeast.h"
+#include "platform/accessibility.h"
 #include "platform/common_dialog.h"
 #include "platform/data_control.h"
 #include "platform/text_box.h"
@@ -1139,6 +1140,8 @@ int main(int argc, char** argv)
     }
     g_folder = &folder;
 
+    // As the program starts: on the accessibility bus whenever there is one.
+    platform::registerOnAccessibilityBus();
     QApplication application(argc, argv);
     application.setApplicationName(QStringLiteral("Velathra"));
     application.setQuitOnLastWindowClosed(false);

@@ -18,6 +18,7 @@
 
 int main(int argc, char** argv)
 {
+    platform::registerOnAccessibilityBus();
     QApplication application(argc, argv);
     // A notice at start-up (a book converted from the Access format) is answered at once.
     bench::QuietServices quiet;

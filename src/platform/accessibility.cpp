@@ -46,6 +46,12 @@ void announceWindowsAsFrames()
     QAccessible::installFactory(&windowAsFrame);
 }
 
+void registerOnAccessibilityBus()
+{
+    if (!qEnvironmentVariableIsSet("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"))
+        qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+}
+
 QLabel* nameListBox(QComboBox* box, const QString& name)
 {
     // Qt looks for a combo box's label among the box's siblings only, so the label shares its

@@ -27,4 +27,11 @@ void nameListBoxBy(QComboBox* box, QLabel* label);
 // Call it once the application object is made.
 void announceWindowsAsFrames();
 
+// Qt's bridge to the accessibility bus looks once, at start, whether a screen reader is on, and
+// never notices one switched on later: a screen reader started after the program would never
+// find it. With this call the program registers on the bus whenever there is one, unless the
+// environment already says what to do (QT_LINUX_ACCESSIBILITY_ALWAYS_ON). Call it before the
+// application object is made.
+void registerOnAccessibilityBus();
+
 }  // namespace platform

@@ -56,6 +56,7 @@ QWidget* openWindow(frmMain* main, const QString& name)
 
 int main(int argc, char** argv)
 {
+    platform::registerOnAccessibilityBus();
     QApplication application(argc, argv);
     // As the program sets itself up before its start.
     application.setApplicationName(QStringLiteral("Velathra"));

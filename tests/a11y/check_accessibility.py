@@ -142,8 +142,11 @@ def check_window(name, window):
 
 
 def start(program):
-    env = dict(os.environ, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+    # Nothing on this bus says a screen reader is on: the program registers by itself, as it must
+    # for a screen reader started after it.
+    env = dict(os.environ, QT_QPA_PLATFORM="xcb")
     env.pop("QT_QPA_PLATFORMTHEME", None)
+    env.pop("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", None)
     return subprocess.Popen([program], stdin=subprocess.PIPE, stdout=subprocess.PIPE, env=env, text=True)
 
 
