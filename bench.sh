@@ -11,6 +11,8 @@
 #   BENCH_REPETITIONS=30 ./bench.sh      # more repetitions of each operation (default 20)
 #   BENCH_MIN_TIME=0.2 ./bench.sh        # longer repetitions, in seconds of timed work (default 0.08)
 #   BENCH_RUNS=40 ./bench.sh             # more start-up rounds (default 20)
+#   BENCH_BUS_ROUNDS=5 ./bench.sh        # more rounds of the page moves without and with an
+#                                        # accessibility bus (default 3)
 #   BENCH_BOOKS="sample x100" ./bench.sh # fewer books
 #   BENCH_PLATFORM=offscreen ./bench.sh  # the operations headless rather than on Xvfb
 #   BENCH_DISPLAY=:92 ./bench.sh         # another display number for Xvfb
@@ -23,6 +25,7 @@ BUILD=build-release
 RUNS=${BENCH_RUNS:-20}
 REPS=${BENCH_REPETITIONS:-20}
 MIN_TIME=${BENCH_MIN_TIME:-0.08}
+BUS_ROUNDS=${BENCH_BUS_ROUNDS:-3}
 BOOKS=${BENCH_BOOKS:-sample x100 x300}
 PLATFORM=${BENCH_PLATFORM:-xcb}
 DISPLAY_NUMBER=${BENCH_DISPLAY:-:91}
@@ -100,16 +103,18 @@ done
 # ---- page moves on the accessibility bus ---------------------------------------------------
 # The program registers on the accessibility bus whenever there is one, as there is on a
 # desktop whether a screen reader is on or not. The page moves and their paint floors once more,
-# in a process without a session bus and then in one inside a session bus of its own with the
-# accessibility bus up.
+# in a process without a session bus and in one inside a session bus of its own with the
+# accessibility bus up, alternately, BUS_ROUNDS rounds; the table pools the rounds.
 MOVES=--benchmark_filter='BM_PageMove/|BM_Floor_Paint/'
 for book in $BOOKS; do
     file="$PWD/$BUILD/$(book_file "$book")"
-    echo "Measuring the page moves on $(basename "$file") without and with an accessibility bus ..." >&2
-    RUN_IN=(env -u DBUS_SESSION_BUS_ADDRESS -u AT_SPI_BUS_ADDRESS)
-    operations "$file" "moves-nobus-$book" "$MOVES"
-    RUN_IN=(bash bench/accessibility_bus.sh)
-    operations "$file" "moves-bus-$book" "$MOVES"
+    echo "Measuring the page moves on $(basename "$file") without and with an accessibility bus, $BUS_ROUNDS rounds ..." >&2
+    for ((i = 0; i < BUS_ROUNDS; i++)); do
+        RUN_IN=(env -u DBUS_SESSION_BUS_ADDRESS -u AT_SPI_BUS_ADDRESS)
+        operations "$file" "moves-nobus-$book-$i" "$MOVES"
+        RUN_IN=(bash bench/accessibility_bus.sh)
+        operations "$file" "moves-bus-$book-$i" "$MOVES"
+    done
 done
 RUN_IN=()
 
@@ -190,7 +195,12 @@ for book in $BOOKS; do
     rows=$(sqlite3 "$file" 'SELECT count(*) FROM tblMain')
     text=$(sqlite3 "$file" "SELECT ifnull(sum(length(CAST(body AS BLOB))), 0) + ifnull(sum(length(CAST(note AS BLOB))), 0) FROM tblMain")
     args+=(--book "$book:$(basename "$file"):$rows:$text:$WORK/ops-$book.json:$WORK/start-$book.txt")
-    args+=(--moves "$book:$WORK/moves-nobus-$book.json:$WORK/moves-bus-$book.json")
+    without=() on_bus=()
+    for ((i = 0; i < BUS_ROUNDS; i++)); do
+        without+=("$WORK/moves-nobus-$book-$i.json")
+        on_bus+=("$WORK/moves-bus-$book-$i.json")
+    done
+    args+=(--moves "$book:$(IFS=,; echo "${without[*]}"):$(IFS=,; echo "${on_bus[*]}")")
 done
 echo
 load="load average $load_start at the start of the run, $(cut -d' ' -f1-3 /proc/loadavg) at its end;"

@@ -195,7 +195,7 @@ def main():
     parser.add_argument("--load", default="")
     parser.add_argument("--access", default="", help="NAME:CONVERT_TXT:STARTS_TXT")
     parser.add_argument("--moves", action="append", default=[],
-                        help="NAME:WITHOUT_BUS_JSON:ON_BUS_JSON (in table order)")
+                        help="NAME:WITHOUT_BUS_JSONS:ON_BUS_JSONS, the files of each separated by commas")
     parser.add_argument("--platform", default="")
     parser.add_argument("--repetitions", type=int, default=0)
     parser.add_argument("--out", required=True)
@@ -374,21 +374,34 @@ def main():
                              "floor": floor_label, "ratio": ratio, "target": target})
 
     if args.moves:
+        def pooled(paths):
+            """The runs of the rounds as one: every repetition, and every round's context."""
+            runs, contexts = {}, []
+            for path in paths.split(","):
+                round_runs, context = read_run(path)
+                contexts.append(context)
+                for benchmark, run in round_runs.items():
+                    entry = runs.setdefault(benchmark, {"times": [], "error": None, "label": run["label"]})
+                    entry["times"] += run["times"]
+                    entry["error"] = entry["error"] or run["error"]
+            return runs, contexts
+
         moves = []
         for argument in args.moves:
             name, without, on_bus = argument.split(":")
-            moves.append((name, read_run(without), read_run(on_bus)))
+            moves.append((name, pooled(without), pooled(on_bus)))
         print()
-        head = f"{'Page moves without and with an accessibility bus, ms':<{width}}" + \
+        rounds = len(args.moves[0].split(":")[1].split(","))
+        head = f"{'Page moves without and with a bus, ' + str(rounds) + ' rounds, ms':<{width}}" + \
             "".join(f"{n + ' none':>12}{'bus':>9}{'+ %':>7}" for n, _, _ in moves)
         print(head)
         print("-" * len(head))
-        for name, (_, without_context), (_, bus_context) in moves:
+        for name, (_, without_contexts), (_, bus_contexts) in moves:
             # Without a session bus the process has nothing to register on; with one it must
-            # have registered, or the second run measured nothing new.
-            if without_context.get("accessibility_bus") != "none":
+            # have registered, or the round measured nothing new.
+            if any(c.get("accessibility_bus") != "none" for c in without_contexts):
                 failures.append(f"page moves without a bus on {name}: registered on a bus")
-            if bus_context.get("accessibility_bus") != "registered":
+            if any(c.get("accessibility_bus") != "registered" for c in bus_contexts):
                 failures.append(f"page moves on the accessibility bus on {name}: not registered on it")
         for benchmark, label in MOVES:
             cells = ""
