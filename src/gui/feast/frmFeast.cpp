@@ -4,6 +4,7 @@
 #include "gui/commands/printing.h"
 #include "gui/commands/save_as.h"
 #include "core/globals.h"
+#include "core/reading/reading_session.h"
 #include "core/settings.h"
 #include "core/feast/feast_logic.h"
 #include "gui/feast/frmFeastSelect.h"
@@ -44,8 +45,11 @@ QPushButton* makeButton(const QString& caption, const QString& name, QWidget* pa
 
 }  // namespace
 
-frmFeast::frmFeast(QWidget* parent, const QString& databaseName, platform::CommonDialog& dialog)
-    : QWidget(parent, Qt::Window), m_databaseName(databaseName), m_dialog(dialog)
+frmFeast::frmFeast(QWidget* parent, app::ReadingSession& session, platform::CommonDialog& dialog)
+    : QWidget(parent, Qt::Window),
+      FeastWritings(session.feastWritings()),
+      m_databaseName(session.databaseName()),
+      m_dialog(dialog)
 {
     setObjectName(QStringLiteral("frmFeast"));
     setWindowTitle(QStringLiteral("19-Day Feast Preparation Wizard"));
