@@ -50,6 +50,7 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent), m_session(new app::Read
     setupMenuCommands();
     setupBookmarkMenu();
     setupAddedCommands();
+    setupImportCommand();
 }
 
 frmMain::~frmMain()

@@ -102,6 +102,8 @@ public:
     void printPage();                            // menu_commands.cpp
     void showPrintPreview();                     // added_commands.cpp
     void showAllNotes();                         // added_commands.cpp
+    // The file dialog, then the notes of the chosen file merged into the book.
+    void importNotes();                          // main_window_import.cpp
     // The text "&Print" prints: the page, an empty line and the citation line; nothing when the
     // section's page cannot be read.
     std::optional<QString> printText();
@@ -162,6 +164,7 @@ public:
     QAction* mnuBack = nullptr;
     QAction* mnuForward = nullptr;
     QAction* mnuAllNotes = nullptr;
+    QAction* mnuImportNotes = nullptr;
 
     // Design geometry in twips of a control, for the layout.
     struct Twips {
@@ -195,6 +198,7 @@ private:
     void setupMenuCommands();
     void setupBookmarkMenu();
     void setupAddedCommands();
+    void setupImportCommand();                   // main_window_import.cpp
 
     // txtNote as the session's note pane.
     class NoteBox : public app::NotePane {
