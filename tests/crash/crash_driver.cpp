@@ -22,7 +22,7 @@
 //       Reads one command a line from stdin, its event loop running meanwhile, and answers each
 //       with one line starting "ok" or "err" (texts in base64): set, keys, next, prev, first,
 //       last, goto, wait, interval, state, messages, mouse, focus, unfocus, activate, paint,
-//       export, save, bookmark, para, canwrite, quit. See scriptMode. A signal that closes the
+//       export, import, save, bookmark, para, canwrite, quit. See scriptMode. A signal that closes the
 //       window ends it with status 0.
 //
 // Message boxes are answered by the scripted services, so nothing ever waits for a person.
@@ -480,6 +480,11 @@ int scriptMode()
             p.ui.answers.enqueue(platform::Answer::Yes);
             p.window->mnuFile[2]->trigger();
             p.ui.answers.clear();
+            answer("ok");
+        } else if (cmd == "import") {
+            // File > Import Notes, of this file; the box that tells the outcome is answered.
+            p.ui.openNames.enqueue(fromB64(arg1));
+            p.window->mnuImportNotes->trigger();
             answer("ok");
         } else if (cmd == "save") {
             // The Feast writings saved by the wizard's Save to Disk, into this file, saying yes to

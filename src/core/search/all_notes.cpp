@@ -125,13 +125,14 @@ QString escapeMarkdown(const QString& text)
     static const QString kInline = QStringLiteral("\\`*_[]<>&|~");
     QString out;
     out.reserve(text.size() + text.size() / 8);
-    // At the start of a line these begin a heading, a quotation, a list, a rule or an underline.
+    // At the start of a line these begin a heading, a list, a rule or an underline (a quotation
+    // is escaped with the inline characters).
     qsizetype digits = 0;
     while (digits < text.size() && text[digits].isDigit() && text[digits].unicode() < 0x80)
         ++digits;
     if (digits > 0 && digits < text.size() && (text[digits] == QLatin1Char('.') || text[digits] == QLatin1Char(')'))) {
         out = text.left(digits) + QLatin1Char('\\');
-    } else if (!text.isEmpty() && QStringLiteral("#+-=>").contains(text[0])) {
+    } else if (!text.isEmpty() && QStringLiteral("#+-=").contains(text[0])) {
         out = QStringLiteral("\\");
         digits = 0;
     } else {
