@@ -1,0 +1,121 @@
+// The program killed (SIGKILL) while it imports the notes of another book: whenever the kill
+// comes, the book is intact and holds its notes as they were before the import or as the whole
+// import leaves them, never a part of it; and the other book is untouched.
+//
+// The killed program is crash_driver (the real reading window, offscreen), told to import through
+// File > Import Notes; the kills are spread over the time one import takes.
+
+#include "crash/driver_client.h"
+#include "test_support.h"
+
+#include "core/commands/note_import.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QThread>
+#include <QtTest>
+
+#include <random>
+
+using namespace testing;
+
+namespace {
+
+constexpr int kSections = 3000;
+constexpr int kKills = 30;
+constexpr unsigned kSeed = 20270102;
+
+QList<FixtureRow> bookRows(const QString& whose)
+{
+    QList<FixtureRow> rows = simpleRows(kSections);
+    const QString filler(600, QLatin1Char('n'));
+    for (int i = 0; i < rows.size(); ++i)
+        rows[i].note = QStringLiteral("%1 note of section %2\r\n").arg(whose).arg(i + 1) + filler;
+    return rows;
+}
+
+}  // namespace
+
+class TestImportKills : public QObject {
+    Q_OBJECT
+
+private slots:
+    void killedDuringAnImportLeavesTheBookBeforeOrAfter()
+    {
+        const QString work = TestEnvironment::instance().workDir();
+        const QString book = work + QStringLiteral("/korvin.mdb");
+        const QString pristine = work + QStringLiteral("/pristine.mdb");
+        const QString whole = work + QStringLiteral("/whole.mdb");
+        const QString other = work + QStringLiteral("/desktop.mdb");
+        makeFixtureBook(pristine, bookRows(QStringLiteral("Laptop")));
+        makeFixtureBook(other, bookRows(QStringLiteral("Desktop")));
+        const QByteArray otherBytes = fileBytes(other);
+
+        // What the book holds before, and after a whole import: every note joined.
+        const QMap<int, std::optional<QByteArray>> before = storedNotes(pristine);
+        QVERIFY(QFile::copy(pristine, whole));
+        const commands::NoteImport expected = commands::importNotes(whole, other);
+        QVERIFY2(expected.ok, qPrintable(expected.error));
+        QCOMPARE(expected.joined, kSections);
+        const QMap<int, std::optional<QByteArray>> after = storedNotes(whole);
+        QVERIFY(after != before);
+
+        const auto restore = [&] {
+            for (const QString& f : {book, book + QStringLiteral("-journal")})
+                QFile::remove(f);
+            return QFile::copy(pristine, book);
+        };
+
+        // One import to its end, for how long it takes in the program.
+        qint64 importMs = 0;
+        {
+            QVERIFY(restore());
+            DriverProcess driver;
+            QCOMPARE(driver.start(work), QByteArray("ok ready"));
+            QElapsedTimer clock;
+            clock.start();
+            QCOMPARE(driver.command("import", other), QByteArray("ok"));
+            importMs = clock.elapsed();
+            QCOMPARE(storedNotes(book), after);
+        }
+
+        std::mt19937 rng(kSeed);
+        int killedBefore = 0;
+        int killedAfter = 0;
+        int killedInTransaction = 0;
+        for (int kill = 0; kill < kKills; ++kill) {
+            QVERIFY(restore());
+            DriverProcess driver;
+            QCOMPARE(driver.start(work), QByteArray("ok ready"));
+            // Spread over the import and a little beyond it.
+            const qint64 delayMs = importMs * kill / (kKills - 2) + qint64(rng() % 5);
+            driver.process().write("import " + other.toUtf8().toBase64() + '\n');
+            driver.process().waitForBytesWritten(5000);
+            QThread::msleep(ulong(delayMs));
+            driver.process().kill();
+            QVERIFY(driver.process().waitForFinished(10000));
+            // A journal left behind: the kill came inside the import's transaction.
+            if (QFile::exists(book + QStringLiteral("-journal")))
+                ++killedInTransaction;
+
+            const QString integrity = integrityCheck(book);
+            QVERIFY2(integrity == QLatin1String("ok"), qPrintable(QStringLiteral("kill %1: %2").arg(kill).arg(integrity)));
+            const QMap<int, std::optional<QByteArray>> stored = storedNotes(book);
+            if (stored == before)
+                ++killedBefore;
+            else if (stored == after)
+                ++killedAfter;
+            else
+                QFAIL(qPrintable(QStringLiteral("kill %1 after %2 ms left a part of the import").arg(kill).arg(delayMs)));
+            QCOMPARE(fileBytes(other), otherBytes);
+        }
+        qInfo("an import took %lld ms; killed before it was written %d times (%d inside its transaction), after %d",
+              importMs, killedBefore, killedInTransaction, killedAfter);
+        QVERIFY(killedBefore > 0);
+        QVERIFY(killedAfter > 0);
+    }
+};
+
+VELATHRA_TEST_MAIN(TestImportKills)
+#include "tst_import_kills.moc"
