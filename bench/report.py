@@ -37,6 +37,7 @@ FLOORS = {
     "notepaint": ("scan + paint floors", ["BM_Floor_Scan/note", "BM_Floor_Paint/4"]),
     "querypaint": ("scan + paint floors", ["BM_Floor_Scan/query", "BM_Floor_Paint/4"]),
     "open": ("the ordinary first page", ["BM_OpenFirstPage"]),
+    "import": ("notes read + rows written", ["BM_Floor_ImportNotes"]),
 }
 
 LARGE_BOOKS = {"x100": 1.0, "x300": 1.0}
@@ -86,6 +87,8 @@ OPERATIONS = [
     ("BM_SearchNote", "  the note search alone", "scannote", LARGE_BOOKS),
     ("BM_FeastSearch", "Feast search for a theme (\"love\")", "scanlove", LARGE_BOOKS),
     ("BM_LoadSaveSettings", "LoadSettings plus SaveSettings", None, None),
+    ("BM_Floor_ImportNotes", "Floor: the other copy's notes read, as many rows written, one transaction", None, None),
+    ("BM_ImportNotes", "Import Notes of a copy with every note changed (1,000 joined)", "import", {"x100": 1.5}),
 ] + [row for k in range(len(HUGE)) for row in (
     (f"BM_OpenHugeFirstPage/{k}", f"First page holding a {HUGE[k]}: opened, painted", "open", None),
     (f"BM_HugeFirstPageKeystroke/{k}", "  on it: a key typed, the pointer over the note, painted", None, None),

@@ -189,12 +189,32 @@ private slots:
         QCOMPARE(m.merge == NoteMerge::Added || m.merge == NoteMerge::Joined ? m.note : here, after);
     }
 
+    void bookIntoBookTwice_data()
+    {
+        QTest::addColumn<bool>("indexed");
+        // Sections are found through the index of IDs that the program's books have, or by a
+        // scan of a book without one.
+        QTest::newRow("IDs indexed") << true;
+        QTest::newRow("IDs without an index") << false;
+    }
     void bookIntoBookTwice()
     {
+        QFETCH(bool, indexed);
         const QString here = bookFolder() + QStringLiteral("/korvin.mdb");
         const QString other = bookFolder() + QStringLiteral("/laptop.mdb");
         makeFixtureBook(here, hereRows());
         makeFixtureBook(other, otherRows());
+        if (!indexed) {
+            sqlite3* db = nullptr;
+            QCOMPARE(sqlite3_open(QFile::encodeName(here).constData(), &db), SQLITE_OK);
+            QCOMPARE(sqlite3_exec(db,
+                                  "CREATE TABLE plain (ID INTEGER, roman TEXT, page INTEGER, body TEXT, note TEXT);"
+                                  "INSERT INTO plain SELECT ID, roman, page, body, note FROM tblMain ORDER BY rowid;"
+                                  "DROP TABLE tblMain; ALTER TABLE plain RENAME TO tblMain;",
+                                  nullptr, nullptr, nullptr),
+                     SQLITE_OK);
+            sqlite3_close(db);
+        }
         const QByteArray otherBytes = fileBytes(other);
 
         const commands::NoteImport first = commands::importNotes(here, other);

@@ -12,6 +12,8 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QTemporaryFile>
+#include <algorithm>
+#include <optional>
 #include <sqlite3.h>
 
 namespace commands {
@@ -74,6 +76,7 @@ bool holds(const QString& text, const QString& part)
 // A note of the other file and the key of the section it belongs to.
 struct OtherNote {
     QString key;
+    std::optional<qint64> id;  // a book's note: its section's ID when it is a whole number
     QString section;  // for the file of notes not matched
     QString page;
     QString note;  // as it is to be stored
@@ -83,6 +86,16 @@ QString idKey(const QVariant& id)
 {
     const QString text = app::trimBlanks(search::numberText(id));
     return text.isEmpty() ? QString() : QStringLiteral("id:") + text;
+}
+
+std::optional<qint64> wholeNumber(const QVariant& id)
+{
+    bool ok = false;
+    const QString text = search::numberText(id);
+    const qint64 n = text.toLongLong(&ok);
+    if (!ok || QString::number(n) != text)
+        return std::nullopt;
+    return n;
 }
 
 QString placeKey(const QString& section, const QString& page)
@@ -98,6 +111,7 @@ QString shown(const QVariant& value)
 
 struct OtherFile {
     QString error;
+    bool byId = true;  // a book's notes are matched by ID, an export's by section and page
     std::vector<OtherNote> notes;
 };
 
@@ -118,7 +132,7 @@ void readBook(const QString& path, OtherFile& file)
     }
     try {
         for (search::NoteEntry& e : search::loadAllNotes(*book))
-            file.notes.push_back({idKey(e.id), e.section, e.page, std::move(e.note)});
+            file.notes.push_back({idKey(e.id), wholeNumber(e.id), e.section, e.page, std::move(e.note)});
     } catch (const std::exception& e) {
         file.error = QStringLiteral("its notes cannot be read (") + QString::fromUtf8(e.what()) + QStringLiteral(")");
     }
@@ -158,8 +172,9 @@ void readNotesFile(const QString& path, OtherFile& file)
         file.error = notes.error;
         return;
     }
+    file.byId = false;
     for (const search::MarkdownNote& n : notes.notes)
-        file.notes.push_back({placeKey(n.section, n.page), n.section, n.page, withCrLf(n.note)});
+        file.notes.push_back({placeKey(n.section, n.page), std::nullopt, n.section, n.page, withCrLf(n.note)});
 }
 
 OtherFile readOther(const QString& path, const app::ConversionLimits& limits)
@@ -189,12 +204,6 @@ OtherFile readOther(const QString& path, const app::ConversionLimits& limits)
         file.error = QStringLiteral("it is neither a book nor a notes file exported by All Notes");
     return file;
 }
-
-// A row of this book.
-struct Row {
-    qint64 rowid = 0;
-    QString note;
-};
 
 class Transaction {
 public:
@@ -255,6 +264,16 @@ private:
     sqlite3* m_db;
     sqlite3_stmt* m_st = nullptr;
 };
+
+// Whether the book has an index whose first field is ID, so that a section is found by its ID
+// without a scan of the book.
+bool hasIdIndex(sqlite3* db)
+{
+    Query q(db,
+            "SELECT 1 FROM pragma_index_list('tblMain') AS l, pragma_index_info(l.name) AS i "
+            "WHERE i.seqno = 0 AND i.name = 'ID' COLLATE NOCASE AND l.partial = 0");
+    return q.step();
+}
 
 QString failureReason(const app::DbError& e)
 {
@@ -357,22 +376,39 @@ NoteImport importNotes(const QString& bookPath, const QString& otherPath, const 
         // The write lock first: no other program writes a note between its reading here and
         // the merge's write.
         transaction.exec("BEGIN IMMEDIATE");
-        std::vector<Row> rows;
-        QHash<QString, std::vector<size_t>> sections;
-        {
-            Query read(db, "SELECT rowid, ID, roman, page, note FROM tblMain ORDER BY rowid");
+        // The sections the other file's notes belong to: through the book's index of IDs where
+        // it has one and the IDs are whole numbers, otherwise from the keys of every section,
+        // read without their texts.
+        QHash<QString, std::vector<qint64>> sections;
+        const bool indexed = other.byId && hasIdIndex(db) &&
+                             std::all_of(other.notes.begin(), other.notes.end(),
+                                         [](const OtherNote& n) { return n.id.has_value(); });
+        if (indexed) {
+            Query find(db, "SELECT rowid FROM tblMain WHERE ID = ?1 ORDER BY rowid");
+            for (const OtherNote& n : other.notes) {
+                if (sections.contains(n.key))
+                    continue;
+                std::vector<qint64>& rowids = sections[n.key];
+                sqlite3_reset(find.get());
+                sqlite3_bind_int64(find.get(), 1, *n.id);
+                while (find.step())
+                    rowids.push_back(sqlite3_column_int64(find.get(), 0));
+            }
+        } else {
+            Query read(db, other.byId ? "SELECT rowid, ID FROM tblMain ORDER BY rowid"
+                                      : "SELECT rowid, roman, page FROM tblMain ORDER BY rowid");
             while (read.step()) {
-                const size_t index = rows.size();
-                rows.push_back({sqlite3_column_int64(read.get(), 0), read.text(4)});
-                const QString id = idKey(read.value(1));
-                if (!id.isEmpty())
-                    sections[id].push_back(index);
-                sections[placeKey(shown(read.value(2)), shown(read.value(3)))].push_back(index);
+                const QString key = other.byId ? idKey(read.value(1))
+                                               : placeKey(shown(read.value(1)), shown(read.value(2)));
+                if (!key.isEmpty())
+                    sections[key].push_back(sqlite3_column_int64(read.get(), 0));
             }
         }
+        Query readNote(db, "SELECT note FROM tblMain WHERE rowid = ?1");
+        QHash<qint64, QString> notes;  // of the sections found so far, as merged so far
+        std::vector<qint64> changed;
 
         QHash<QString, size_t> taken;  // of each key, how many notes have found their section
-        std::vector<bool> changed(rows.size(), false);
         QList<search::NoteEntry> notMatched;
         for (OtherNote& n : other.notes) {
             const auto found = sections.constFind(n.key);
@@ -387,22 +423,29 @@ NoteImport importNotes(const QString& bookPath, const QString& otherPath, const 
                 notMatched.append(std::move(entry));
                 continue;
             }
-            Row& row = rows[(*found)[k]];
-            MergedNote merged = mergeNote(row.note, n.note);
+            const qint64 rowid = (*found)[k];
+            auto note = notes.find(rowid);
+            if (note == notes.end()) {
+                sqlite3_reset(readNote.get());
+                sqlite3_bind_int64(readNote.get(), 1, rowid);
+                note = notes.insert(rowid, readNote.step() ? readNote.text(0) : QString());
+            }
+            MergedNote merged = mergeNote(*note, n.note);
             switch (merged.merge) {
             case NoteMerge::Nothing: break;
             case NoteMerge::AlreadyHere: ++result.alreadyHere; break;
             case NoteMerge::Added: ++result.added; break;
             case NoteMerge::Joined:
                 ++result.joined;
-                result.joinedRows.push_back(row.rowid);
+                result.joinedRows.push_back(rowid);
                 break;
             }
             if (merged.merge == NoteMerge::Added || merged.merge == NoteMerge::Joined) {
-                row.note = std::move(merged.note);
-                changed[size_t(&row - rows.data())] = true;
+                *note = std::move(merged.note);
+                changed.push_back(rowid);
             }
         }
+        sqlite3_reset(readNote.get());
         result.notMatched = int(notMatched.size());
 
         if (!notMatched.isEmpty()) {
@@ -425,13 +468,13 @@ NoteImport importNotes(const QString& bookPath, const QString& otherPath, const 
         }
 
         Query write(db, "UPDATE tblMain SET \"note\" = ?1 WHERE rowid = ?2");
-        for (size_t i = 0; i < rows.size(); ++i) {
-            if (!changed[i])
-                continue;
-            const QByteArray note = rows[i].note.toUtf8();
+        std::sort(changed.begin(), changed.end());
+        changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
+        for (const qint64 rowid : changed) {
+            const QByteArray note = notes.value(rowid).toUtf8();
             sqlite3_reset(write.get());
             sqlite3_bind_text(write.get(), 1, note.constData(), int(note.size()), SQLITE_TRANSIENT);
-            sqlite3_bind_int64(write.get(), 2, rows[i].rowid);
+            sqlite3_bind_int64(write.get(), 2, rowid);
             write.step();
         }
         transaction.exec("COMMIT");
