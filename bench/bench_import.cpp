@@ -37,8 +37,17 @@ public:
         QFile::remove(other);
     }
     bool ok() const { return m_ok; }
-    // This book's notes as they were before any import.
-    bool reset() const { return exec(here, "UPDATE tblMain SET note = " + std::string(kHere) + " WHERE note IS NOT NULL"); }
+    // Gives this book its notes back as they were before any import, outside the timing; false
+    // (the benchmark told) when that failed.
+    bool resetUntimed(benchmark::State& state) const
+    {
+        state.PauseTiming();
+        const bool reset = exec(here, "UPDATE tblMain SET note = " + std::string(kHere) + " WHERE note IS NOT NULL");
+        state.ResumeTiming();
+        if (!reset)
+            state.SkipWithError("the book's notes could not be put back");
+        return reset;
+    }
 
     QString here;
     QString other;
@@ -75,13 +84,8 @@ void BM_ImportNotes(benchmark::State& state)
     }
     int joined = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        const bool reset = books.reset();
-        state.ResumeTiming();
-        if (!reset) {
-            state.SkipWithError("the book's notes could not be put back");
+        if (!books.resetUntimed(state))
             break;
-        }
         const commands::NoteImport outcome = commands::importNotes(books.here, books.other);
         if (!outcome.ok) {
             state.SkipWithError(outcome.error.toStdString().c_str());
@@ -104,13 +108,8 @@ void BM_Floor_ImportNotes(benchmark::State& state)
     }
     int written = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        const bool reset = books.reset();
-        state.ResumeTiming();
-        if (!reset) {
-            state.SkipWithError("the book's notes could not be put back");
+        if (!books.resetUntimed(state))
             break;
-        }
         sqlite3* from = nullptr;
         sqlite3* into = nullptr;
         sqlite3_open_v2(QFile::encodeName(books.other).constData(), &from, SQLITE_OPEN_READONLY, nullptr);

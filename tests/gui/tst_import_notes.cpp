@@ -1,4 +1,4 @@
-// File > "&Import Notes...": where the item stands and its key, the note being typed written
+// File > "&Import Notes...": its key from the note pane, the note being typed written
 // before the merge and joined with the other's, the box that tells the counts, All Notes left open
 // on the joined notes, and a refused file told with nothing changed.
 
@@ -35,17 +35,11 @@ class TestImportNotes : public ReadingWindowTest {
     Q_OBJECT
 
 private slots:
-    void itemAfterExportWithCtrlI()
+    void itemAfterExportTakesCtrlIFromTheNote()
     {
+        // The key works from the note box too (its place and caption are tst_commands'); a
+        // cancelled dialog does nothing.
         QVERIFY(openOn(simpleRows(4)));
-        const QList<QAction*> items = m_window->mnuMain[0]->actions();
-        const qsizetype at = items.indexOf(m_window->mnuImportNotes);
-        QVERIFY(at > 0);
-        QCOMPARE(items[at - 1], m_window->mnuFile[2]);
-        QCOMPARE(items[at + 1], m_window->mnuFile[3]);
-        QCOMPARE(m_window->mnuImportNotes->text(), QStringLiteral("&Import Notes..."));
-
-        // The key works from the note box too; a cancelled dialog does nothing.
         const QByteArray book = fileBytes(workBookPath());
         m_window->txtNote->setFocus();
         QTest::keyClick(m_window->txtNote, Qt::Key_I, Qt::ControlModifier);
