@@ -388,13 +388,18 @@ private slots:
     void accessBookImported_data()
     {
         QTest::addColumn<QString>("file");
-        QTest::newRow("Access 2000") << QStringLiteral("small-V2000.mdb");
-        QTest::newRow("Access 2003") << QStringLiteral("small-V2003.mdb");
+        QTest::addColumn<QString>("json");
+        QTest::addColumn<int>("notes");
+        QTest::newRow("Access 2000") << QStringLiteral("small-V2000.mdb") << QStringLiteral("small.json") << 5;
+        QTest::newRow("Access 2003") << QStringLiteral("small-V2003.mdb") << QStringLiteral("small.json") << 5;
+        QTest::newRow("the sample book") << QStringLiteral("sample-V2000.mdb") << QStringLiteral("sample-V2000.json") << 4;
     }
     void accessBookImported()
     {
         QFETCH(QString, file);
-        const QJsonArray rows = accessRows(QStringLiteral("small.json"));
+        QFETCH(QString, json);
+        QFETCH(int, notes);
+        const QJsonArray rows = accessRows(json);
         QVERIFY(!rows.isEmpty());
         QList<FixtureRow> empty;
         for (const QJsonValue& r : rows) {
@@ -420,7 +425,7 @@ private slots:
             ++withNotes;
             QCOMPARE(readField(here, a[0].toInt(), QStringLiteral("note")).toString(), note);
         }
-        QVERIFY(withNotes >= 4);
+        QCOMPARE(withNotes, notes);
         QCOMPARE(outcome.added, withNotes);
         QCOMPARE(fileBytes(access), accessBytes);
         // Nothing placed as a book, no converted file left behind.

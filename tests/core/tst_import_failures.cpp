@@ -1,9 +1,11 @@
 // The program killed (SIGKILL) while it imports the notes of another book: whenever the kill
 // comes, the book is intact and holds its notes as they were before the import or as the whole
-// import leaves them, never a part of it; and the other book is untouched.
+// import leaves them, never a part of it; and the other book is untouched. An import that the
+// disk refuses (full, or a file-size limit) is told with the reason and changes nothing.
 //
-// The killed program is crash_driver (the real reading window, offscreen), told to import through
-// File > Import Notes; the kills are spread over the time one import takes.
+// The program is crash_driver (the real reading window, offscreen), in a process of its own so
+// that a kill or a limit concerns it alone, told to import through File > Import Notes; the kills
+// are spread over the time one import takes.
 
 #include "crash/driver_client.h"
 #include "test_support.h"
@@ -18,6 +20,10 @@
 
 #include <random>
 
+#include <csignal>
+#include <sys/mount.h>
+#include <sys/resource.h>
+
 using namespace testing;
 
 namespace {
@@ -26,21 +32,84 @@ constexpr int kSections = 3000;
 constexpr int kKills = 30;
 constexpr unsigned kSeed = 20270102;
 
-QList<FixtureRow> bookRows(const QString& whose)
+QList<FixtureRow> bookRows(const QString& whose, int sections = kSections)
 {
-    QList<FixtureRow> rows = simpleRows(kSections);
+    QList<FixtureRow> rows = simpleRows(sections);
     const QString filler(600, QLatin1Char('n'));
     for (int i = 0; i < rows.size(); ++i)
         rows[i].note = QStringLiteral("%1 note of section %2\r\n").arg(whose).arg(i + 1) + filler;
     return rows;
 }
 
+// In the child: no file of the program may grow past 2 KB, and the signal the kernel sends on the
+// attempt is ignored, so the program sees the write fail.
+void fileSizeLimit()
+{
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{2048, 2048};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+}
+
 }  // namespace
 
-class TestImportKills : public QObject {
+class TestImportFailures : public QObject {
     Q_OBJECT
 
+    QString m_disk;  // a small file system mounted for the case, or empty
+
 private slots:
+    void cleanup()
+    {
+        if (!m_disk.isEmpty())
+            ::umount2(QFile::encodeName(m_disk).constData(), MNT_DETACH);
+        m_disk.clear();
+    }
+
+    void refusedWriteChangesNothing_data()
+    {
+        QTest::addColumn<bool>("fullDisk");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("disk full") << true << QStringLiteral("the disk is full");
+        QTest::newRow("file-size limit") << false << QStringLiteral("disk I/O error");
+    }
+    void refusedWriteChangesNothing()
+    {
+        QFETCH(bool, fullDisk);
+        QFETCH(QString, reason);
+        const QString work = TestEnvironment::instance().workDir();
+        const QString made = work + QStringLiteral("/made.mdb");
+        const QString other = work + QStringLiteral("/desktop.mdb");
+        makeFixtureBook(made, bookRows(QStringLiteral("Laptop"), 300));
+        makeFixtureBook(other, bookRows(QStringLiteral("Desktop"), 300));
+        QString folder = work + QStringLiteral("/limited");
+        QDir().mkpath(folder);
+        if (fullDisk) {
+            // A file system just large enough for the book: its journal finds no room.
+            const QByteArray options = "size=" + QByteArray::number(QFileInfo(made).size()) + ",mode=0755";
+            if (::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, options.constData()) != 0)
+                QSKIP("no tmpfs can be mounted here; the file-size limit stands for a full disk");
+            m_disk = folder;
+        }
+        const QString book = folder + QStringLiteral("/korvin.mdb");
+        QFile::remove(book);
+        QVERIFY(QFile::copy(made, book));
+        const QByteArray before = fileBytes(book);
+
+        DriverProcess driver;
+        QCOMPARE(driver.start(folder, fullDisk ? std::function<void()>() : fileSizeLimit), QByteArray("ok ready"));
+        QCOMPARE(driver.command("import", other), QByteArray("ok"));
+        const QList<DriverMessage> told = driver.messages();
+        QCOMPARE(told.size(), 1);
+        QCOMPARE(told[0].title, QStringLiteral("Velathra"));
+        for (const QString& part : {QStringLiteral("were not imported"), reason,
+                                    QStringLiteral("Nothing in the book has been changed.")})
+            QVERIFY2(told[0].text.contains(part), qPrintable(told[0].text));
+        driver.process().kill();
+        driver.process().waitForFinished(10000);
+        QCOMPARE(integrityCheck(book), QStringLiteral("ok"));
+        QCOMPARE(fileBytes(book), before);
+    }
+
     void killedDuringAnImportLeavesTheBookBeforeOrAfter()
     {
         const QString work = TestEnvironment::instance().workDir();
@@ -117,5 +186,5 @@ private slots:
     }
 };
 
-VELATHRA_TEST_MAIN(TestImportKills)
-#include "tst_import_kills.moc"
+VELATHRA_TEST_MAIN(TestImportFailures)
+#include "tst_import_failures.moc"
