@@ -141,6 +141,15 @@ class TestNoteImport : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase()
+    {
+        // A temporary folder of this test's own, so that what the import leaves there can be
+        // told from the files of other programs.
+        const QString temporary = TestEnvironment::instance().root() + QStringLiteral("/tmp");
+        QVERIFY(QDir().mkpath(temporary));
+        qputenv("TMPDIR", QFile::encodeName(temporary));
+        QCOMPARE(QDir::tempPath(), temporary);
+    }
     void init() { clearFolder(); }
 
     void mergeRule_data()
