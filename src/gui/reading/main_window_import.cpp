@@ -33,7 +33,7 @@ void frmMain::importNotes()
         return;
     platform::SaveDialogSettings dialog;
     dialog.title = QStringLiteral("Import Notes");
-    dialog.filter = QStringLiteral("Books and notes files (*.mdb *.md)|*.mdb;*.md|All Files (*.*)|*");
+    dialog.filter = QStringLiteral("Books and notes files (*.mdb *.md)|*.mdb *.md|All Files (*)|*");
     dialog.initialFolder = QDir::homePath();
     const std::optional<QString> chosen = platform::services().openFileName(this, dialog);
     if (!chosen || chosen->isEmpty())
