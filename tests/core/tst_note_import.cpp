@@ -254,6 +254,18 @@ private slots:
         QCOMPARE(orphans.notes[0].section, QStringLiteral("99"));
         QCOMPARE(orphans.notes[0].page, QStringLiteral("50"));
         QCOMPARE(orphans.notes[0].note, QStringLiteral("Orphan note\nof 99"));
+        // ... which brings the note into a book that has the section.
+        const QString third = bookFolder() + QStringLiteral("/third.mdb");
+        QList<FixtureRow> bare = otherRows();
+        for (FixtureRow& r : bare)
+            r.note = QVariant();
+        makeFixtureBook(third, bare);
+        const commands::NoteImport orphan = commands::importNotes(third, first.notMatchedFile);
+        QVERIFY2(orphan.ok, qPrintable(orphan.error));
+        QCOMPARE(orphan.added, 1);
+        QCOMPARE(readField(third, 99, QStringLiteral("note")).toString(), QStringLiteral("Orphan note\r\nof 99"));
+        QFile::remove(third);
+
         const QString message = first.message(other);
         for (const QString& part : {QStringLiteral("Added (no note here before): 2"),
                                     QStringLiteral("Joined with the note here: 1"), QStringLiteral("Already here: 3"),
