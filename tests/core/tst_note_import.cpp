@@ -305,7 +305,7 @@ private slots:
             "*em* _em_ **strong** `code` [link](x) ![img](y) <b>html</b> &amp; &copy; | a | b | ~~strike~~ "
             "\\back\\slash\\ http://example.org <http://example.org>");
         QTest::newRow("this file's entities, written") << QStringLiteral("&#32; &#9; &#13;\r\n&nbsp;\r\n \\");
-        QTest::newRow("a carriage return alone") << QStringLiteral("before\rafter");
+        QTest::newRow("a carriage return alone") << QStringLiteral("before\rafter\r\r\nend\r");
         QTest::newRow("ends with a backslash") << QStringLiteral("ends with \\\r\nnext\\");
         QTest::newRow("beyond ASCII") << QString::fromUtf8("\xCE\xA9\xCE\xBC\xCE\xAD\xCE\xB3\xCE\xB1 \xE2\x80\x94 "
                                                            "\xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x98\x80\r\n\xC2\xA0");
@@ -554,24 +554,41 @@ private slots:
         QCOMPARE(notesOf(here), before);
     }
 
+    void hugeNoteImported_data()
+    {
+        QTest::addColumn<bool>("exported");
+        QTest::newRow("in a book") << false;
+        QTest::newRow("in a notes file") << true;
+    }
     void hugeNoteImported()
     {
+        QFETCH(bool, exported);
         const QString here = bookFolder() + QStringLiteral("/korvin.mdb");
-        const QString other = bookFolder() + QStringLiteral("/huge.mdb");
+        QString other = bookFolder() + QStringLiteral("/huge.mdb");
         makeFixtureBook(here, hereRows());
         QList<FixtureRow> rows = hereRows();
-        // 50 MB in lines of 100 characters, into the section without a note.
+        // 50 MB in lines of 100 characters, some of them Markdown would read as markup, into the
+        // section without a note.
         QString huge;
         huge.reserve(51 * 1000 * 1000);
-        const QString line = QString(98, QLatin1Char('x')) + QStringLiteral("\r\n");
+        const QString line = QStringLiteral("# *") + QString(95, QLatin1Char('x')) + QStringLiteral("\r\n");
         while (huge.size() < 50 * 1000 * 1000)
             huge += line;
         rows[8].note = huge;
         makeFixtureBook(other, rows);
+        if (exported) {
+            QString error;
+            const auto book = app::BookDatabase::open(other, &error);
+            QVERIFY2(book, qPrintable(error));
+            const QByteArray md =
+                search::notesMarkdown(QStringLiteral("Velathra"), QDate(2026, 6, 1), search::loadAllNotes(*book));
+            other = bookFolder() + QStringLiteral("/huge.md");
+            writeFile(other, md);
+        }
         const commands::NoteImport outcome = commands::importNotes(here, other);
         QVERIFY2(outcome.ok, qPrintable(outcome.error));
         QCOMPARE(outcome.added, 1);
-        QCOMPARE(readField(here, 9, QStringLiteral("note")).toString().size(), huge.size());
+        QCOMPARE(readField(here, 9, QStringLiteral("note")).toString(), huge);
         const commands::NoteImport again = commands::importNotes(here, other);
         QVERIFY2(again.ok, qPrintable(again.error));
         QCOMPARE(again.added + again.joined, 0);

@@ -26,8 +26,7 @@ const QString kCrLf = QStringLiteral("\r\n");
 // empty lines at its end.
 QString comparable(const QString& note)
 {
-    QString text = note;
-    text.replace(kCrLf, QStringLiteral("\n"));
+    const QString text = search::lfLineEnds(note);
     QString out;
     out.reserve(text.size());
     qsizetype start = 0;
@@ -115,13 +114,6 @@ struct OtherFile {
     std::vector<OtherNote> notes;
 };
 
-QString withCrLf(const QString& lfText)
-{
-    QString text = lfText;
-    text.replace(QLatin1Char('\n'), kCrLf);
-    return text;
-}
-
 void readBook(const QString& path, OtherFile& file)
 {
     QString error;
@@ -174,7 +166,7 @@ void readNotesFile(const QString& path, OtherFile& file)
     }
     file.byId = false;
     for (const search::MarkdownNote& n : notes.notes)
-        file.notes.push_back({placeKey(n.section, n.page), std::nullopt, n.section, n.page, withCrLf(n.note)});
+        file.notes.push_back({placeKey(n.section, n.page), std::nullopt, n.section, n.page, search::crLfLineEnds(n.note)});
 }
 
 OtherFile readOther(const QString& path, const app::ConversionLimits& limits)

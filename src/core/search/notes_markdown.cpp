@@ -142,11 +142,38 @@ QList<QStringView> fileLines(const QString& text)
 
 }  // namespace
 
+namespace {
+
+// The text with each occurrence of `from` replaced by `to`, copied in runs between them.
+QString replacedInOnePass(const QString& text, QStringView from, QStringView to)
+{
+    QString out;
+    out.reserve(text.size() + (to.size() > from.size() ? text.size() / 16 : 0));
+    qsizetype start = 0;
+    for (qsizetype at = text.indexOf(from); at >= 0; at = text.indexOf(from, start)) {
+        out.append(QStringView(text).mid(start, at - start));
+        out.append(to);
+        start = at + from.size();
+    }
+    out.append(QStringView(text).mid(start));
+    return out;
+}
+
+}  // namespace
+
+QString lfLineEnds(const QString& text)
+{
+    return replacedInOnePass(text, u"\r\n", u"\n");
+}
+
+QString crLfLineEnds(const QString& lfText)
+{
+    return replacedInOnePass(lfText, u"\n", u"\r\n");
+}
+
 QString noteMarkdown(const QString& note)
 {
-    QString text = note;
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    const QStringList lines = text.split(QLatin1Char('\n'));
+    const QStringList lines = lfLineEnds(note).split(QLatin1Char('\n'));
     QStringList blocks;
     bool textSeen = false;
     qsizetype i = 0;

@@ -17,6 +17,11 @@
 
 namespace search {
 
+// The text with each CR LF made LF, and the text with each LF made CR LF (a text of LF line ends,
+// as a notes file gives a note): in one pass over the text, however many line ends it has.
+QString lfLineEnds(const QString& text);
+QString crLfLineEnds(const QString& lfText);
+
 // The Markdown paragraphs of a note, lines ending in LF, without a last line end.
 QString noteMarkdown(const QString& note);
 
