@@ -180,12 +180,17 @@ private slots:
                                    << joined(QStringLiteral("mine"), QStringLiteral("theirs"));
         QTest::newRow("letter case differs") << QStringLiteral("Mine") << QStringLiteral("mine") << NoteMerge::Joined
                                              << joined(QStringLiteral("Mine"), QStringLiteral("mine"));
-        // Long notes take the search of linear time.
+        // Long notes take the search of linear time; the library's own compares the whole part
+        // at every place of a million "a" for a "b" and twenty thousand "a" (minutes, not
+        // milliseconds).
         const QString part = QString(5000, QLatin1Char('a')) + QLatin1Char('b');
         const QString inside = QString(9000, QLatin1Char('a')) + part + QString(10, QLatin1Char('c'));
         QTest::newRow("long, held") << inside << part << NoteMerge::AlreadyHere << inside;
         const QString near = QString(9000, QLatin1Char('a')) + QLatin1Char('c') + QString(10, QLatin1Char('b'));
         QTest::newRow("long, not held") << near << part << NoteMerge::Joined << joined(near, part);
+        const QString many = QString(1000000, QLatin1Char('a'));
+        const QString hostile = QLatin1Char('b') + QString(20000, QLatin1Char('a'));
+        QTest::newRow("long, made to be slow") << many << hostile << NoteMerge::Joined << joined(many, hostile);
     }
     void mergeRule()
     {

@@ -48,12 +48,14 @@ QString comparable(const QString& note)
 }
 
 // Whether the text holds the part, in time linear in their lengths however they are made
-// (Knuth, Morris and Pratt), for parts too long for the library's search to be quick on every text.
+// (Knuth, Morris and Pratt): the library's search may compare the whole part at nearly every
+// place of the text, which for a part of thousands of characters and a text of millions (a
+// hostile file's) would not end in any time the reader waits.
 bool holds(const QString& text, const QString& part)
 {
     if (part.size() > text.size())
         return false;
-    if (part.size() < 4096 || text.startsWith(part) || text.endsWith(part))
+    if (part.size() < 64 || text.startsWith(part) || text.endsWith(part))
         return text.contains(part);
     std::vector<qsizetype> border(size_t(part.size()), 0);
     for (qsizetype i = 1, k = 0; i < part.size(); ++i) {
