@@ -2,7 +2,8 @@
 # installs the missing ones when it can (as root, or through sudo).
 
 VELATHRA_PACKAGES="cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools \
-libsqlite3-dev sqlite3 fonts-liberation libgl-dev mdbtools-dev libmdb3 util-linux"
+libsqlite3-dev sqlite3 fonts-liberation libgl-dev mdbtools-dev libmdb3 util-linux libqt6svg6"
+# libqt6svg6 draws the program's icon, an SVG picture.
 
 # What the tests need beyond the build: a platform theme that sets a large desktop font (qt6ct),
 # the desktop's validators for the installed entry and AppStream data, an X display, a session
@@ -10,7 +11,10 @@ libsqlite3-dev sqlite3 fonts-liberation libgl-dev mdbtools-dev libmdb3 util-linu
 # which turns printed PDF files into pictures to be compared with the print preview's pages, and
 # cmark, the CommonMark renderer that shows how the notes export reads.
 VELATHRA_TEST_PACKAGES="qt6ct fonts-dejavu-core desktop-file-utils appstream xvfb dbus at-spi2-core \
-python3-pyatspi poppler-utils cmark"
+python3-pyatspi poppler-utils qt6-translations-l10n man-db groff-base x11-utils cmark"
+# qt6-translations-l10n: Qt's own translations, which the test of Qt's texts in the desktop's
+# language loads; man-db and groff-base render and check the installed manual page; x11-utils
+# (xprop, xwininfo) gives an X display a panel and reads where the main window is.
 
 velathra_missing_packages() {
     local missing=""
@@ -35,8 +39,12 @@ velathra_ensure_packages() {
         fi
     fi
     echo "Installing:$missing"
-    $sudo apt-get update -qq || true
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq $missing >/dev/null
+    # apt's own progress, one line a step, so that a long installation is seen to go on.
+    echo "Reading the package lists..."
+    $sudo apt-get update -q -o=Dpkg::Use-Pty=0 | sed -u 's/^/  /' || true
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q -o=Dpkg::Use-Pty=0 $missing |
+        grep --line-buffered -E '^(Get:|Unpacking|Setting up|Need to get|[0-9]+ upgraded)' | sed -u 's/^/  /' || true
+    [ -z "$(velathra_missing_packages "$@")" ] || { echo "Some packages could not be installed." >&2; exit 1; }
 }
 
 velathra_jobs() {

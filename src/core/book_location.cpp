@@ -5,6 +5,7 @@
 #include "core/platform/save_file.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -302,7 +303,54 @@ BookPlace copyInstalled(const QString& installed, const QString& own)
     return opened(own);
 }
 
+QString g_givenBook;
+
+// A book given by name: the reader's own book and the installed one are placed as the search list
+// would place them; any other book of this program opens in place, and an Access book is
+// converted once into a book of its own in the reader's data folder (an earlier conversion of the
+// same file is opened again, and nothing is ever written over an existing file).
+BookPlace placeGiven(const QString& given, const ConversionLimits& limits)
+{
+    if (!isAccessFile(given))
+        return opened(given);
+    const QString target = givenBookTarget(given);
+    const QString folder = QFileInfo(target).absolutePath();
+    QDir().mkpath(folder);
+    const int lock = ::open(native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (lock >= 0)
+        ::flock(lock, LOCK_EX);
+    const BookPlace place = FileExists(target) ? opened(target) : convertAccess(given, target, false, limits);
+    if (lock >= 0)
+        ::close(lock);
+    return place;
+}
+
 }  // namespace
+
+void setGivenBook(const QString& path)
+{
+    g_givenBook = path.isEmpty() ? QString() : QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+QString givenBook()
+{
+    return g_givenBook;
+}
+
+QString givenBookTarget(const QString& path)
+{
+    const QString full = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    QString base = QFileInfo(full).completeBaseName();
+    for (QChar& c : base) {
+        if (!c.isLetterOrNumber() && c != QLatin1Char('-') && c != QLatin1Char('_'))
+            c = QLatin1Char('_');
+    }
+    if (base.isEmpty())
+        base = QStringLiteral("book");
+    const QByteArray mark = QCryptographicHash::hash(QFile::encodeName(full), QCryptographicHash::Sha1).toHex().left(8);
+    return QFileInfo(databaseCandidates().value(0)).absolutePath() + QLatin1Char('/') + base + QLatin1Char('-') +
+           QString::fromLatin1(mark) + QStringLiteral(".mdb");
+}
 
 bool isAccessFile(const QString& path)
 {
@@ -439,6 +487,8 @@ BookPlace placeBook(const QString& found, const ConversionLimits& limits)
     const bool foundIsOwn = found == own || sameFile(found, own);
     const bool access = isAccessFile(found);
     const bool isInstalled = !foundIsOwn && (found == installed || sameFile(found, installed));
+    if (!foundIsOwn && !isInstalled && !g_givenBook.isEmpty() && found == g_givenBook)
+        return placeGiven(found, limits);
     if (!access && !isInstalled)
         return opened(found);
     // Two copies of the program started at once place one book: the second waits here, then

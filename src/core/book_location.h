@@ -66,6 +66,17 @@ ConversionOutcome runConverter(const QString& accessPath, const QString& target,
 // Chooses, converts or copies the book to open, given the file the search list found.
 BookPlace placeBook(const QString& found, const ConversionLimits& limits = ConversionLimits());
 
+// A book named when the program is started (velathra FILE) or dropped onto its window: it is
+// opened instead of the one the search list finds. A book of this program is opened in place; one
+// in the Access format is converted once into the reader's data folder, under givenBookTarget.
+// Empty (the default): the search list is used.
+void setGivenBook(const QString& path);
+QString givenBook();
+// Where the Access book at path is converted to: the reader's data folder, a name made of the
+// file's own and a short mark of its full path, so that the same file opens the same converted
+// book again and two files of one name never share one.
+QString givenBookTarget(const QString& path);
+
 // Removes the temporary files that a killed conversion or copy left in the folder (those that no
 // running program holds).
 void removeLeftovers(const QString& folder);

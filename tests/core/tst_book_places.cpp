@@ -183,6 +183,11 @@ private slots:
             QVERIFY2(told.first().text.contains(QStringLiteral("The installed book is opened")),
                      qPrintable(told.first().text));
             QCOMPARE(p.state().pane, firstNote);
+            // Nor does the reading plan go into the book every reader shares.
+            const QList<DriverMessage> planTold = DriverProcess::messagesOf(p.command("plan 2"));
+            QCOMPARE(planTold.size(), 1);
+            QVERIFY2(planTold.first().text.contains(QStringLiteral("is the installed book")),
+                     qPrintable(planTold.first().text));
             QVERIFY(p.quit());
         }
         QCOMPARE(fileBytes(fourthHome + QStringLiteral("/.local/share")), QByteArray("not a folder"));

@@ -159,15 +159,18 @@ private slots:
             return list;
         };
         // The items added to the program's own menus stand at the ends after a separator, only the
-        // print preview right after "&Print" and the notes import right after the export.
+        // print preview right after "&Print", the notes import right after the export and the
+        // reader's guide before "&About...".
         QCOMPARE(captions(m_window->mnuMain[0]), (QStringList{"&Print", "Print Pre&view...", "-", "&Export to Text File",
                                                               "&Import Notes...", "-", "E&xit"}));
         QCOMPARE(captions(m_window->mnuMain[2]),
                  (QStringList{"&This text in new window...", "&Headers Index...", "&Note Window", "-",
-                              "&Sections per page", "&Font Size", "-", "&Back", "&Forward"}));
+                              "&Sections per page", "&Font Size", "-", "&Resume Reading", "&Back", "&Forward", "-",
+                              "&Colours"}));
         QCOMPARE(captions(m_window->mnuMain[3]), (QStringList{"&Options...", "-", "&Find Your Note...", "&Goto Page...",
                                                               "-", "&Feast Preparation Wizard...", "-",
-                                                              "All &Notes..."}));
+                                                              "All &Notes...", "Reading &Plan..."}));
+        QCOMPARE(captions(m_window->mnuMain[5]), (QStringList{"&Reader's Guide", "&About..."}));
         QCOMPARE(m_window->mnuView[4]->menu(), m_window->mnuParaMenu);
         QCOMPARE(m_window->mnuView[5]->menu(), m_window->mnuFontMenu);
         // At start: the note window follows the setting, one sections item, no font size item.

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the built program into a temporary prefix, as `cmake --install` does for a reader, and
 # checks what a desktop needs of it: the program, its desktop entry, its icon and its AppStream
-# data, with the desktop's own validators.
+# data, with the desktop's own validators; its manual page, with man and the linters there are;
+# and the licence.
 #
 #   check_install.sh BUILD_DIR APPLICATION_ID VERSION
 #
@@ -11,6 +12,7 @@ set -uo pipefail
 build=$1
 id=$2
 version=$3
+source=$(cd "$(dirname "$0")/../.." && pwd)
 
 for tool in desktop-file-validate appstreamcli; do
     if ! command -v "$tool" >/dev/null 2>&1; then
@@ -53,6 +55,13 @@ esac
 [ "$program" = "$prefix/bin/velathra" ] || fail "Exec names $program, not the installed $prefix/bin/velathra"
 [ -x "$program" ] || fail "Exec names no executable: $program"
 
+# It opens the file it is given, and the desktop matches its windows to it by their class.
+case "$exec_line" in
+    *" %f") ;;
+    *) fail "Exec does not take a file (%f): $exec_line" ;;
+esac
+[ "$(value StartupWMClass)" = "Velathra" ] || fail "StartupWMClass is '$(value StartupWMClass)', not Velathra"
+
 # The icon it names is found in the hicolor theme of the same prefix, and is a picture.
 icon=$(value Icon)
 [ "$icon" = "$id" ] || fail "Icon is '$icon', not the application id $id"
@@ -73,6 +82,49 @@ report=$(desktop-file-validate "$entry" 2>&1) || fail "desktop-file-validate fai
 if ! report=$(appstreamcli validate --no-net --strict "$metainfo" 2>&1); then
     fail "appstreamcli validate: $report"
 fi
+
+# With a web page for the project, the AppStream data names it and shows the main window's
+# picture, and still passes.
+linked="$prefix/linked.metainfo.xml"
+if cmake -DMETAINFO_IN="$source/data/$id.metainfo.xml.in" -DMETAINFO_OUT="$linked" -DPROJECT_VERSION="$version" \
+        -DVELATHRA_PROJECT_URL=https://velathra.example.org -P "$source/data/metainfo.cmake" >/dev/null 2>&1; then
+    grep -q "<image>https://velathra.example.org/docs/main-window.png</image>" "$linked" ||
+        fail "the metainfo with a web page shows no screenshot"
+    grep -q '<url type="homepage">https://velathra.example.org</url>' "$linked" || fail "the metainfo names no web page"
+    if ! report=$(appstreamcli validate --no-net --strict "$linked" 2>&1); then
+        fail "appstreamcli validate (with a web page): $report"
+    fi
+else
+    fail "the metainfo cannot be written with a web page"
+fi
+
+# The manual page: installed where man finds it, rendered whole, and clean for the linters that
+# are there.
+page="$prefix/share/man/man1/velathra.1"
+if [ ! -f "$page" ]; then
+    fail "not installed: share/man/man1/velathra.1"
+else
+    rendered=$(MANWIDTH=80 man -l "$page" 2>"$prefix/man.err") || fail "man -l cannot render the manual page"
+    [ -s "$prefix/man.err" ] && fail "man -l: $(cat "$prefix/man.err")"
+    for section in NAME SYNOPSIS DESCRIPTION OPTIONS "THE BOOK" FILES; do
+        grep -q "^$section" <<<"$rendered" || fail "the manual page has no $section"
+    done
+    for word in --help --version korvin.mdb korvin.ini XDG_DATA_HOME; do
+        grep -q -- "$word" <<<"$rendered" || fail "the manual page does not mention $word"
+    done
+    if command -v lexgrog >/dev/null 2>&1; then
+        lexgrog "$page" | grep -q 'velathra - ' || fail "lexgrog finds no whatis line in the manual page"
+    fi
+    if command -v mandoc >/dev/null 2>&1; then
+        lint=$(mandoc -T lint -W warning "$page" 2>&1) || fail "mandoc -T lint: $lint"
+    fi
+    # groff's own warnings (unknown requests, bad escapes).
+    warnings=$(groff -man -T utf8 -ww -z "$page" 2>&1)
+    [ -z "$warnings" ] || fail "groff warnings on the manual page: $warnings"
+fi
+
+# The licence, whole.
+cmp -s "$source/LICENSE" "$prefix/share/doc/velathra/LICENSE" || fail "the licence is not installed as share/doc/velathra/LICENSE"
 
 # The AppStream data names the same program, its licence and this version.
 grep -q "<id>$id</id>" "$metainfo" || fail "the metainfo has another id"

@@ -1,7 +1,9 @@
 #include "gui/app/startup.h"
 
+#include "gui/app/desktop_identity.h"
 #include "gui/app/end_of_session.h"
 #include "gui/app/frmSplash.h"
+#include "core/book_location.h"
 #include "core/globals.h"
 #include "core/settings.h"
 #include "gui/platform/window_fonts.h"
@@ -16,6 +18,31 @@
 #include <QWidget>
 
 namespace app {
+
+namespace {
+
+// The book the reader chose to open next, while the window of the last one closes.
+QString g_nextBook;
+
+// What is left of a session whose reading window has closed: the window itself, deleted once
+// closed, and the tool windows it had open, which end with it as they do when the program ends.
+void endSessionWindows()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QList<QPointer<QWidget>> windows;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        windows << window;
+    for (const QPointer<QWidget>& window : windows)
+        delete window.data();
+}
+
+}  // namespace
+
+void openAnotherBook(QWidget* mainWindow, const QString& path)
+{
+    g_nextBook = path;
+    mainWindow->close();
+}
 
 void CenterForm(QWidget* window)
 {
@@ -61,7 +88,7 @@ bool startProgram()
     return true;
 }
 
-int runProgram(QApplication& application)
+int runProgram(QApplication& application, const QString& book)
 {
     application.setApplicationName(QStringLiteral("Velathra"));
     application.setApplicationVersion(QLatin1String(velathra::kVersion));
@@ -73,11 +100,21 @@ int runProgram(QApplication& application)
     // First of all, so that a logout or shutdown during the start-up ends the program as Exit
     // does once the window is up, not at once.
     installEndOfSession();
-    if (!startProgram())
-        return 1;
-    if (endOfSessionPending())
-        QTimer::singleShot(0, &application, &requestEndOfSession);
-    return application.exec();
+    // Qt's own dialogs and menus in the desktop's language; the program's texts are its own.
+    loadQtTranslations(application, QLocale());
+    setGivenBook(book);
+    for (;;) {
+        g_nextBook.clear();
+        if (!startProgram())
+            return 1;
+        if (endOfSessionPending())
+            QTimer::singleShot(0, &application, &requestEndOfSession);
+        const int code = application.exec();
+        if (g_nextBook.isEmpty() || endOfSessionPending())
+            return code;
+        endSessionWindows();
+        setGivenBook(g_nextBook);
+    }
 }
 
 }  // namespace app

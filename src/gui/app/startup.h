@@ -15,7 +15,13 @@ void CenterForm(QWidget* window);
 // program must end at once (no book, or one that cannot be opened).
 bool startProgram();
 
-// Runs the program: start-up, then the event loop. The exit code.
-int runProgram(QApplication& application);
+// Runs the program: start-up, then the event loop. The exit code. A book given (an absolute path)
+// is opened instead of the one the search list finds. When the reader chose to open another book
+// (openAnotherBook), the program starts again on that book once its window has closed.
+int runProgram(QApplication& application, const QString& book = QString());
+
+// Closes the reading window as Exit does (the note and the settings are written), then starts the
+// program again on the book at path.
+void openAnotherBook(QWidget* mainWindow, const QString& path);
 
 }  // namespace app

@@ -1,7 +1,9 @@
 #include "gui/reading/main_window.h"
 
+#include "core/book_location.h"
 #include "core/globals.h"
 #include "core/settings.h"
+#include "gui/commands/frmGuide.h"
 #include "gui/platform/common_dialog.h"
 #include "gui/platform/accessibility.h"
 #include "gui/platform/data_control.h"
@@ -11,6 +13,7 @@
 #include "gui/platform/text_box.h"
 #include "gui/platform/units.h"
 #include "gui/platform/window_fonts.h"
+#include "gui/plan/plan_keeper.h"
 
 #include <QAction>
 #include <QApplication>
@@ -50,6 +53,8 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent), m_session(new app::Read
     setupMenuCommands();
     setupBookmarkMenu();
     setupAddedCommands();
+    setupDesktopManners();
+    m_planKeeper = new PlanKeeper(*this);
     setupImportCommand();
 }
 
@@ -317,7 +322,8 @@ bool frmMain::Form_Load()
 
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (screen) {
-        const QRect area = screen->geometry();
+        // The part of the screen that panels and docks leave free.
+        const QRect area = screen->availableGeometry();
         const QSize outer(int(area.width() * 0.98), int(area.height() * 0.95));
         const QSize frame = frameGeometry().size() - geometry().size();
         resize(outer - frame);
@@ -329,10 +335,13 @@ bool frmMain::Form_Load()
 
 bool frmMain::LoadDataBase()
 {
-    const std::optional<QString> found = app::findDatabase();
+    // A book named on the command line replaces the search list.
+    const QString given = app::givenBook();
+    const std::optional<QString> found = given.isEmpty() ? app::findDatabase() : std::optional<QString>(given);
     if (!found || !app::FileExists(*found)) {
         platform::showMessage(this,
-                              QStringLiteral("Unable to find: ") + app::kDatabaseName + app::kCrLf + app::kCrLf +
+                              QStringLiteral("Unable to find: ") + (given.isEmpty() ? app::kDatabaseName : given) +
+                                  app::kCrLf + app::kCrLf +
                                   QStringLiteral("Please make sure it is in the same directory as this program."),
                               app::kBookTitle, platform::Icon::Critical);
         return false;
@@ -494,6 +503,9 @@ void frmMain::applyFontToTextBoxes()
 void frmMain::ApplyFontSettings()
 {
     applyFontToTextBoxes();
+    // The reader's guide follows the reader's font size.
+    if (auto* guide = qobject_cast<frmGuide*>(openWindow(QStringLiteral("frmGuide"))))
+        guide->followFontSize();
     runRecordOperation([this] { WriteTextToScreen(); });
 }
 
@@ -571,6 +583,8 @@ void frmMain::closeEvent(QCloseEvent* event)
     }
     // A note typed since the last movement is written before the program ends.
     writePendingNote();
+    // The page shown may count as read (that goes into the book).
+    m_planKeeper->finishReading();
     QString error;
     if (!app::SaveSettings(&error)) {
         // The program ends all the same; the reader learns what was not kept.
@@ -580,6 +594,14 @@ void frmMain::closeEvent(QCloseEvent* event)
                                   app::kCrLf + error + app::kCrLf + app::kCrLf +
                                   QStringLiteral("The settings file is left as it was; the settings and bookmarks "
                                                  "changed since the program started are not kept."),
+                              app::kBookTitle, platform::Icon::Exclamation);
+    } else if (QString placeError; !m_planKeeper->keepPlace(&placeError)) {
+        // The place goes into the same file, after the settings: a file that could not take the
+        // settings is left as it was.
+        platform::showMessage(this,
+                              QStringLiteral("Your place in the book could not be kept: ") +
+                                  platform::SettingsStore::filePath(app::kSettingsApplication) + app::kCrLf +
+                                  app::kCrLf + placeError,
                               app::kBookTitle, platform::Icon::Exclamation);
     }
     event->accept();

@@ -30,6 +30,7 @@ class QMenu;
 class QPushButton;
 class QRadioButton;
 class QScrollBar;
+class PlanKeeper;
 
 namespace platform {
 class DataControl;
@@ -102,6 +103,8 @@ public:
     void printPage();                            // menu_commands.cpp
     void showPrintPreview();                     // added_commands.cpp
     void showAllNotes();                         // added_commands.cpp
+    // The reader's place and the reading plan (gui/plan/plan_keeper.h).
+    PlanKeeper& planKeeper() const { return *m_planKeeper; }
     // The file dialog, then the notes of the chosen file merged into the book.
     void importNotes();                          // main_window_import.cpp
     // The text "&Print" prints: the page, an empty line and the citation line; nothing when the
@@ -156,6 +159,8 @@ public:
     QAction* mnuPara[11] = {};  // 1..10
     QMenu* mnuFontMenu = nullptr;
     QAction* mnuFont[5] = {};
+    // The sizes of the "&Font Size" items, in points.
+    static constexpr qint16 kFontSizes[5] = {10, 14, 17, 24, 30};
     QAction* mnuTools[7] = {};  // 1..6
     QAction* mnuBookMark[12] = {};
     QAction* mnuHelp = nullptr;
@@ -198,7 +203,8 @@ private:
     void setupMenuCommands();
     void setupBookmarkMenu();
     void setupAddedCommands();
-    void setupImportCommand();                   // main_window_import.cpp
+    void setupDesktopManners();  // main_window_desktop.cpp
+    void setupImportCommand();   // main_window_import.cpp
 
     // txtNote as the session's note pane.
     class NoteBox : public app::NotePane {
@@ -213,6 +219,7 @@ private:
     };
 
     app::ReadingSession* m_session;
+    PlanKeeper* m_planKeeper = nullptr;
     NoteBox m_noteBox;
     QHash<QString, QPointer<QWidget>> m_windows;
     QHash<QWidget*, Twips> m_twips;

@@ -105,10 +105,9 @@ void mnuPara_Click(frmMain* w, int index)
 
 void mnuFont_Click(frmMain* w, int index)
 {
-    static constexpr qint16 sizes[5] = {10, 14, 17, 24, 30};
     for (QAction* item : w->mnuFont)
         item->setChecked(false);
-    globals().CurrentSettings.FontSize = sizes[index];
+    globals().CurrentSettings.FontSize = frmMain::kFontSizes[index];
     w->mnuFont[index]->setChecked(true);
     w->ApplyFontSettings();
 }

@@ -1,0 +1,23 @@
+#pragma once
+// What makes the program one of the desktop's own: its icon and Qt's texts in the desktop's
+// language.
+
+#include <QIcon>
+#include <QLocale>
+
+class QCoreApplication;
+class QTranslator;
+
+namespace app {
+
+// The program's icon: the desktop theme's icon of the application id, or the drawing built into
+// the program when the theme has none.
+QIcon programIcon();
+
+// Installs Qt's own translations (qtbase_*.qm from Qt's translations folder) for the locale, so
+// that Qt's dialogs and context menus speak the desktop's language. The translator installed
+// (the application owns it), or null when Qt ships none for the locale (Qt's texts then stay in
+// English).
+QTranslator* loadQtTranslations(QCoreApplication& application, const QLocale& locale);
+
+}  // namespace app
