@@ -8,7 +8,7 @@
 
 #include "core/book_database.h"
 #include "core/commands/note_import.h"
-#include "core/reading/note_binding.h"
+#include "core/reading/note_merge.h"
 #include "core/search/all_notes.h"
 #include "core/search/notes_markdown.h"
 
@@ -21,15 +21,15 @@
 #include <sqlite3.h>
 
 using namespace testing;
-using commands::NoteMerge;
+using commands::ImportMerge;
 
-Q_DECLARE_METATYPE(commands::NoteMerge)
+Q_DECLARE_METATYPE(commands::ImportMerge)
 
 namespace {
 
 const QString& sep()
 {
-    return app::NoteBinding::conflictSeparator();
+    return app::noteMergeSeparator();
 }
 
 QString joined(const QString& here, const QString& other)
@@ -156,51 +156,51 @@ private slots:
     {
         QTest::addColumn<QString>("here");
         QTest::addColumn<QString>("other");
-        QTest::addColumn<NoteMerge>("merge");
+        QTest::addColumn<ImportMerge>("merge");
         QTest::addColumn<QString>("after");
         const QString x = QStringLiteral("abc\r\ndef");
-        QTest::newRow("other empty") << x << QString() << NoteMerge::Nothing << x;
-        QTest::newRow("other blanks and breaks") << x << QStringLiteral(" \t\r\n ") << NoteMerge::Nothing << x;
-        QTest::newRow("both empty") << QString() << QString() << NoteMerge::Nothing << QString();
-        QTest::newRow("equal") << x << x << NoteMerge::AlreadyHere << x;
-        QTest::newRow("equal but LF") << x << QStringLiteral("abc\ndef") << NoteMerge::AlreadyHere << x;
+        QTest::newRow("other empty") << x << QString() << ImportMerge::Nothing << x;
+        QTest::newRow("other blanks and breaks") << x << QStringLiteral(" \t\r\n ") << ImportMerge::Nothing << x;
+        QTest::newRow("both empty") << QString() << QString() << ImportMerge::Nothing << QString();
+        QTest::newRow("equal") << x << x << ImportMerge::AlreadyHere << x;
+        QTest::newRow("equal but LF") << x << QStringLiteral("abc\ndef") << ImportMerge::AlreadyHere << x;
         QTest::newRow("equal but trailing blanks") << QStringLiteral("abc  \r\ndef\t") << QStringLiteral("abc\r\ndef\r\n\r\n")
-                                                  << NoteMerge::AlreadyHere << QStringLiteral("abc  \r\ndef\t");
-        QTest::newRow("here empty") << QString() << x << NoteMerge::Added << x;
-        QTest::newRow("here a blank") << QStringLiteral(" ") << x << NoteMerge::Added << x;
-        QTest::newRow("here holds other") << QStringLiteral("0\r\nabc\r\ndef\r\n1") << x << NoteMerge::AlreadyHere
+                                                  << ImportMerge::AlreadyHere << QStringLiteral("abc  \r\ndef\t");
+        QTest::newRow("here empty") << QString() << x << ImportMerge::Added << x;
+        QTest::newRow("here a blank") << QStringLiteral(" ") << x << ImportMerge::Added << x;
+        QTest::newRow("here holds other") << QStringLiteral("0\r\nabc\r\ndef\r\n1") << x << ImportMerge::AlreadyHere
                                           << QStringLiteral("0\r\nabc\r\ndef\r\n1");
         QTest::newRow("here holds other with LF") << QStringLiteral("0 abc\r\ndef 1") << QStringLiteral("abc\ndef")
-                                                  << NoteMerge::AlreadyHere << QStringLiteral("0 abc\r\ndef 1");
-        QTest::newRow("an earlier join") << joined(QStringLiteral("mine"), x) << x << NoteMerge::AlreadyHere
+                                                  << ImportMerge::AlreadyHere << QStringLiteral("0 abc\r\ndef 1");
+        QTest::newRow("an earlier join") << joined(QStringLiteral("mine"), x) << x << ImportMerge::AlreadyHere
                                          << joined(QStringLiteral("mine"), x);
-        QTest::newRow("other holds here") << QStringLiteral("abc") << x << NoteMerge::Joined
+        QTest::newRow("other holds here") << QStringLiteral("abc") << x << ImportMerge::Joined
                                           << joined(QStringLiteral("abc"), x);
-        QTest::newRow("different") << QStringLiteral("mine") << QStringLiteral("theirs") << NoteMerge::Joined
+        QTest::newRow("different") << QStringLiteral("mine") << QStringLiteral("theirs") << ImportMerge::Joined
                                    << joined(QStringLiteral("mine"), QStringLiteral("theirs"));
-        QTest::newRow("letter case differs") << QStringLiteral("Mine") << QStringLiteral("mine") << NoteMerge::Joined
+        QTest::newRow("letter case differs") << QStringLiteral("Mine") << QStringLiteral("mine") << ImportMerge::Joined
                                              << joined(QStringLiteral("Mine"), QStringLiteral("mine"));
         // Long notes take the search of linear time; the library's own compares the whole part
         // at every place of a million "a" for a "b" and twenty thousand "a" (minutes, not
         // milliseconds).
         const QString part = QString(5000, QLatin1Char('a')) + QLatin1Char('b');
         const QString inside = QString(9000, QLatin1Char('a')) + part + QString(10, QLatin1Char('c'));
-        QTest::newRow("long, held") << inside << part << NoteMerge::AlreadyHere << inside;
+        QTest::newRow("long, held") << inside << part << ImportMerge::AlreadyHere << inside;
         const QString near = QString(9000, QLatin1Char('a')) + QLatin1Char('c') + QString(10, QLatin1Char('b'));
-        QTest::newRow("long, not held") << near << part << NoteMerge::Joined << joined(near, part);
+        QTest::newRow("long, not held") << near << part << ImportMerge::Joined << joined(near, part);
         const QString many = QString(1000000, QLatin1Char('a'));
         const QString hostile = QLatin1Char('b') + QString(20000, QLatin1Char('a'));
-        QTest::newRow("long, made to be slow") << many << hostile << NoteMerge::Joined << joined(many, hostile);
+        QTest::newRow("long, made to be slow") << many << hostile << ImportMerge::Joined << joined(many, hostile);
     }
     void mergeRule()
     {
         QFETCH(QString, here);
         QFETCH(QString, other);
-        QFETCH(NoteMerge, merge);
+        QFETCH(ImportMerge, merge);
         QFETCH(QString, after);
         const commands::MergedNote m = commands::mergeNote(here, other);
         QCOMPARE(m.merge, merge);
-        QCOMPARE(m.merge == NoteMerge::Added || m.merge == NoteMerge::Joined ? m.note : here, after);
+        QCOMPARE(m.merge == ImportMerge::Added || m.merge == ImportMerge::Joined ? m.note : here, after);
     }
 
     void bookIntoBookTwice_data()

@@ -581,27 +581,32 @@ private slots:
         QTest::addColumn<QString>("theirs");   // what the other connection writes, as SQL; empty: nothing
         QTest::addColumn<QString>("action");   // "type <text>", "rule" (the empty-note rule), "clear"
         QTest::addColumn<QString>("stored");   // the note in the file afterwards
-        QTest::addColumn<QString>("told");
+        QTest::addColumn<QString>("told");     // "joined": the pane's status told the reader, no box
 
         const QString sep = QStringLiteral("\r\n") + app::NoteBinding::conflictSeparator() + QStringLiteral("\r\n");
         QTest::newRow("nobody else wrote") << "NULL" << "" << "type Mine" << "Mine" << "";
         QTest::newRow("typed over a note saved elsewhere")
             << "NULL" << "'Theirs'" << "type Mine" << QStringLiteral("Theirs") + sep + QStringLiteral("Mine")
-            << "typing";
+            << "joined";
         QTest::newRow("typed on a note changed elsewhere")
             << "'Old'" << "'Old, theirs'" << "type , mine"
-            << QStringLiteral("Old, theirs") + sep + QStringLiteral("Old, mine") << "typing";
+            << QStringLiteral("Old, theirs") + sep + QStringLiteral("Old, mine") << "joined";
         QTest::newRow("the empty-note rule's blank") << "NULL" << "'Theirs'" << "rule" << "Theirs" << "";
         QTest::newRow("the blank over an empty text") << "NULL" << "''" << "rule" << " " << "";
         QTest::newRow("the same text typed") << "NULL" << "'Same'" << "type Same" << "Same" << "";
-        QTest::newRow("a note cleared here") << "'Old'" << "'Theirs'" << "clear" << "Theirs" << "clearing";
+        QTest::newRow("a note cleared here") << "'Old'" << "'Theirs'" << "clear" << "Theirs" << "joined";
         QTest::newRow("a note cleared there") << "'Old'" << "NULL" << "type , mine" << "Old, mine" << "";
         QTest::newRow("an empty text there stands for none") << "NULL" << "''" << "type Mine" << "Mine" << "";
         QTest::newRow("a number in the file") << "42" << "" << "type !" << "42!" << "";
         QTest::newRow("bytes in the file") << "CAST('Bytes' AS BLOB)" << "" << "type !" << "Bytes!" << "";
         QTest::newRow("bytes written there")
             << "NULL" << "CAST('Bytes' AS BLOB)" << "type Mine" << QStringLiteral("Bytes") + sep + QStringLiteral("Mine")
-            << "typing";
+            << "joined";
+        // A deletion made by one side is not undone by the other, which did not touch those lines.
+        QTest::newRow("a line deleted there stays deleted")
+            << "'a' || char(13, 10) || 'b'" << "'b'" << "type !" << "b!" << "joined";
+        QTest::newRow("a note cleared here, a line added there")
+            << "'Old'" << "'Old' || char(13, 10) || 'New'" << "clear" << "New" << "joined";
     }
     void aWriteReplacesOnlyTheNoteItWasShown()
     {
@@ -624,6 +629,8 @@ private slots:
         m_pane.value.clear();
         m_session->notes().setPane(&m_pane);
         connect(m_session.get(), &app::ReadingSession::notice, this, [this](const app::Notice& n) { m_notices << n; });
+        QStringList joined;
+        connect(&m_session->notes(), &app::NoteBinding::joined, this, [&joined](const QString& s, int) { joined << s; });
         QString error;
         QVERIFY2(m_session->openBook(m_path, &error) && m_session->openRecordSet(&error), qPrintable(error));
         QCOMPARE(currentId(), 1);
@@ -642,14 +649,13 @@ private slots:
         QCOMPARE(m_pane.value, stored);
         QCOMPARE(m_session->notes().loadedText(), stored);
         QVERIFY(!m_session->notes().changed());
+        QCOMPARE(noticeTexts(), QStringList());
         if (told.isEmpty()) {
-            QCOMPARE(noticeTexts(), QStringList());
+            QCOMPARE(joined, QStringList());
         } else {
-            QCOMPARE(m_notices.size(), 1);
-            QCOMPARE(m_notices[0].title, QStringLiteral("Velathra"));
-            const QString opening = told == QLatin1String("typing") ? QStringLiteral("While you were typing the note of section 1,")
-                                                                    : QStringLiteral("While you were clearing the note of section 1,");
-            QVERIFY2(m_notices[0].text.startsWith(opening), qPrintable(m_notices[0].text));
+            QCOMPARE(joined.size(), 1);
+            QVERIFY2(joined[0].startsWith(QStringLiteral("The note of section 1 was joined with changes another copy")),
+                     qPrintable(joined[0]));
         }
         // Nothing else changed, and the next write goes over what the pane shows now.
         for (int id = 2; id <= 6; ++id)
@@ -657,7 +663,8 @@ private slots:
         m_pane.type(QStringLiteral(" again"));
         QVERIFY(m_session->notes().writePending());
         QCOMPARE(storedNote(1).toString(), stored + QStringLiteral(" again"));
-        QCOMPARE(m_notices.size(), told.isEmpty() ? 0 : 1);
+        QVERIFY(m_notices.isEmpty());
+        QCOMPARE(joined.size(), told.isEmpty() ? 0 : 1);
     }
 
     void theEmptyNoteRule_data()

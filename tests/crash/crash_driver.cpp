@@ -21,9 +21,19 @@
 //   crash_driver script
 //       Reads one command a line from stdin, its event loop running meanwhile, and answers each
 //       with one line starting "ok" or "err" (texts in base64): set, keys, next, prev, first,
-//       last, goto, wait, interval, state, messages, mouse, focus, unfocus, activate, paint,
-//       export, import, save, bookmark, para, plan, markday, resume, canwrite, quit. See scriptMode. A signal that closes the
-//       window ends it with status 0.
+//       last, goto, wait, interval, state, status, messages, mouse, focus, unfocus, activate,
+//       paint, export, import, save, bookmark, noteheight, para, plan, markday, resume, canwrite,
+//       quit. See scriptMode. A signal ends it with status 0, after the line "ended <the number of
+//       message boxes shown>".
+//
+//   crash_driver duet <ID> <word prefix> <ms> <query 0|1>
+//       Shows section ID (with query 1 inside a query whose result holds it) and prints "ready";
+//       at the line "go" it types the words "<prefix>1 <prefix>2 ..." into the note pane with real
+//       key clicks, five keys a second, wherever the caret is, every tenth word ended by Enter,
+//       the program's own timed writes running meanwhile. After ms (and the word being typed) it
+//       writes the note, prints "done <keys> <words> <boxes> <joins> <conflicts>" (boxes: the
+//       message boxes shown; joins: writes merged with another copy's note; conflicts: their
+//       hunks that hold both versions) and ends as Exit does.
 //
 // Message boxes are answered by the scripted services, so nothing ever waits for a person.
 //
@@ -34,6 +44,7 @@
 #include "gui/bookmarks/frmAddBookMark.h"
 #include "core/globals.h"
 #include "core/reading/note_binding.h"
+#include "core/search/query_text.h"
 #include "driver_client.h"
 #include "core/settings.h"
 #include "gui/feast/frmFeast.h"
@@ -45,12 +56,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QRadioButton>
-#include <QFile>
-#include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollBar>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -59,6 +70,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <iostream>
@@ -163,12 +175,16 @@ public:
     // The note a write left in the file when it joined another program's note with the typed
     // one; cleared by the caller.
     std::optional<QString> joined;
+    // The writes joined with another copy's note, and their hunks that hold both versions.
+    int joins = 0;
+    int conflicts = 0;
 
     bool start()
     {
         frmMain::setEndProgramHook([this] { ended = true; });
-        // SIGTERM, SIGHUP and SIGINT end the driver as Exit ends the program.
+        // SIGTERM, SIGHUP and SIGINT end the driver as they end the program.
         app::installEndOfSession();
+        app::limitEndOfSession();
         app::resetGlobals();
         app::InitGlobals();
         app::LoadSettings();
@@ -177,24 +193,21 @@ public:
             return false;
         app::NoteBinding& notes = window->session().notes();
         // Told inside the write, before the pane moves on: the binding still holds what it wrote.
-        QObject::connect(&notes, &app::NoteBinding::notice, window.get(), [this, &notes](const app::Notice& n) {
-            if (n.text.startsWith(QLatin1String("While you were typing")))
-                joined = notes.loadedText();
-        });
+        QObject::connect(&notes, &app::NoteBinding::joined, window.get(),
+                         [this, &notes](const QString&, int hunks) {
+                             joined = notes.loadedText();
+                             ++joins;
+                             conflicts += hunks;
+                         });
         window->show();
-        return window->openRecordSet();
+        if (!window->openRecordSet())
+            return false;
+        app::tellLastEnd(window.get());
+        return true;
     }
 
-    // The messages shown that are not the notice of a joined note.
-    QList<testing::ShownMessage> otherMessages() const
-    {
-        QList<testing::ShownMessage> other;
-        for (const auto& m : ui.messages) {
-            if (!m.text.startsWith(QLatin1String("While you were typing")))
-                other.append(m);
-        }
-        return other;
-    }
+    // The messages shown (a note joined with another copy's is told without one).
+    QList<testing::ShownMessage> otherMessages() const { return ui.messages; }
 
     QTimer* noteTimer() const { return window->findChild<QTimer*>(QStringLiteral("tmrNoteWrite")); }
     int currentId() const
@@ -409,6 +422,67 @@ int steadyMode(const QString& logPath, unsigned seed)
     }
 }
 
+int duetMode(int id, const QString& prefix, int ms, bool query)
+{
+    Program p;
+    if (!p.start() || !p.goTo(id))
+        return 3;
+    if (query) {
+        // A query on the longest word of the section's text, and the section inside its result.
+        QString word;
+        for (const QString& w : p.window->records().field(QStringLiteral("body")).toString().split(QLatin1Char(' '))) {
+            if (w.size() > word.size() && std::all_of(w.cbegin(), w.cend(), [](QChar c) { return c.isLetter(); }))
+                word = w;
+        }
+        search::QueryTextArray texts;
+        texts[0] = word;
+        search::QueryJoinArray joins;
+        joins.fill(QStringLiteral("AND"));
+        QString error;
+        if (!p.window->session().applyQuery(search::MakeSQLString(texts, joins), word, false, &error) ||
+            !p.window->session().flags().QueryActive || !p.goTo(id) || p.currentId() != id) {
+            std::cerr << "no query holds the section: " << qPrintable(error) << "\n";
+            return 3;
+        }
+    }
+    std::cout << "ready" << std::endl;
+    std::string line;
+    if (!std::getline(std::cin, line) || line != "go")
+        return 2;
+
+    platform::TextBox* pane = p.window->txtNote;
+    pane->setFocus();
+    pane->moveCursor(QTextCursor::End);
+    int keys = 0;
+    int words = 0;
+    QString word;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms || !word.isEmpty()) {
+        if (word.isEmpty()) {
+            ++words;
+            word = prefix + QString::number(words) + (words % 10 == 0 ? QLatin1Char('\n') : QLatin1Char(' '));
+        }
+        const QChar c = word.front();
+        word.remove(0, 1);
+        if (c == QLatin1Char('\n'))
+            QTest::keyClick(pane, Qt::Key_Return);
+        else
+            QTest::keyClicks(pane, QString(c));
+        ++keys;
+        // Five keys a second, however long the key and the writes took.
+        while (clock.elapsed() < keys * 200)
+            QTest::qWait(int(keys * 200 - clock.elapsed()));
+    }
+    p.window->writePendingNote();
+    std::cout << "done " << keys << ' ' << words << ' ' << p.ui.messages.size() << ' ' << p.joins << ' '
+              << p.conflicts << std::endl;
+    for (const auto& m : p.ui.messages)
+        std::cerr << qPrintable(m.title) << ": " << qPrintable(m.text) << "\n";
+    p.window->close();
+    return p.ended ? 0 : 4;
+}
+
 int scriptMode()
 {
     Program p;
@@ -480,6 +554,9 @@ int scriptMode()
             p.window->grab();
             QCoreApplication::processEvents();
             answer("ok");
+        } else if (cmd == "status") {
+            // The note pane's status, as its tooltip holds it whole.
+            answer("ok " + b64(p.window->lblNoteStatus->toolTip()));
         } else if (cmd == "messages") {
             QByteArray line = "ok";
             for (const auto& m : p.ui.messages)
@@ -524,6 +601,10 @@ int scriptMode()
             dialog->txtAddBookMark->setText(fromB64(arg1));
             dialog->cmdAddBookMark[0]->click();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            answer("ok");
+        } else if (cmd == "noteheight") {
+            // The bar between the page and the note pane dragged: the pane's height in twips.
+            app::globals().CurrentSettings.NoteHeight = qint16(arg1.toInt());
             answer("ok");
         } else if (cmd == "para") {
             // View > Sections per page > n.
@@ -604,7 +685,8 @@ int scriptMode()
         if (quit)
             return 0;
     }
-    // Ended by a signal: the window closed as Exit closes it.
+    // Ended by a signal: the boxes shown up to the end are told.
+    answer("ended " + QByteArray::number(p.ui.messages.size()));
     p.window.reset();
     return 0;
 }
@@ -620,6 +702,8 @@ int main(int argc, char** argv)
         return crashMode(args[2], args[3].toUInt(), args[4].toInt());
     if (args.value(1) == QLatin1String("steady") && args.size() >= 4)
         return steadyMode(args[2], args[3].toUInt());
+    if (args.value(1) == QLatin1String("duet") && args.size() >= 6)
+        return duetMode(args[2].toInt(), args[3], args[4].toInt(), args[5] == QLatin1String("1"));
     if (args.value(1) == QLatin1String("script"))
         return scriptMode();
     std::cerr << "usage: crash_driver crash <log> <seed> <write delay ms> | crash_driver steady <log> <seed> | "

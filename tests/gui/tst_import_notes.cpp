@@ -2,7 +2,7 @@
 // before the merge and joined with the other's, the box that tells the counts, All Notes left open
 // on the joined notes, and a refused file told with nothing changed.
 
-#include "core/reading/note_binding.h"
+#include "core/reading/note_merge.h"
 #include "gui/platform/text_box.h"
 #include "gui/reading/main_window.h"
 #include "gui/search/frmAllNotes.h"
@@ -63,7 +63,7 @@ private slots:
         m_window->mnuImportNotes->trigger();
 
         const QString joined =
-            QStringLiteral("typed one\r\n") + app::NoteBinding::conflictSeparator() + QStringLiteral("\r\ntheirs one");
+            QStringLiteral("typed one\r\n") + app::noteMergeSeparator() + QStringLiteral("\r\ntheirs one");
         QCOMPARE(readField(workBookPath(), 1, QStringLiteral("note")).toString(), joined);
         QCOMPARE(readField(workBookPath(), 3, QStringLiteral("note")).toString(), QStringLiteral("theirs three"));
         QCOMPARE(m_window->txtNote->text(), joined);
@@ -79,7 +79,7 @@ private slots:
         // All Notes is left open on the joined note.
         auto* notes = qobject_cast<frmAllNotes*>(m_window->openWindow(QStringLiteral("frmAllNotes")));
         QVERIFY(notes);
-        QCOMPARE(notes->txtFilter->text(), app::NoteBinding::conflictSeparator());
+        QCOMPARE(notes->txtFilter->text(), app::noteMergeSeparator());
         QCOMPARE(notes->listed().size(), 1);
         QCOMPARE(notes->listed()[0].id.toInt(), 1);
     }

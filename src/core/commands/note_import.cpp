@@ -3,7 +3,7 @@
 #include "core/book_database.h"
 #include "core/globals.h"
 #include "core/platform/save_file.h"
-#include "core/reading/note_binding.h"
+#include "core/reading/note_merge.h"
 #include "core/search/all_notes.h"
 #include "core/search/notes_markdown.h"
 
@@ -316,10 +316,10 @@ MergedNote mergeNote(const QString& here, const QString& other)
         return {};
     const QString h = comparable(here);
     if (h.trimmed().isEmpty())
-        return {NoteMerge::Added, other};
+        return {ImportMerge::Added, other};
     if (h == o || holds(h, o))
-        return {NoteMerge::AlreadyHere, {}};
-    return {NoteMerge::Joined, here + kCrLf + app::NoteBinding::conflictSeparator() + kCrLf + other};
+        return {ImportMerge::AlreadyHere, {}};
+    return {ImportMerge::Joined, here + kCrLf + app::noteMergeSeparator() + kCrLf + other};
 }
 
 QString NoteImport::message(const QString& otherPath) const
@@ -338,7 +338,7 @@ QString NoteImport::message(const QString& otherPath) const
                 QDir::toNativeSeparators(notMatchedFile) + QStringLiteral(", a notes file you can open or import.");
     if (joined > 0)
         text += kCrLf + kCrLf + QStringLiteral("A joined note holds the note that was here, the line \"") +
-                app::NoteBinding::conflictSeparator() +
+                app::noteMergeSeparator() +
                 QStringLiteral("\", then the note brought in. All Notes lists the notes holding that line.");
     return text;
 }
@@ -426,15 +426,15 @@ NoteImport importNotes(const QString& bookPath, const QString& otherPath, const 
             }
             MergedNote merged = mergeNote(*note, n.note);
             switch (merged.merge) {
-            case NoteMerge::Nothing: break;
-            case NoteMerge::AlreadyHere: ++result.alreadyHere; break;
-            case NoteMerge::Added: ++result.added; break;
-            case NoteMerge::Joined:
+            case ImportMerge::Nothing: break;
+            case ImportMerge::AlreadyHere: ++result.alreadyHere; break;
+            case ImportMerge::Added: ++result.added; break;
+            case ImportMerge::Joined:
                 ++result.joined;
                 result.joinedRows.push_back(rowid);
                 break;
             }
-            if (merged.merge == NoteMerge::Added || merged.merge == NoteMerge::Joined) {
+            if (merged.merge == ImportMerge::Added || merged.merge == ImportMerge::Joined) {
                 *note = std::move(merged.note);
                 changed.push_back(rowid);
             }

@@ -11,7 +11,7 @@
 //   - O empty, or equal to H: nothing changes;
 //   - H empty: H becomes O;
 //   - H already holds O (an earlier import of the same file): nothing changes;
-//   - otherwise: H, the separator line of the note pane's join, then O, both whole.
+//   - otherwise: H, the separator line of the merge of two copies' notes, then O, both whole.
 // So a second import of the same file changes nothing.
 //
 // The other file is only ever read: a book is opened read only, an Access book is read by the
@@ -29,7 +29,7 @@
 
 namespace commands {
 
-enum class NoteMerge {
+enum class ImportMerge {
     Nothing,      // the other note is empty
     Added,        // the note here was empty
     Joined,       // both kept, the separator line between them
@@ -37,7 +37,7 @@ enum class NoteMerge {
 };
 
 struct MergedNote {
-    NoteMerge merge = NoteMerge::Nothing;
+    ImportMerge merge = ImportMerge::Nothing;
     QString note;  // the note to store when added or joined
 };
 

@@ -8,6 +8,7 @@
 #include "core/settings.h"
 #include "gui/platform/window_fonts.h"
 #include "gui/reading/main_window.h"
+#include "core/reading/reading_session.h"
 #include "velathra_version.h"
 
 #include <QApplication>
@@ -68,6 +69,9 @@ bool startProgram()
 
     auto* main = new frmMain;
     main->setAttribute(Qt::WA_DeleteOnClose);
+    // A book in the Access format is converted during the load: the splash says so and offers
+    // Cancel, and the windows keep answering meanwhile.
+    main->session().setConversionWatch(splash->conversionWatch());
     const bool loaded = main->Form_Load();
     // Closed and destroyed at once rather than when the event loop comes round to it: a window
     // that is only hidden stays in the accessibility tree as a second window of the program.
@@ -85,6 +89,7 @@ bool startProgram()
         delete main;
         return false;
     }
+    tellLastEnd(main);
     return true;
 }
 
@@ -100,6 +105,7 @@ int runProgram(QApplication& application, const QString& book)
     // First of all, so that a logout or shutdown during the start-up ends the program as Exit
     // does once the window is up, not at once.
     installEndOfSession();
+    limitEndOfSession();
     // Qt's own dialogs and menus in the desktop's language; the program's texts are its own.
     loadQtTranslations(application, QLocale());
     setGivenBook(book);

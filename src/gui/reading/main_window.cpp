@@ -2,14 +2,15 @@
 
 #include "core/book_location.h"
 #include "core/globals.h"
+#include "core/own_book_place.h"
 #include "core/settings.h"
+#include "gui/app/end_of_session.h"
 #include "gui/commands/frmGuide.h"
 #include "gui/platform/common_dialog.h"
 #include "gui/platform/accessibility.h"
 #include "gui/platform/data_control.h"
 #include "gui/platform/keyboard.h"
 #include "gui/platform/services.h"
-#include "core/platform/settings_store.h"
 #include "gui/platform/text_box.h"
 #include "gui/platform/units.h"
 #include "gui/platform/window_fonts.h"
@@ -310,6 +311,7 @@ bool frmMain::Form_Load()
     cmbGoto->setCurrentIndex(0);
     flags.ListsUpdating = false;
     g.CurrentSettings.NoteHeight = 700;
+    app::SettingsSetAtStart();
     mnuView[2]->setChecked(g.CurrentSettings.ViewNote);
     CreateMenu();
     {
@@ -335,8 +337,19 @@ bool frmMain::Form_Load()
 
 bool frmMain::LoadDataBase()
 {
+    const auto refuse = [this](const QString& file, const QString& why) {
+        platform::showMessage(this,
+                              QStringLiteral("Unable to open the book database: ") + file + app::kCrLf + app::kCrLf + why,
+                              app::kBookTitle, platform::Icon::Critical);
+        return false;
+    };
     // A book named on the command line replaces the search list.
     const QString given = app::givenBook();
+    // The reader's own book behind a link that leads nowhere: no other book is opened instead.
+    if (given.isEmpty()) {
+        if (const std::optional<app::OwnPlaceRefusal> own = app::ownPlaceRefusal())
+            return refuse(own->place, own->why);
+    }
     const std::optional<QString> found = given.isEmpty() ? app::findDatabase() : std::optional<QString>(given);
     if (!found || !app::FileExists(*found)) {
         platform::showMessage(this,
@@ -348,13 +361,8 @@ bool frmMain::LoadDataBase()
     }
     // A book in the Access format is converted, the installed one copied for this reader.
     const app::BookOpening opening = m_session->openFoundBook(*found);
-    if (!opening.ok) {
-        platform::showMessage(this,
-                              QStringLiteral("Unable to open the book database: ") + opening.failedFile + app::kCrLf +
-                                  app::kCrLf + opening.error,
-                              app::kBookTitle, platform::Icon::Critical);
-        return false;
-    }
+    if (!opening.ok)
+        return refuse(opening.failedFile, opening.error);
     if (opening.notice)
         platform::showMessage(this, opening.notice->text, opening.notice->title, platform::iconOf(opening.notice->icon));
     return true;
@@ -575,6 +583,12 @@ QWidget* frmMain::showWindow(const QString& name, const std::function<QWidget*()
 
 void frmMain::closeEvent(QCloseEvent* event)
 {
+    // An end asked by the system has written what it could already (see end_of_session.h).
+    if (app::endingUnattended(*this)) {
+        event->accept();
+        app::finishEndOfSession(*this);
+        return;
+    }
     // A book refused by the check of the whole file gets nothing written, not even the settings;
     // a check still to come runs now, before anything is written.
     if (!m_session->ensureBookChecked()) {
@@ -588,21 +602,16 @@ void frmMain::closeEvent(QCloseEvent* event)
     QString error;
     if (!app::SaveSettings(&error)) {
         // The program ends all the same; the reader learns what was not kept.
-        platform::showMessage(this,
-                              QStringLiteral("Your settings could not be saved: ") +
-                                  platform::SettingsStore::filePath(app::kSettingsApplication) + app::kCrLf +
-                                  app::kCrLf + error + app::kCrLf + app::kCrLf +
-                                  QStringLiteral("The settings file is left as it was; the settings and bookmarks "
-                                                 "changed since the program started are not kept."),
-                              app::kBookTitle, platform::Icon::Exclamation);
+        platform::showMessage(this, app::settingsNotSavedText(error), app::kBookTitle, platform::Icon::Exclamation);
     } else if (QString placeError; !m_planKeeper->keepPlace(&placeError)) {
         // The place goes into the same file, after the settings: a file that could not take the
         // settings is left as it was.
-        platform::showMessage(this,
-                              QStringLiteral("Your place in the book could not be kept: ") +
-                                  platform::SettingsStore::filePath(app::kSettingsApplication) + app::kCrLf +
-                                  app::kCrLf + placeError,
-                              app::kBookTitle, platform::Icon::Exclamation);
+        platform::showMessage(this, app::placeNotKeptText(placeError), app::kBookTitle, platform::Icon::Exclamation);
+    }
+    // The system asked the program to end while a box was up: it has ended already.
+    if (app::endingUnattended(*this)) {
+        event->accept();
+        return;
     }
     event->accept();
     endProgram();

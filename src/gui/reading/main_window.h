@@ -25,6 +25,7 @@
 
 class QAction;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
@@ -136,6 +137,8 @@ public:
     platform::TextBox* txtMain = nullptr;
     QPushButton* cmdBar = nullptr;
     platform::TextBox* txtNote = nullptr;
+    // The note pane's status, on the bar above it: a note joined with another copy's changes.
+    QLabel* lblNoteStatus = nullptr;
     QGroupBox* famTextToLookFor = nullptr;
     QLineEdit* txtFind = nullptr;
     QRadioButton* optFind[2] = {};
@@ -216,6 +219,7 @@ private:
         void setReadOnly(bool readOnly) override;
         int caret() const override;
         void setCaret(int position) override;
+        void applyEdits(const QList<app::TextEdit>& edits) override;
     };
 
     app::ReadingSession* m_session;

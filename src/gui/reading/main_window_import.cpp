@@ -5,6 +5,7 @@
 #include "core/commands/note_import.h"
 #include "core/globals.h"
 #include "core/reading/note_binding.h"
+#include "core/reading/note_merge.h"
 #include "core/reading/reading_session.h"
 #include "gui/platform/busy_pointer.h"
 #include "gui/platform/services.h"
@@ -58,7 +59,7 @@ void frmMain::importNotes()
         // separator line.
         showAllNotes();
         if (auto* notes = qobject_cast<frmAllNotes*>(openWindow(QStringLiteral("frmAllNotes"))))
-            notes->txtFilter->setText(app::NoteBinding::conflictSeparator());
+            notes->txtFilter->setText(app::noteMergeSeparator());
     } else if (auto* notes = qobject_cast<frmAllNotes*>(openWindow(QStringLiteral("frmAllNotes")))) {
         notes->refresh();
     }
