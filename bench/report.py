@@ -38,12 +38,14 @@ FLOORS = {
     "querypaint": ("scan + paint floors", ["BM_Floor_Scan/query", "BM_Floor_Paint/4"]),
     "open": ("the ordinary first page", ["BM_OpenFirstPage"]),
     "import": ("notes read + rows written", ["BM_Floor_ImportNotes"]),
+    "findallopen": ("scan + list floors", ["BM_Floor_ScanFindAll/mercy", "BM_Floor_PaintFindAllList/0"]),
+    "findallchange": ("scan + list floors", ["BM_Floor_ScanFindAll/the", "BM_Floor_PaintFindAllList/1"]),
 }
 
 LARGE_BOOKS = {"x100": 1.0, "x300": 1.0}
 
 # Targets in milliseconds besides the ratio: benchmark -> {book: ms}.
-MAX_MS = {"BM_AllNotesOpen": {"sample": 16.0, "x100": 16.0}}
+MAX_MS = {"BM_AllNotesOpen": {"sample": 16.0, "x100": 16.0}, "BM_FindAllChange": {"sample": 16.0}}
 # A first page that holds a huge text: shown within a few seconds, and the reader's key, the
 # pointer and a page move answered at once. These run on the sample book only (the huge text
 # is the same on every book, and writing it into the larger books would only lengthen the run).
@@ -88,6 +90,12 @@ OPERATIONS = [
     ("BM_SearchQuerySevenTexts", "  the query of seven texts alone", "scanquery", LARGE_BOOKS),
     ("BM_SearchNote", "  the note search alone", "scannote", LARGE_BOOKS),
     ("BM_FeastSearch", "Feast search for a theme (\"love\")", "scanlove", LARGE_BOOKS),
+    ("BM_Floor_ScanFindAll/mercy", "Floor: LIKE '%mercy%', rowid, ID, number, page and text", None, None),
+    ("BM_Floor_ScanFindAll/the", "Floor: LIKE '%the%', rowid, ID, number, page and text", None, None),
+    ("BM_Floor_PaintFindAllList/0", "Floor: bare list in a window of its own, the lines of \"mercy\"", None, None),
+    ("BM_Floor_PaintFindAllList/1", "Floor: the bare list given the lines of \"the\" instead", None, None),
+    ("BM_FindAllOpen", "Find All opened on \"mercy\", its list painted", "findallopen", 1.3),
+    ("BM_FindAllChange", "  the text changed to \"the\", after the pause, repainted", "findallchange", 1.3),
     ("BM_LoadSaveSettings", "LoadSettings plus SaveSettings", None, None),
     ("BM_Floor_ImportNotes", "Floor: the other copy's notes read, as many rows written, one transaction", None, None),
     ("BM_ImportNotes", "Import Notes of a copy with every note changed (1,000 joined)", "import", {"x100": 1.5}),

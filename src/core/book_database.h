@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <string_view>
 #include <vector>
 
 struct sqlite3;
@@ -132,6 +133,19 @@ public:
     void FindLast(const QString& criteria);
     void FindNext(const QString& criteria);
     void FindPrevious(const QString& criteria);
+
+    // The rows of the set from position `from` up to (not including) `to` that satisfy the
+    // criterion, in set order: the sections that FindNext steps through, one after the other.
+    // Each goes to onRow with its ID, roman and page as field() reads them and the UTF-8 bytes of
+    // its body and note (none for a null field), valid while the search's statement runs: onRow
+    // must not use the record set. CriteriaError or DbError for a criterion that fails, as for the
+    // searches.
+    struct MatchedRow {
+        qint64 rowid = -1;
+        QVariant values[3];
+        std::optional<std::string_view> texts[2];
+    };
+    void forEachMatch(const QString& criteria, int from, int to, const std::function<void(const MatchedRow&)>& onRow);
 
     // BOF and EOF of the record set (EOF is a C macro, hence the names).
     bool isBOF() const { return m_pos < 0 || m_rows.empty(); }

@@ -104,12 +104,6 @@ QString placeKey(const QString& section, const QString& page)
     return QStringLiteral("at:") + section + QChar(0x1F) + page;
 }
 
-QString shown(const QVariant& value)
-{
-    const QString text = app::trimBlanks(search::numberText(value));
-    return text.isEmpty() ? QStringLiteral("-") : text;
-}
-
 struct OtherFile {
     QString error;
     bool byId = true;  // a book's notes are matched by ID, an export's by section and page
@@ -393,7 +387,7 @@ NoteImport importNotes(const QString& bookPath, const QString& otherPath, const 
                                       : "SELECT rowid, roman, page FROM tblMain ORDER BY rowid");
             while (read.step()) {
                 const QString key = other.byId ? idKey(read.value(1))
-                                               : placeKey(shown(read.value(1)), shown(read.value(2)));
+                                               : placeKey(search::listedNumber(read.value(1)), search::listedNumber(read.value(2)));
                 if (!key.isEmpty())
                     sections[key].push_back(sqlite3_column_int64(read.get(), 0));
             }

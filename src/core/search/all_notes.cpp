@@ -22,6 +22,12 @@ QString numberText(const QVariant& value)
     return value.toString();
 }
 
+QString listedNumber(const QVariant& value)
+{
+    const QString text = app::trimBlanks(numberText(value));
+    return text.isEmpty() ? QStringLiteral("-") : text;
+}
+
 QList<NoteEntry> loadAllNotes(const app::BookDatabase& database)
 {
     QList<NoteEntry> entries;
@@ -29,10 +35,8 @@ QList<NoteEntry> loadAllNotes(const app::BookDatabase& database)
         NoteEntry e;
         e.rowId = row.rowid;
         e.id = row.id;
-        const QString roman = app::trimBlanks(numberText(row.roman));
-        e.section = roman.isEmpty() ? QStringLiteral("-") : roman;
-        const QString page = app::trimBlanks(numberText(row.page));
-        e.page = page.isEmpty() ? QStringLiteral("-") : page;
+        e.section = listedNumber(row.roman);
+        e.page = listedNumber(row.page);
         e.note = std::move(row.note);
         e.firstLine = noteFirstLine(e.note);
         entries.append(std::move(e));

@@ -26,6 +26,10 @@ struct NoteEntry {
     QString body;       // the section's text, for the export's quotation (read by loadBodies)
 };
 
+// A section number or a page as the lists show it: without the blanks at its ends, a whole number
+// kept in a floating field without its fraction; "-" for none.
+QString listedNumber(const QVariant& value);
+
 // Every section of the book whose note holds more than blanks, tabs and line breaks, in reading
 // order, without the sections' texts, which only the export needs. DbError when the file cannot
 // be read.

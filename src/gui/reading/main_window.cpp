@@ -56,6 +56,7 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent), m_session(new app::Read
     setupAddedCommands();
     setupDesktopManners();
     m_planKeeper = new PlanKeeper(*this);
+    setupFindAllCommands();
     setupImportCommand();
 }
 

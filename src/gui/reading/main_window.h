@@ -104,6 +104,7 @@ public:
     void printPage();                            // menu_commands.cpp
     void showPrintPreview();                     // added_commands.cpp
     void showAllNotes();                         // added_commands.cpp
+    void showFindAll();                          // main_window_find_all.cpp
     // The reader's place and the reading plan (gui/plan/plan_keeper.h).
     PlanKeeper& planKeeper() const { return *m_planKeeper; }
     // The file dialog, then the notes of the chosen file merged into the book.
@@ -172,6 +173,9 @@ public:
     QAction* mnuBack = nullptr;
     QAction* mnuForward = nullptr;
     QAction* mnuAllNotes = nullptr;
+    QAction* mnuFindAll = nullptr;
+    QAction* mnuFocusFind = nullptr;  // Ctrl+F, in no menu
+    QAction* mnuFindNext = nullptr;   // F3, in no menu
     QAction* mnuImportNotes = nullptr;
 
     // Design geometry in twips of a control, for the layout.
@@ -206,6 +210,7 @@ private:
     void setupMenuCommands();
     void setupBookmarkMenu();
     void setupAddedCommands();
+    void setupFindAllCommands();
     void setupDesktopManners();  // main_window_desktop.cpp
     void setupImportCommand();   // main_window_import.cpp
 
