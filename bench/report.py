@@ -37,6 +37,7 @@ FLOORS = {
     "notepaint": ("scan + paint floors", ["BM_Floor_Scan/note", "BM_Floor_Paint/4"]),
     "querypaint": ("scan + paint floors", ["BM_Floor_Scan/query", "BM_Floor_Paint/4"]),
     "open": ("the ordinary first page", ["BM_OpenFirstPage"]),
+    "import": ("notes read + rows written", ["BM_Floor_ImportNotes"]),
     "findallopen": ("scan + list floors", ["BM_Floor_ScanFindAll/mercy", "BM_Floor_PaintFindAllList/0"]),
     "findallchange": ("scan + list floors", ["BM_Floor_ScanFindAll/the", "BM_Floor_PaintFindAllList/1"]),
 }
@@ -96,6 +97,8 @@ OPERATIONS = [
     ("BM_FindAllOpen", "Find All opened on \"mercy\", its list painted", "findallopen", 1.3),
     ("BM_FindAllChange", "  the text changed to \"the\", after the pause, repainted", "findallchange", 1.3),
     ("BM_LoadSaveSettings", "LoadSettings plus SaveSettings", None, None),
+    ("BM_Floor_ImportNotes", "Floor: the other copy's notes read, as many rows written, one transaction", None, None),
+    ("BM_ImportNotes", "Import Notes of a copy with every note changed (1,000 joined)", "import", {"x100": 1.5}),
 ] + [row for k in range(len(HUGE)) for row in (
     (f"BM_OpenHugeFirstPage/{k}", f"First page holding a {HUGE[k]}: opened, painted", "open", None),
     (f"BM_HugeFirstPageKeystroke/{k}", "  on it: a key typed, the pointer over the note, painted", None, None),

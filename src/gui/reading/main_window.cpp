@@ -57,6 +57,7 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent), m_session(new app::Read
     setupDesktopManners();
     m_planKeeper = new PlanKeeper(*this);
     setupFindAllCommands();
+    setupImportCommand();
 }
 
 frmMain::~frmMain()
