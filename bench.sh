@@ -4,24 +4,28 @@
 # measured in the same process, their repetitions interleaved at random, and the whole start-up
 # from exec to the first page painted on an X display (Xvfb), alternately with a process that
 # shows only a page of text and one that shows an empty window. Prints one table and writes
-# build-release/bench.json. Not part of ./test.sh: these are measurements, not tests.
+# build-release/bench.json. The page moves run once more, without and with an accessibility bus.
+# Not part of ./test.sh: these are measurements, not tests.
 #
 #   ./bench.sh                           # everything (about eleven minutes on 15 processors)
 #   BENCH_REPETITIONS=30 ./bench.sh      # more repetitions of each operation (default 20)
 #   BENCH_MIN_TIME=0.2 ./bench.sh        # longer repetitions, in seconds of timed work (default 0.08)
 #   BENCH_RUNS=40 ./bench.sh             # more start-up rounds (default 20)
+#   BENCH_BUS_ROUNDS=5 ./bench.sh        # more rounds of the page moves without and with an
+#                                        # accessibility bus (default 3)
 #   BENCH_BOOKS="sample x100" ./bench.sh # fewer books
 #   BENCH_PLATFORM=offscreen ./bench.sh  # the operations headless rather than on Xvfb
 #   BENCH_DISPLAY=:92 ./bench.sh         # another display number for Xvfb
 set -euo pipefail
 cd "$(dirname "$0")"
 . tools/setup-common.sh
-velathra_ensure_packages libbenchmark-dev time xvfb libxcb1-dev python3 mdbtools
+velathra_ensure_packages libbenchmark-dev time xvfb libxcb1-dev python3 mdbtools dbus at-spi2-core
 
 BUILD=build-release
 RUNS=${BENCH_RUNS:-20}
 REPS=${BENCH_REPETITIONS:-20}
 MIN_TIME=${BENCH_MIN_TIME:-0.08}
+BUS_ROUNDS=${BENCH_BUS_ROUNDS:-3}
 BOOKS=${BENCH_BOOKS:-sample x100 x300}
 PLATFORM=${BENCH_PLATFORM:-xcb}
 DISPLAY_NUMBER=${BENCH_DISPLAY:-:91}
@@ -76,20 +80,43 @@ load_start=$(cut -d' ' -f1-3 /proc/loadavg)
 # ---- operations ----------------------------------------------------------------------------
 # All benchmarks of a book in one process, floors among them, each repeated REPS times, the
 # repetitions of all of them shuffled together.
+operations() {  # operations <book file> <output name> [benchmark options]; run inside RUN_IN
+    local file=$1 name=$2
+    shift 2
+    "${RUN_IN[@]}" env QT_QPA_PLATFORM="$PLATFORM" "$BUILD/bench/bench_operations" --book="$file" "$@" \
+        --benchmark_repetitions="$REPS" --benchmark_enable_random_interleaving=true \
+        --benchmark_min_time="$MIN_TIME" --benchmark_display_aggregates_only=true \
+        --benchmark_out="$WORK/$name.json" --benchmark_out_format=json \
+        >"$WORK/$name.txt" 2>"$WORK/$name.err" || { cat "$WORK/$name.err" >&2; exit 1; }
+}
+RUN_IN=()
 for book in $BOOKS; do
     file="$PWD/$BUILD/$(book_file "$book")"
     echo "Measuring the operations on $(basename "$file"), $REPS repetitions interleaved ..." >&2
     # The first page holding a huge text is measured on the sample book: the text is the same on
     # every book, and each repetition writes it into a copy of the book.
-    only=""
-    [ "$book" = sample ] || only="--benchmark_filter=-Huge"
-    # shellcheck disable=SC2086
-    QT_QPA_PLATFORM=$PLATFORM "$BUILD/bench/bench_operations" --book="$file" $only \
-        --benchmark_repetitions="$REPS" --benchmark_enable_random_interleaving=true \
-        --benchmark_min_time="$MIN_TIME" --benchmark_display_aggregates_only=true \
-        --benchmark_out="$WORK/ops-$book.json" --benchmark_out_format=json \
-        >"$WORK/ops-$book.txt" 2>"$WORK/ops-$book.err" || { cat "$WORK/ops-$book.err" >&2; exit 1; }
+    only=()
+    [ "$book" = sample ] || only=(--benchmark_filter=-Huge)
+    operations "$file" "ops-$book" "${only[@]}"
 done
+
+# ---- page moves on the accessibility bus ---------------------------------------------------
+# The program registers on the accessibility bus whenever there is one, as there is on a
+# desktop whether a screen reader is on or not. The page moves and their paint floors once more,
+# in a process without a session bus and in one inside a session bus of its own with the
+# accessibility bus up, alternately, BUS_ROUNDS rounds; the table pools the rounds.
+MOVES=--benchmark_filter='BM_PageMove/|BM_Floor_Paint/'
+for book in $BOOKS; do
+    file="$PWD/$BUILD/$(book_file "$book")"
+    echo "Measuring the page moves on $(basename "$file") without and with an accessibility bus, $BUS_ROUNDS rounds ..." >&2
+    for ((i = 0; i < BUS_ROUNDS; i++)); do
+        RUN_IN=(env -u DBUS_SESSION_BUS_ADDRESS -u AT_SPI_BUS_ADDRESS)
+        operations "$file" "moves-nobus-$book-$i" "$MOVES"
+        RUN_IN=(bash bench/accessibility_bus.sh)
+        operations "$file" "moves-bus-$book-$i" "$MOVES"
+    done
+done
+RUN_IN=()
 
 # ---- whole-process start-up ----------------------------------------------------------------
 # Each run is a fresh process in a folder of its own holding the book as korvin.mdb, with its
@@ -168,6 +195,12 @@ for book in $BOOKS; do
     rows=$(sqlite3 "$file" 'SELECT count(*) FROM tblMain')
     text=$(sqlite3 "$file" "SELECT ifnull(sum(length(CAST(body AS BLOB))), 0) + ifnull(sum(length(CAST(note AS BLOB))), 0) FROM tblMain")
     args+=(--book "$book:$(basename "$file"):$rows:$text:$WORK/ops-$book.json:$WORK/start-$book.txt")
+    without=() on_bus=()
+    for ((i = 0; i < BUS_ROUNDS; i++)); do
+        without+=("$WORK/moves-nobus-$book-$i.json")
+        on_bus+=("$WORK/moves-bus-$book-$i.json")
+    done
+    args+=(--moves "$book:$(IFS=,; echo "${without[*]}"):$(IFS=,; echo "${on_bus[*]}")")
 done
 echo
 load="load average $load_start at the start of the run, $(cut -d' ' -f1-3 /proc/loadavg) at its end;"

@@ -21,6 +21,7 @@
 #include "core/reading/reading_session.h"
 #include "core/settings.h"
 #include "gui/feast/frmFeast.h"
+#include "gui/platform/accessibility.h"
 #include "gui/platform/common_dialog.h"
 #include "gui/platform/data_control.h"
 #include "gui/platform/text_box.h"
@@ -31,8 +32,10 @@
 #include "gui/search/frmQuery.h"
 #include "core/search/query_text.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QFont>
 #include <QLineEdit>
@@ -682,7 +685,7 @@ void BM_FeastSearch(benchmark::State& state)
     auto w = openMainWindow();
     if (!opened(state, w))
         return;
-    auto wizard = std::make_unique<frmFeast>(w.get(), w->databaseName(), *w->cdlPrint);
+    auto wizard = std::make_unique<frmFeast>(w.get(), w->session(), *w->cdlPrint);
     if (!wizard->datFeast()) {
         state.SkipWithError("the wizard could not open the book");
         return;
@@ -1140,6 +1143,8 @@ int main(int argc, char** argv)
     }
     g_folder = &folder;
 
+    // As the program starts: on the accessibility bus whenever there is one.
+    platform::registerOnAccessibilityBus();
     QApplication application(argc, argv);
     application.setApplicationName(QStringLiteral("Velathra"));
     application.setQuitOnLastWindowClosed(false);
@@ -1150,6 +1155,16 @@ int main(int argc, char** argv)
     bench::QuietServices services;
     g_services = &services;
     frmMain::setEndProgramHook([] {});
+
+    // Whether this process is on an accessibility bus, for the table: Qt's bridge connects once
+    // the events run, so with a session bus they run until it has, or for a few seconds when
+    // that bus has no accessibility bus to give.
+    if (qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS")) {
+        const QDeadlineTimer deadline(3000);
+        while (!QAccessible::isActive() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    }
+    benchmark::AddCustomContext("accessibility_bus", QAccessible::isActive() ? "registered" : "none");
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

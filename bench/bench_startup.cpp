@@ -9,6 +9,7 @@
 
 #include "gui/app/startup.h"
 #include "bench_support.h"
+#include "gui/platform/accessibility.h"
 #include "gui/platform/window_fonts.h"
 
 #include <QAbstractScrollArea>
@@ -17,6 +18,7 @@
 
 int main(int argc, char** argv)
 {
+    platform::registerOnAccessibilityBus();
     QApplication application(argc, argv);
     // A notice at start-up (a book converted from the Access format) is answered at once.
     bench::QuietServices quiet;
@@ -24,6 +26,7 @@ int main(int argc, char** argv)
     application.setApplicationName(QStringLiteral("Velathra"));
     application.setQuitOnLastWindowClosed(false);
     platform::useProgramStyle(application);
+    platform::announceWindowsAsFrames();
     bench::FirstPaint painted([](const QWidget* widget) {
         const auto* box = qobject_cast<const QPlainTextEdit*>(widget->parentWidget());
         return box && box->viewport() == widget && box->objectName() == QLatin1String("txtMain")

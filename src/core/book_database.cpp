@@ -240,7 +240,7 @@ bool BookDatabase::checkWhole(QString* error)
     return m_check == WholeCheck::Passed;
 }
 
-std::unique_ptr<BookDatabase> BookDatabase::open(const QString& path, QString* error)
+std::unique_ptr<BookDatabase> BookDatabase::open(const QString& path, QString* error, Mode mode)
 {
     auto fail = [&](const QString& why, sqlite3* db) -> std::unique_ptr<BookDatabase> {
         if (error)
@@ -257,8 +257,8 @@ std::unique_ptr<BookDatabase> BookDatabase::open(const QString& path, QString* e
     // No SQLITE_OPEN_CREATE: a missing file is an error, never a new empty book.
     // A connection is only ever used by the thread that opened it, so the engine need not lock
     // it for every call (a search asks for a row's fields thousands of times).
-    int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
-                             nullptr);
+    const int access = mode == Mode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+    int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, access | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK)
         return fail(sqliteError(db), db);
     sqlite3_extended_result_codes(db, 1);

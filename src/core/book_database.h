@@ -33,7 +33,9 @@ public:
     // whose tblMain is a table without triggers, with its five fields and at least one row,
     // numbered from 0 up. These checks read a few pages; the check of the whole file is
     // checkWhole's. Nothing in the file is changed. On failure returns null and sets error.
-    static std::unique_ptr<BookDatabase> open(const QString& path, QString* error);
+    // Opened read only, the connection never writes to the file, as for a book only read from.
+    enum class Mode { ReadWrite, ReadOnly };
+    static std::unique_ptr<BookDatabase> open(const QString& path, QString* error, Mode mode = Mode::ReadWrite);
 
     // The check of the whole file (PRAGMA quick_check, and the file's size against the size its
     // header gives), which reads every page and so is left out of open: the reader's first page

@@ -12,6 +12,7 @@
 
 #include "gui/app/startup.h"
 #include "core/reader_settings.h"
+#include "gui/platform/accessibility.h"
 #include "gui/platform/text_box.h"
 #include "gui/platform/window_fonts.h"
 #include "gui/reading/main_window.h"
@@ -56,11 +57,13 @@ QWidget* openWindow(frmMain* main, const QString& name)
 
 int main(int argc, char** argv)
 {
+    platform::registerOnAccessibilityBus();
     QApplication application(argc, argv);
     // As the program sets itself up before its start.
     application.setApplicationName(QStringLiteral("Velathra"));
     application.setQuitOnLastWindowClosed(false);
     platform::useProgramStyle(application);
+    platform::announceWindowsAsFrames();
     testing::ScriptedServices ui;
     frmMain::setEndProgramHook([] { QCoreApplication::exit(0); });
     if (!app::startProgram())

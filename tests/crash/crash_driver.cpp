@@ -22,8 +22,8 @@
 //       Reads one command a line from stdin, its event loop running meanwhile, and answers each
 //       with one line starting "ok" or "err" (texts in base64): set, keys, next, prev, first,
 //       last, goto, wait, interval, state, status, messages, mouse, focus, unfocus, activate,
-//       paint, export, save, bookmark, noteheight, para, plan, markday, resume, canwrite, quit.
-//       See scriptMode. A signal ends it with status 0, after the line "ended <the number of
+//       paint, export, import, save, bookmark, noteheight, para, plan, markday, resume, canwrite,
+//       quit. See scriptMode. A signal ends it with status 0, after the line "ended <the number of
 //       message boxes shown>".
 //
 //   crash_driver duet <ID> <word prefix> <ms> <query 0|1>
@@ -568,6 +568,11 @@ int scriptMode()
             p.ui.answers.enqueue(platform::Answer::Yes);
             p.window->mnuFile[2]->trigger();
             p.ui.answers.clear();
+            answer("ok");
+        } else if (cmd == "import") {
+            // File > Import Notes, of this file; the box that tells the outcome is answered.
+            p.ui.openNames.enqueue(fromB64(arg1));
+            p.window->mnuImportNotes->trigger();
             answer("ok");
         } else if (cmd == "save") {
             // The Feast writings saved by the wizard's Save to Disk, into this file, saying yes to

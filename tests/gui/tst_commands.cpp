@@ -101,6 +101,7 @@ private slots:
         row("mnuFile_0", "&Print", QKeySequence(Qt::CTRL | Qt::Key_P));
         row("mnuPrintPreview", "Print Pre&view...", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
         row("mnuFile_2", "&Export to Text File", QKeySequence(Qt::CTRL | Qt::Key_T));
+        row("mnuImportNotes", "&Import Notes...", QKeySequence(Qt::CTRL | Qt::Key_I));
         row("mnuFile_4", "E&xit", QKeySequence(Qt::CTRL | Qt::Key_X));
         row("mnuEdit_0", "&Copy", QKeySequence(Qt::CTRL | Qt::Key_C));
         row("mnuView_0", "&This text in new window...", QKeySequence(Qt::CTRL | Qt::Key_N));
@@ -158,9 +159,10 @@ private slots:
             return list;
         };
         // The items added to the program's own menus stand at the ends after a separator, only the
-        // print preview right after "&Print" and the reader's guide before "&About...".
-        QCOMPARE(captions(m_window->mnuMain[0]),
-                 (QStringList{"&Print", "Print Pre&view...", "-", "&Export to Text File", "-", "E&xit"}));
+        // print preview right after "&Print", the notes import right after the export and the
+        // reader's guide before "&About...".
+        QCOMPARE(captions(m_window->mnuMain[0]), (QStringList{"&Print", "Print Pre&view...", "-", "&Export to Text File",
+                                                              "&Import Notes...", "-", "E&xit"}));
         QCOMPARE(captions(m_window->mnuMain[2]),
                  (QStringList{"&This text in new window...", "&Headers Index...", "&Note Window", "-",
                               "&Sections per page", "&Font Size", "-", "&Resume Reading", "&Back", "&Forward", "-",

@@ -548,30 +548,44 @@ private slots:
 
     void closingTheSelectionByItsCloseButton_data()
     {
-        QTest::addColumn<bool>("earlierChoice");
-        QTest::newRow("without an earlier choice") << false;
-        QTest::newRow("with an earlier choice") << true;
+        // Where the earlier choice of this run was made: nowhere, in this wizard, or in a wizard
+        // finished and closed before this one was opened.
+        QTest::addColumn<int>("earlierChoice");
+        QTest::newRow("without an earlier choice") << 0;
+        QTest::newRow("with an earlier choice") << 1;
+        QTest::newRow("with a choice of an earlier wizard") << 2;
     }
     void closingTheSelectionByItsCloseButton()
     {
-        QFETCH(bool, earlierChoice);
+        QFETCH(int, earlierChoice);
         frmFeast* wizard = openWizard();
         toStep4(wizard, "unity", 5);
         QStringList before;
-        if (earlierChoice) {
+        if (earlierChoice > 0) {
             QVERIFY(nextOnStep4(wizard, choose({3})));
             QCOMPARE(wizard->currentStep(), 5);
             before = wizard->FeastWritings;
             QCOMPARE(before.size(), 1);
-            click(wizard->cmdPrevious[3]);
-            QCOMPARE(wizard->currentStep(), 4);
         }
+        if (earlierChoice == 2) {
+            // "&Cancel" on step 5 closes the wizard for good; the next one starts at step 1.
+            QPointer<frmFeast> first(wizard);
+            click(wizard->cmdcancel);
+            QTRY_VERIFY(!first);
+            wizard = openWizard();
+            QVERIFY(wizard);
+            QCOMPARE(wizard->currentStep(), 1);
+            toStep4(wizard, "radiance", 3);
+        } else if (earlierChoice == 1) {
+            click(wizard->cmdPrevious[3]);
+        }
+        QCOMPARE(wizard->currentStep(), 4);
         QVERIFY(nextOnStep4(wizard, [](frmFeastSelect* dialog) {
             clickEntry(dialog, 0);
             dialog->close();
         }));
         QCOMPARE(wizard->FeastWritings, before);
-        QCOMPARE(wizard->currentStep(), earlierChoice ? 5 : 4);
+        QCOMPARE(wizard->currentStep(), earlierChoice > 0 ? 5 : 4);
         QVERIFY(wizard->findChildren<frmFeastSelect*>().isEmpty());
     }
 

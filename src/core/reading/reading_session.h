@@ -105,6 +105,9 @@ public:
     SessionFlags& flags() { return m_flags; }
     const SessionFlags& flags() const { return m_flags; }
     NoteBinding& notes() { return *m_notes; }
+    // The writings of the last Feast selection, in list order: they outlive the wizard that
+    // composed them, for the whole run, until the next selection replaces them.
+    QStringList& feastWritings() { return m_feastWritings; }
 
     // Runs a record-set operation as a tool does; a failure is told with its description under the
     // application title. False when it failed.
@@ -207,6 +210,7 @@ private:
     SessionFlags m_flags;
     NoteBinding* m_notes;
     ReadingHistory m_history;
+    QStringList m_feastWritings;
     qint64 m_shownTop = -1;    // the rowid of the section at the top of the page shown
     bool m_stepping = false;   // a Next or Previous of the data control is moving
     bool m_revisiting = false; // Back or Forward is moving

@@ -41,6 +41,10 @@ void loadBodies(const core::BookDatabase& database, QList<NoteEntry>& entries);
 // The entries whose note contains the text, letter case ignored; all of them for an empty text.
 QList<NoteEntry> filterNotes(const QList<NoteEntry>& entries, const QString& text);
 
+// A page, section number or ID as the lists show it: a whole number stored in a floating field
+// without its fraction; empty for no value.
+QString numberText(const QVariant& value);
+
 // The first line of a note that holds more than blanks (lines end at CR LF, LF or CR), without the
 // blanks at its ends; empty when there is none.
 QString noteFirstLine(const QString& note);
@@ -59,15 +63,14 @@ QString firstSentence(const QString& body);
 //
 //   > <first sentence, Markdown's special characters escaped>
 //
-//   ````text
-//   <the note as written, CR LF made LF>
-//   ````
+//   <the note as ordinary Markdown paragraphs, see noteMarkdown>
 //
-// The note stands in a fenced block, longer by one than the longest run of backticks in the note
-// (three at least), so no line of it is read as a heading, a quotation, a list or markup, and the
-// note comes back byte for byte (apart from CR LF) as the block's content without its last line
-// end. Entries are separated by one empty line.
+// The note renders as wrapping prose with the reader's paragraphs and line breaks, no line of it
+// read as a heading, a quotation, a list or markup, and readNotesMarkdown gives it back byte for
+// byte (apart from CR LF). Entries are separated by one empty line.
 QByteArray notesMarkdown(const QString& title, const QDate& date, const QList<NoteEntry>& entries);
+// The same under another title line (its text, escaped here).
+QByteArray notesMarkdown(const QString& titleLine, const QList<NoteEntry>& entries);
 
 // One line of text with a backslash before every character that Markdown could read as markup:
 // emphasis, code, links, HTML, entities and tables anywhere, and a heading, quotation, list or

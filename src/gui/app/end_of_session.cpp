@@ -46,6 +46,7 @@ public:
         return buttons == platform::Buttons::YesNo ? platform::Answer::No : platform::Answer::Ok;
     }
     std::optional<QString> saveFileName(QWidget*, const platform::SaveDialogSettings&) override { return {}; }
+    std::optional<QString> openFileName(QWidget*, const platform::SaveDialogSettings&) override { return {}; }
     bool printDialog(QWidget*, QPrinter&) override { return false; }
     bool printPreview(QWidget*, QPrinter&, const QString&, const SheetPainter&) override { return false; }
     std::optional<platform::FontChoice> fontDialog(QWidget*, const platform::FontChoice&) override { return {}; }

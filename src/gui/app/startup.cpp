@@ -5,6 +5,7 @@
 #include "gui/app/frmSplash.h"
 #include "core/book_location.h"
 #include "core/settings.h"
+#include "gui/platform/accessibility.h"
 #include "gui/platform/window_fonts.h"
 #include "gui/reading/main_window.h"
 #include "core/reading/reading_session.h"
@@ -100,6 +101,7 @@ int runProgram(QApplication& application, const QString& book)
     application.setQuitOnLastWindowClosed(false);
     // The windows carry the design's font themselves; the style is fixed here.
     platform::useProgramStyle(application);
+    platform::announceWindowsAsFrames();
     // First of all, so that a logout or shutdown during the start-up ends the program as Exit
     // does once the window is up, not at once.
     installEndOfSession();

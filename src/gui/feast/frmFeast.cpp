@@ -3,9 +3,10 @@
 #include "gui/app/startup.h"
 #include "gui/commands/printing.h"
 #include "gui/commands/save_as.h"
-#include "core/reader_settings.h"
-#include "core/text.h"
 #include "core/notice.h"
+#include "core/reader_settings.h"
+#include "core/reading/reading_session.h"
+#include "core/text.h"
 #include "core/settings.h"
 #include "core/feast/feast_logic.h"
 #include "gui/feast/frmFeastSelect.h"
@@ -46,8 +47,11 @@ QPushButton* makeButton(const QString& caption, const QString& name, QWidget* pa
 
 }  // namespace
 
-frmFeast::frmFeast(QWidget* parent, const QString& databaseName, platform::CommonDialog& dialog)
-    : QWidget(parent, Qt::Window), m_databaseName(databaseName), m_dialog(dialog)
+frmFeast::frmFeast(QWidget* parent, core::ReadingSession& session, platform::CommonDialog& dialog)
+    : QWidget(parent, Qt::Window),
+      FeastWritings(session.feastWritings()),
+      m_databaseName(session.databaseName()),
+      m_dialog(dialog)
 {
     setObjectName(QStringLiteral("frmFeast"));
     setWindowTitle(QStringLiteral("19-Day Feast Preparation Wizard"));

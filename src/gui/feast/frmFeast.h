@@ -16,6 +16,7 @@ class QPrinter;
 class QPushButton;
 
 namespace core {
+class ReadingSession;
 class RecordSet;
 }
 namespace platform {
@@ -26,9 +27,9 @@ class TextBox;
 class frmFeast : public QWidget {
     Q_OBJECT
 public:
-    // The wizard over its own record set of the book file; Print and Save to Disk use the reading
-    // window's common dialog, which keeps its choices between uses.
-    frmFeast(QWidget* parent, const QString& databaseName, platform::CommonDialog& dialog);
+    // The wizard over its own record set of the session's book file; Print and Save to Disk use
+    // the reading window's common dialog, which keeps its choices between uses.
+    frmFeast(QWidget* parent, core::ReadingSession& session, platform::CommonDialog& dialog);
     ~frmFeast() override;
 
     // Shows the panel and the step number of CurrentStep.
@@ -52,7 +53,8 @@ public:
     core::feast::FeastSearch& search() { return m_search; }
 
     // The writings of the last selection, in list order, as the selection dialog returned them.
-    QStringList FeastWritings;
+    // The session holds them, so that a wizard opened later in the run finds them still.
+    QStringList& FeastWritings;
 
     QLabel* lblStep = nullptr;
     QLabel* lblStepNumber = nullptr;

@@ -45,6 +45,9 @@ public:
                            Buttons buttons) = 0;
     // The chosen file name, or nothing when the reader cancelled.
     virtual std::optional<QString> saveFileName(QWidget* parent, const SaveDialogSettings& settings) = 0;
+    // A dialog for choosing an existing file to read (the file name is the preset); the chosen
+    // file, or nothing when the reader cancelled.
+    virtual std::optional<QString> openFileName(QWidget* parent, const SaveDialogSettings& settings) = 0;
     // Shows the print dialog on the given printer (printer choice, number of copies). False when
     // the reader cancelled. The printer keeps the choices for the job that follows.
     virtual bool printDialog(QWidget* parent, QPrinter& printer) = 0;

@@ -60,6 +60,7 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent), m_session(new core::Rea
     setupDesktopManners();
     m_planKeeper = new PlanKeeper(*this);
     setupFindAllCommands();
+    setupImportCommand();
 }
 
 frmMain::~frmMain()

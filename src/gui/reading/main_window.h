@@ -107,6 +107,8 @@ public:
     void showFindAll();                          // main_window_find_all.cpp
     // The reader's place and the reading plan (gui/plan/plan_keeper.h).
     PlanKeeper& planKeeper() const { return *m_planKeeper; }
+    // The file dialog, then the notes of the chosen file merged into the book.
+    void importNotes();                          // main_window_import.cpp
     // The text "&Print" prints: the page, an empty line and the citation line; nothing when the
     // section's page cannot be read.
     std::optional<QString> printText();
@@ -177,6 +179,7 @@ public:
     QAction* mnuFindAll = nullptr;
     QAction* mnuFocusFind = nullptr;  // Ctrl+F, in no menu
     QAction* mnuFindNext = nullptr;   // F3, in no menu
+    QAction* mnuImportNotes = nullptr;
 
     // Design geometry in twips of a control, for the layout.
     struct Twips {
@@ -212,6 +215,7 @@ private:
     void setupAddedCommands();
     void setupFindAllCommands();
     void setupDesktopManners();  // main_window_desktop.cpp
+    void setupImportCommand();   // main_window_import.cpp
 
     // txtNote as the session's note pane.
     class NoteBox : public core::NotePane {
