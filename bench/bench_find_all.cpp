@@ -144,6 +144,30 @@ void BM_FindAllChange(benchmark::State& state)
 }
 BENCHMARK(BM_FindAllChange)->Unit(benchmark::kMillisecond);
 
+// The search of the list alone, for a text: the record set searched and every match counted,
+// nothing shown. What the window adds to it is its own.
+void BM_FindAllSearch(benchmark::State& state, const char* word)
+{
+    auto w = readingWindow(QString::fromLatin1(word));
+    if (!w) {
+        state.SkipWithError("the main window did not open on the book");
+        return;
+    }
+    core::search::FindAllRequest request;
+    request.typed = QString::fromLatin1(word);
+    std::string counted;
+    for (auto _ : state) {
+        core::search::FindAll search(request);
+        search.run(w->records());
+        state.PauseTiming();
+        counted = search.countLine(false).toStdString();
+        state.ResumeTiming();
+    }
+    state.SetLabel(counted);
+}
+BENCHMARK_CAPTURE(BM_FindAllSearch, mercy, "mercy")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FindAllSearch, the, "the")->Unit(benchmark::kMillisecond);
+
 // ---- floors ----------------------------------------------------------------------------------
 
 // One scan of tblMain with SQLite's own LIKE, returning the rowid, ID, number, page and text of

@@ -517,13 +517,14 @@ struct WordScan {
     }
 };
 
-// Where the bytes hold the word first, from position from on, letter case ignored; SIZE_MAX when
-// they do not.
-size_t findAscii(const CompiledPattern& p, const unsigned char* s, size_t n, size_t from)
+// Calls hit(i) for each position i from from on where the bytes hold the word, letter case
+// ignored, in order, until it returns false.
+template <typename Hit>
+void scanAscii(const CompiledPattern& p, const unsigned char* s, size_t n, size_t from, Hit hit)
 {
     const WordScan w(p);
     if (w.k > n)
-        return SIZE_MAX;
+        return;
     size_t i = from;
     const size_t lastStart = n - w.k;  // the last position at which the word can begin
 #if defined(__SSE2__)
@@ -531,40 +532,82 @@ size_t findAscii(const CompiledPattern& p, const unsigned char* s, size_t n, siz
     const __m128i firstKey = _mm_set1_epi8(static_cast<char>(w.firstKey));
     const __m128i lastBit = _mm_set1_epi8(static_cast<char>(w.lastBit));
     const __m128i lastKey = _mm_set1_epi8(static_cast<char>(w.lastKey));
+    // A third character, the middle one, for words of three or more: common words then give few
+    // candidates that are not matches.
+    const size_t mid = w.k / 2;
+    const __m128i midBit = _mm_set1_epi8(static_cast<char>(w.lo[mid] != w.up[mid] ? 0x20 : 0));
+    const __m128i midKey = _mm_set1_epi8(static_cast<char>(w.lo[mid]));
     while (i + 16 <= lastStart + 1) {
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + w.k - 1));
-        const __m128i hit = _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(a, firstBit), firstKey),
-                                          _mm_cmpeq_epi8(_mm_or_si128(b, lastBit), lastKey));
-        unsigned mask = unsigned(_mm_movemask_epi8(hit));
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + mid));
+        const __m128i found = _mm_and_si128(
+            _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(a, firstBit), firstKey),
+                          _mm_cmpeq_epi8(_mm_or_si128(b, lastBit), lastKey)),
+            _mm_cmpeq_epi8(_mm_or_si128(c, midBit), midKey));
+        unsigned mask = unsigned(_mm_movemask_epi8(found));
         while (mask) {
-            if (w.wordAt(s + i + size_t(__builtin_ctz(mask))))
-                return i + size_t(__builtin_ctz(mask));
+            const size_t at = i + size_t(__builtin_ctz(mask));
+            if (w.wordAt(s + at) && !hit(at))
+                return;
             mask &= mask - 1;
         }
         i += 16;
     }
     if (i <= lastStart && lastStart + 1 >= 16) {
-        const size_t at = lastStart + 1 - 16;
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + at));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + at + w.k - 1));
-        const __m128i hit = _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(a, firstBit), firstKey),
-                                          _mm_cmpeq_epi8(_mm_or_si128(b, lastBit), lastKey));
-        unsigned mask = unsigned(_mm_movemask_epi8(hit));
-        mask &= ~0u << (i - at);
+        const size_t base = lastStart + 1 - 16;
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + base));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + base + w.k - 1));
+        const __m128i found = _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(a, firstBit), firstKey),
+                                            _mm_cmpeq_epi8(_mm_or_si128(b, lastBit), lastKey));
+        unsigned mask = unsigned(_mm_movemask_epi8(found));
+        mask &= ~0u << (i - base);
         while (mask) {
-            if (w.wordAt(s + at + size_t(__builtin_ctz(mask))))
-                return at + size_t(__builtin_ctz(mask));
+            const size_t at = base + size_t(__builtin_ctz(mask));
+            if (w.wordAt(s + at) && !hit(at))
+                return;
             mask &= mask - 1;
         }
         i = lastStart + 1;
     }
 #endif
     for (; i <= lastStart; ++i) {
-        if (w.candidate(s + i) && w.wordAt(s + i))
-            return i;
+        if (w.candidate(s + i) && w.wordAt(s + i) && !hit(i))
+            return;
     }
-    return SIZE_MAX;
+}
+
+// Where the bytes hold the word first, from position from on, letter case ignored; SIZE_MAX when
+// they do not.
+size_t findAscii(const CompiledPattern& p, const unsigned char* s, size_t n, size_t from)
+{
+    size_t first = SIZE_MAX;
+    scanAscii(p, s, n, from, [&](size_t at) {
+        first = at;
+        return false;
+    });
+    return first;
+}
+
+// The matches of the word one after the other, each next one looked for from the last character
+// of the one before (as LikeFinder::nextFromUtf8 steps), counted in one pass; first gets the
+// first, SIZE_MAX when there is none.
+size_t countAscii(const CompiledPattern& p, const unsigned char* s, size_t n, size_t* first)
+{
+    const size_t step = std::max<size_t>(1, p.wordLower.size() - 1);
+    size_t count = 0;
+    size_t next = 0;
+    *first = SIZE_MAX;
+    scanAscii(p, s, n, 0, [&](size_t at) {
+        if (at >= next) {
+            if (count == 0)
+                *first = at;
+            ++count;
+            next = at + step;
+        }
+        return true;
+    });
+    return count;
 }
 
 bool containsAscii(const CompiledPattern& p, const unsigned char* s, size_t n)
@@ -1227,6 +1270,32 @@ LikeFinder::Match LikeFinder::findUtf8(std::string_view text, qsizetype from) co
     }
     const Utf8Text t{bytes, text.size()};
     return findIn(p, c.tokens, c.plain, c.reach, c.next, t, from);
+}
+
+LikeFinder::Count LikeFinder::countUtf8(std::string_view text) const
+{
+    const Compiled& c = *m_compiled;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const CompiledPattern& p = c.pattern;
+    if (p.containsWord && !(p.wordFoldsFromWide && hasWideFoldingInto(p, bytes, text.size()))) {
+        size_t first = SIZE_MAX;
+        Count counted;
+        counted.count = qsizetype(countAscii(p, bytes, text.size(), &first));
+        if (first != SIZE_MAX)
+            counted.first = {qsizetype(first), qsizetype(p.wordLower.size())};
+        return counted;
+    }
+    Count counted;
+    Match m = findUtf8(text, 0);
+    counted.first = m;
+    while (m.start >= 0) {
+        ++counted.count;
+        // A pattern of stars alone matches once, at the start.
+        if (m.length == 0)
+            break;
+        m = findUtf8(text, nextFromUtf8(text, m));
+    }
+    return counted;
 }
 
 qsizetype LikeFinder::nextFromUtf8(std::string_view text, const Match& m)

@@ -82,6 +82,14 @@ public:
     // The same on UTF-8 bytes, positions and lengths in bytes. The search of a text starts at 0:
     // what is learnt of the text then serves the calls for its later matches.
     Match findUtf8(std::string_view text, qsizetype from = 0) const;
+    // How many matches findUtf8 steps through in the text, from the start and then from each
+    // nextFromUtf8, and the first of them (start -1 for none); a word of ASCII characters is
+    // counted in one pass over the bytes.
+    struct Count {
+        qsizetype count = 0;
+        Match first{-1, 0};
+    };
+    Count countUtf8(std::string_view text) const;
     // The start of the search for the match after this one: its last character.
     static qsizetype nextFrom(const Match& m) { return std::max(m.start + 1, m.start + m.length - 1); }
     static qsizetype nextFromUtf8(std::string_view text, const Match& m);

@@ -204,8 +204,8 @@ TextMatches matchesIn(const core::LikeFinder& finder, QStringView text)
 
 TextMatches matchesInUtf8(const core::LikeFinder& finder, std::string_view text)
 {
-    return countMatches([&](qsizetype from) { return finder.findUtf8(text, from); },
-                        [&](const core::LikeFinder::Match& m) { return core::LikeFinder::nextFromUtf8(text, m); });
+    const core::LikeFinder::Count counted = finder.countUtf8(text);
+    return {int(counted.count), counted.first};
 }
 
 ListLine listLine(const FoundSection& section)
