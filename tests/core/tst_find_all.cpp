@@ -245,6 +245,15 @@ private slots:
         QTest::newRow("nothing") << "zeal" << "zea zeaL" << QList<int>{4, 4};
         QTest::newRow("not at all") << "zeal" << "" << QList<int>{};
         QTest::newRow("a bracket left open is itself") << "[note" << "a [note]" << QList<int>{2, 5};
+        // Texts longer than the byte scan's blocks, with matches across and at the blocks' ends.
+        QTest::newRow("overlapping, many at a time") << "aa" << "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaab"
+                                                    << QList<int>{0, 2, 1, 2, 2, 2, 3, 2, 4, 2, 5, 2, 6, 2, 7, 2, 8, 2, 9, 2,
+                                                                  10, 2, 11, 2, 12, 2, 13, 2, 14, 2, 15, 2, 16, 2, 17, 2,
+                                                                  18, 2, 19, 2, 20, 2, 21, 2, 22, 2, 23, 2, 24, 2, 25, 2,
+                                                                  26, 2, 27, 2, 28, 2, 29, 2, 30, 2, 31, 2, 32, 2};
+        QTest::newRow("whole word in a long text") << " the " << "of the the thee THE tithe the tea and then the end"
+                                                  << QList<int>{2, 5, 6, 5, 15, 5, 25, 5, 42, 5};
+        QTest::newRow("at the very end of a long text") << "end" << "nothing until the last word: END" << QList<int>{29, 3};
     }
     void finderMatches()
     {
@@ -264,6 +273,13 @@ private slots:
         // Found exactly where the book's own LIKE test holds.
         QCOMPARE(core::likeMatch(QLatin1Char('*') + pattern + QLatin1Char('*'), text), !matches.isEmpty());
         QCOMPARE(core::search::matchesIn(finder, text).count, int(matches.size() / 2));
+        // Counted on the bytes as on the characters, the first where find has it.
+        const QByteArray bytes = text.toUtf8();
+        const core::search::TextMatches inBytes = core::search::matchesInUtf8(finder, std::string_view(bytes.constData(), size_t(bytes.size())));
+        QCOMPARE(inBytes.count, int(matches.size() / 2));
+        QCOMPARE(inBytes.first.start >= 0, !matches.isEmpty());
+        if (!matches.isEmpty())
+            QCOMPARE(QString::fromUtf8(bytes.first(inBytes.first.start)).size(), qsizetype(matches[0]));
     }
 
     void snippets_data()
