@@ -218,13 +218,27 @@ std::vector<BookDatabase::NotedRow> BookDatabase::notedRows() const
 
 std::vector<QString> BookDatabase::bodies(const std::vector<qint64>& rowids) const
 {
-    Statement st(m_db, "SELECT body FROM tblMain WHERE rowid = ?1");
-    std::vector<QString> result;
-    result.reserve(rowids.size());
-    for (const qint64 rowid : rowids) {
-        st.bind(1, QVariant(qlonglong(rowid)));
-        result.push_back(st.step() ? st.column(0).toString() : QString());
-        st.reset();
+    // A statement for a few hundred rows at a time rather than one a row: each statement takes
+    // and gives back the file's lock once.
+    constexpr size_t kRowsAStatement = 256;
+    std::vector<QString> result(rowids.size());
+    for (size_t begin = 0; begin < rowids.size(); begin += kRowsAStatement) {
+        const size_t end = std::min(rowids.size(), begin + kRowsAStatement);
+        std::string sql = "SELECT rowid, body FROM tblMain WHERE rowid IN (";
+        for (size_t i = begin; i < end; ++i)
+            sql += (i == begin ? "?" : ",?") + std::to_string(i - begin + 1);
+        sql += ")";
+        Statement st(m_db, sql);
+        for (size_t i = begin; i < end; ++i)
+            st.bind(int(i - begin + 1), QVariant(qlonglong(rowids[i])));
+        while (st.step()) {
+            const qint64 rowid = st.int64(0);
+            const QString body = st.column(1).toString();
+            for (size_t i = begin; i < end; ++i) {
+                if (rowids[i] == rowid)
+                    result[i] = body;
+            }
+        }
     }
     return result;
 }

@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -59,20 +60,39 @@ public:
             group, (opt.state & QStyle::State_Selected) ? QPalette::HighlightedText : QPalette::Text));
         const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
         const QRect line = opt.rect.adjusted(margin, 0, -margin, 0);
-        // One layout for the whole line, the match a bold range of it: the text is shaped once.
-        QTextLayout layout(text, opt.font);
-        QTextLayout::FormatRange strong;
-        strong.start = int(start);
-        strong.length = int(length);
-        strong.format.setFontWeight(QFont::Bold);
-        layout.setFormats({strong});
-        layout.beginLayout();
-        QTextLine row = layout.createLine();
-        row.setLineWidth(1e6);
-        layout.endLayout();
-        layout.draw(painter, QPointF(line.left(), line.top() + (line.height() - row.height()) / 2.0));
+        // The text before the match, the match in bold, the rest, each laid out in a font kept
+        // from line to line (a format range would make a font of its own for every line), and
+        // none of what lies past the right edge.
+        if (m_font != opt.font || !m_known) {
+            m_font = opt.font;
+            m_bold = opt.font;
+            m_bold.setBold(true);
+            m_known = true;
+        }
+        qreal x = line.left();
+        // The parts share the baseline of the regular font, centred in the line.
+        const QFontMetricsF metrics(m_font);
+        const qreal baseline = line.top() + (line.height() - metrics.height()) / 2.0 + metrics.ascent();
+        const QStringView whole(text);
+        const QStringView parts[3] = {whole.first(start), whole.sliced(start, length), whole.sliced(start + length)};
+        for (int i = 0; i < 3 && x < line.right(); ++i) {
+            if (parts[i].isEmpty())
+                continue;
+            QTextLayout layout(parts[i].toString(), i == 1 ? m_bold : m_font);
+            layout.beginLayout();
+            QTextLine row = layout.createLine();
+            row.setLineWidth(1e6);
+            layout.endLayout();
+            layout.draw(painter, QPointF(x, baseline - row.ascent()));
+            x += row.naturalTextWidth();
+        }
         painter->restore();
     }
+
+private:
+    mutable QFont m_font;
+    mutable QFont m_bold;
+    mutable bool m_known = false;
 };
 
 }  // namespace
@@ -83,6 +103,7 @@ void FoundSectionsModel::reset(const core::search::FindAll* search)
 {
     beginResetModel();
     m_search = search;
+    m_lineRow = -1;
     m_rows = search ? int(search->sections().size()) : 0;
     endResetModel();
 }
@@ -107,7 +128,12 @@ QVariant FoundSectionsModel::data(const QModelIndex& index, int role) const
         return {};
     if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole && role != BoldRole)
         return {};
-    const core::search::ListLine line = m_search->line(index.row());
+    // The delegate asks for a line's text and then its bold part: the line is composed once.
+    if (m_lineRow != index.row()) {
+        m_line = m_search->line(index.row());
+        m_lineRow = index.row();
+    }
+    const core::search::ListLine& line = m_line;
     if (role == BoldRole)
         return QPoint(int(line.boldStart), int(line.boldLength));
     return line.text;

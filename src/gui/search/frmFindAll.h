@@ -47,6 +47,8 @@ public:
 private:
     const core::search::FindAll* m_search = nullptr;
     int m_rows = 0;
+    mutable int m_lineRow = -1;  // the row of the line last composed
+    mutable core::search::ListLine m_line;
 };
 
 class frmFindAll : public QDialog {
