@@ -128,6 +128,8 @@ void BM_FindAllChange(benchmark::State& state)
         // Typed, and the pause over: the search and the repaint are what the reader waits for.
         state.PauseTiming();
         window->txtFindAll->setText(kChangedText);
+        // The box shows what was typed long before the pause is over.
+        QCoreApplication::processEvents();
         state.ResumeTiming();
         window->searchNow();
         if (!listPainted(state, *window, painted))

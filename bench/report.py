@@ -40,6 +40,8 @@ FLOORS = {
     "import": ("notes read + rows written", ["BM_Floor_ImportNotes"]),
     "findallopen": ("scan + list floors", ["BM_Floor_ScanFindAll/mercy", "BM_Floor_PaintFindAllList/0"]),
     "findallchange": ("scan + list floors", ["BM_Floor_ScanFindAll/the", "BM_Floor_PaintFindAllList/1"]),
+    "scanmercy": ("scan floor, \"mercy\"", ["BM_Floor_ScanFindAll/mercy"]),
+    "scanthe": ("scan floor, \"the\"", ["BM_Floor_ScanFindAll/the"]),
 }
 
 LARGE_BOOKS = {"x100": 1.0, "x300": 1.0}
@@ -96,6 +98,8 @@ OPERATIONS = [
     ("BM_Floor_PaintFindAllList/1", "Floor: the bare list given the lines of \"the\" instead", None, None),
     ("BM_FindAllOpen", "Find All opened on \"mercy\", its list painted", "findallopen", 1.3),
     ("BM_FindAllChange", "  the text changed to \"the\", after the pause, repainted", "findallchange", 1.3),
+    ("BM_FindAllSearch/mercy", "  the search of the list alone, \"mercy\", every match counted", "scanmercy", None),
+    ("BM_FindAllSearch/the", "  the same for \"the\"", "scanthe", None),
     ("BM_LoadSaveSettings", "LoadSettings plus SaveSettings", None, None),
     ("BM_Floor_ImportNotes", "Floor: the other copy's notes read, as many rows written, one transaction", None, None),
     ("BM_ImportNotes", "Import Notes of a copy with every note changed (1,000 joined)", "import", {"x100": 1.5}),
