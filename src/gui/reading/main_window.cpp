@@ -4,6 +4,7 @@
 #include "core/globals.h"
 #include "core/settings.h"
 #include "gui/commands/frmGuide.h"
+#include "gui/platform/busy_pointer.h"
 #include "gui/platform/common_dialog.h"
 #include "gui/platform/accessibility.h"
 #include "gui/platform/data_control.h"
@@ -414,7 +415,7 @@ void frmMain::connectSession()
     });
     connect(m_session, &app::ReadingSession::busyChanged, this, [](bool busy) {
         if (busy)
-            QApplication::setOverrideCursor(Qt::WaitCursor);
+            QApplication::setOverrideCursor(platform::busyCursor());
         else
             QApplication::restoreOverrideCursor();
     });
