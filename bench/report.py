@@ -32,7 +32,13 @@ FLOORS = {
     "paint10": ("paint floor, 10 a page", ["BM_Floor_Paint/10"]),
     "jump": ("paint floor, the jump", ["BM_Floor_PaintJump"]),
     "backforward": ("paint floor, Back/Forward", ["BM_Floor_PaintBackForward"]),
-    "allnotes": ("notes scan + window floors", ["BM_Floor_ScanNotes", "BM_Floor_PaintNotesWindow"]),
+    "walk": ("row walk floor", ["BM_Floor_Walk/body"]),
+    "walknote": ("row walk floor, notes", ["BM_Floor_Walk/note"]),
+    "walkquery": ("row walk floor, +rowid/ID/page", ["BM_Floor_Walk/query"]),
+    "plainword": ("the plain word", ["BM_SearchPattern/plain"]),
+    "scrollbar": ("scroll bar floor", ["BM_Floor_ScrollBar"]),
+    "listheaders": ("list-window floor", ["BM_Floor_ListWindowHeaders"]),
+    "listnotes": ("list-window floor", ["BM_Floor_ListWindowNotes"]),
     "scanpaint": ("scan + paint floors", ["BM_Floor_Scan/zephyrine", "BM_Floor_Paint/4"]),
     "absentpaint": ("scan + paint floors", ["BM_Floor_Scan/absent", "BM_Floor_Paint/4"]),
     "notepaint": ("scan + paint floors", ["BM_Floor_Scan/note", "BM_Floor_Paint/4"]),
@@ -41,6 +47,8 @@ FLOORS = {
 }
 
 LARGE_BOOKS = {"x100": 1.0, "x300": 1.0}
+WALK_TARGET = {"x100": 1.2, "x300": 1.2}
+QUERY_TARGET = {"x100": 1.5, "x300": 1.5}
 
 # Targets in milliseconds besides the ratio: benchmark -> {book: ms}.
 MAX_MS = {"BM_AllNotesOpen": {"sample": 16.0, "x100": 16.0}}
@@ -65,7 +73,12 @@ OPERATIONS = [
     ("BM_Floor_PaintJump", "Floor: bare text box, page 1 then page 300, painted", None, None),
     ("BM_Floor_PaintBackForward", "Floor: bare text box, page 1 then the last page, painted", None, None),
     ("BM_Floor_ScanNotes", "Floor: one scan of tblMain for the notes, SQLite's own trim", None, None),
-    ("BM_Floor_PaintNotesWindow", "Floor: bare text box in a window of its own, the notes' lines", None, None),
+    ("BM_Floor_Walk/body", "Floor: row walk of tblMain reading body, prepared once", None, None),
+    ("BM_Floor_Walk/note", "Floor: row walk of tblMain reading note, prepared once", None, None),
+    ("BM_Floor_Walk/query", "Floor: row walk reading rowid, ID, page and body", None, None),
+    ("BM_Floor_ScrollBar", "Floor: bare scroll bar, page 1 then page 221, painted", None, None),
+    ("BM_Floor_ListWindowHeaders", "Floor: list window of the headers' size, filled, painted", None, None),
+    ("BM_Floor_ListWindowNotes", "Floor: list window of the all-notes size, filled, painted", None, None),
     ("BM_OpenFirstPage", "Open the book, compose and paint the first page", "empty", None),
     ("BM_OpenBookChecked", "  the book opened and checked whole (quick_check), not on that path", None, None),
     ("BM_OpenRowList", "  the whole row list read (rowid, ID, page), not on that path", None, None),
@@ -73,18 +86,23 @@ OPERATIONS = [
     ("BM_PageMove/4", "Page move, data control next (4 sections a page)", "paint4", 1.3),
     ("BM_PageMove/10", "Page move, data control next (10 sections a page)", "paint10", 1.3),
     ("BM_PageJump", "Page scroll bar to page 300 (a section begins there)", "jump", 1.3),
-    ("BM_PageJumpWidening", "Page scroll bar to page 221 (widening, no section)", "jump", 1.3),
+    ("BM_PageJumpWidening", "Page scroll bar to page 221 (widening, no section)", "scrollbar", 1.3),
     ("BM_BackForward", "Back, then Forward (first page, last page), each painted", "backforward", 1.3),
-    ("BM_AllNotesOpen", "All notes window opened and painted (1,000 notes, or every section)", "allnotes", 1.3),
-    ("BM_HeadersIndex", "Headers index from the first page (up to 500 lines)", "paint4", 1.3),
+    ("BM_AllNotesOpen", "All notes window opened and painted (1,000 notes, or every section)", "listnotes", 1.3),
+    ("BM_HeadersIndex", "Headers index from the first page (up to 500 lines)", "listheaders", 1.15),
     ("BM_FindNextLastSection", "Find Next \"zephyrine\" (last section), the click", "scanpaint", None),
     ("BM_FindFirstAbsent", "Find First, a word no section holds, the click", "absentpaint", None),
     ("BM_QuerySevenTexts", "Query of seven texts (AND/OR), the OK click", "querypaint", None),
     ("BM_NoteSearch", "Note search, Find First (last note), the click", "notepaint", None),
-    ("BM_SearchFindNext", "  the search of Find Next alone", "scan", LARGE_BOOKS),
-    ("BM_SearchFindFirstAbsent", "  the search of Find First alone", "scanabsent", LARGE_BOOKS),
-    ("BM_SearchQuerySevenTexts", "  the query of seven texts alone", "scanquery", LARGE_BOOKS),
-    ("BM_SearchNote", "  the note search alone", "scannote", LARGE_BOOKS),
+    ("BM_SearchFindNext", "  the search of Find Next alone", "walk", WALK_TARGET),
+    ("BM_SearchFindFirstAbsent", "  the search of Find First alone", "walk", WALK_TARGET),
+    ("BM_SearchQuerySevenTexts", "  the query of seven texts alone", "walkquery", QUERY_TARGET),
+    ("BM_SearchNote", "  the note search alone", "walknote", WALK_TARGET),
+    ("BM_SearchFindNext", "    the same against SQLite's LIKE scan", "scan", None),
+    ("BM_SearchQuerySevenTexts", "    the query against SQLite's seven LIKEs", "scanquery", None),
+    ("BM_SearchPattern/plain", "Find First *quillowbrand* alone (no match)", "walk", None),
+    ("BM_SearchPattern/list", "  *[Qq]uillowbrand* (a character list)", "plainword", 3.0),
+    ("BM_SearchPattern/digit", "  *quillowbrand#* (a digit)", "plainword", 3.0),
     ("BM_FeastSearch", "Feast search for a theme (\"love\")", "scanlove", LARGE_BOOKS),
     ("BM_LoadSaveSettings", "LoadSettings plus SaveSettings", None, None),
 ] + [row for k in range(len(HUGE)) for row in (
