@@ -60,6 +60,8 @@ for kind in range(len(HUGE)):
     MAX_MS[f"BM_OpenHugeFirstPage/{kind}"] = {"sample": 3000.0}
     MAX_MS[f"BM_HugeFirstPageKeystroke/{kind}"] = {"sample": 50.0}
     MAX_MS[f"BM_HugeFirstPageMove/{kind}"] = {"sample": 500.0}
+# A paste of five million characters in one line is refused, and the key after it takes a frame.
+MAX_MS["BM_HugePasteRefusedThenKey"] = {"sample": 16.7}
 
 OPERATIONS = [
     ("BM_Floor_Scan/zephyrine", "Floor: one scan of tblMain, SQLite's own LIKE '%zephyrine%'", None, None),
@@ -108,7 +110,10 @@ OPERATIONS = [
 ] + [row for k in range(len(HUGE)) for row in (
     (f"BM_OpenHugeFirstPage/{k}", f"First page holding a {HUGE[k]}: opened, painted", "open", None),
     (f"BM_HugeFirstPageKeystroke/{k}", "  on it: a key typed, the pointer over the note, painted", None, None),
-    (f"BM_HugeFirstPageMove/{k}", "  on it: the next section and back, each shown", None, None))]
+    (f"BM_HugeFirstPageMove/{k}", "  on it: the next section and back, each shown", None, None))] + [
+    ("BM_HugePasteRefused", "Paste of 5,000,000 characters in one line, refused, told", None, None),
+    ("BM_HugePasteRefusedThenKey", "  the key typed right after it, painted", None, None),
+]
 
 # ---- the start-up ----------------------------------------------------------------------------
 # Each line of a start-up file is one round: for each process in PROCESSES its time from exec

@@ -1,5 +1,6 @@
 #include "access/access_book.h"
 
+#include "access/code_page_tables.h"
 #include "access/utf8.h"
 
 #include <mdbtools.h>
@@ -31,12 +32,6 @@ std::uint32_t le32(const unsigned char* p)
 {
     return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
 }
-
-// Windows-1252 from 0x80 to 0x9F; the five bytes it leaves undefined keep their own value.
-constexpr std::array<char16_t, 32> kCp1252High = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 class Sqlite {
 public:
@@ -270,11 +265,16 @@ std::string jet4TextToUtf8(std::string_view raw)
 std::string codePageTextToUtf8(std::string_view raw, unsigned codePage)
 {
     std::string out;
-    if (codePage == 1252) {
-        out.reserve(raw.size() + raw.size() / 4);
+    // The code pages of one byte a character, read through their tables: a byte is a character,
+    // and none is held back for a mark that may follow (iconv's CP1255 and CP1258 join a letter
+    // with its marks into one character, unlike Windows, and wait for a mark after the last).
+    for (const CodePageTable& table : kCodePageTables) {
+        if (table.codePage != codePage)
+            continue;
+        out.reserve(raw.size() + raw.size() / 2);
         for (const char ch : raw) {
             const auto b = static_cast<unsigned char>(ch);
-            appendUtf8(out, b >= 0x80 && b < 0xA0 ? char32_t(kCp1252High[b - 0x80]) : char32_t(b));
+            appendUtf8(out, b < 0x80 ? char32_t(b) : char32_t(table.high[b - 0x80]));
         }
         return out;
     }
@@ -297,6 +297,12 @@ std::string codePageTextToUtf8(std::string_view raw, unsigned codePage)
             --inLeft;
         }
     }
+    // What the decoder still holds (a character it keeps back in case a mark follows) comes out
+    // at the end of the text.
+    char* o = buffer.data();
+    size_t outLeft = buffer.size();
+    iconv(cd, nullptr, nullptr, &o, &outLeft);
+    out.append(buffer.data(), size_t(o - buffer.data()));
     iconv_close(cd);
     return out;
 }

@@ -28,8 +28,9 @@ AccessConversion convertAccessFile(const char* accessPath, const char* targetPat
 // in UTF-8. A lone surrogate becomes U+FFFD.
 std::string jet4TextToUtf8(std::string_view raw);
 
-// A text in a Windows code page (JET3) in UTF-8. Bytes the code page leaves undefined keep their
-// value as a character (as Windows itself reads them), so that no byte is lost.
+// A text in a Windows code page (JET3) in UTF-8, as Windows reads it: a combining mark stays a
+// character of its own after its letter, and the last character of the text is there too. Bytes
+// the code page leaves undefined keep their value as a character, so that no byte is lost.
 std::string codePageTextToUtf8(std::string_view raw, unsigned codePage);
 
 }  // namespace app

@@ -9,6 +9,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <new>
 
 int main(int argc, char** argv)
 {
@@ -18,7 +19,13 @@ int main(int argc, char** argv)
     }
     // Past the output limit a write fails (and is reported) rather than killing the process.
     std::signal(SIGXFSZ, SIG_IGN);
-    const app::AccessConversion result = app::convertAccessFile(argv[1], argv[2]);
+    app::AccessConversion result;
+    try {
+        result = app::convertAccessFile(argv[1], argv[2]);
+    } catch (const std::bad_alloc&) {
+        // The file read whole into memory, under the memory limit the program sets.
+        result.reason = "the Access file is too large for the memory the converter is given";
+    }
     if (!result.ok) {
         std::printf("%s\n", result.reason.c_str());
         return 1;

@@ -1,8 +1,10 @@
 #include "core/book_database.h"
 
+#include "core/book_computed_parts.h"
 #include "core/criteria.h"
 #include "core/globals.h"
 #include "core/like_pattern.h"
+#include "core/platform/regular_file.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -412,6 +414,10 @@ std::unique_ptr<BookDatabase> BookDatabase::open(const QString& path, QString* e
         return nullptr;
     };
 
+    // A FIFO or a device is never opened: reading it may never return.
+    if (QFileInfo::exists(path) && !platform::isRegularFile(path))
+        return fail(QStringLiteral("it is not a file but a folder, a FIFO or a device, and cannot be a book"), nullptr);
+
     sqlite3* db = nullptr;
     // No SQLITE_OPEN_CREATE: a missing file is an error, never a new empty book.
     // A connection is only ever used by the thread that opened it, so the engine need not lock
@@ -448,6 +454,8 @@ std::unique_ptr<BookDatabase> BookDatabase::open(const QString& path, QString* e
     // trigger would run is not the program's to run. Neither runs here (see above); such a book
     // is refused rather than half read.
     if (const QString why = tableKindProblem(db); !why.isEmpty())
+        return fail(why, db);
+    if (const QString why = computedPartProblem(db); !why.isEmpty())
         return fail(why, db);
 
     // The table and its five fields, names matched without letter case.
@@ -1315,18 +1323,9 @@ std::optional<QString> findDatabase()
 
 bool FileExists(const QString& path)
 {
-    if (path.isEmpty())
-        return false;
-    const QFileInfo info(path);
-    if (info.isDir())
-        return false;
-    QFile file(path);
-    if (file.open(QIODevice::ReadOnly)) {
-        file.close();
-        return true;
-    }
-    // Locked or shared by another program, or not readable by us: the file is there.
-    return file.error() == QFileDevice::OpenError && info.exists() && info.isFile();
+    // Only a regular file is a book, readable or not (locked, shared, or denied to us: it is
+    // there). Nothing is opened to find out: a FIFO or a device may never answer.
+    return platform::isRegularFile(path);
 }
 
 }  // namespace app

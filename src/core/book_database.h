@@ -259,8 +259,9 @@ QStringList databaseCandidates();
 // The first candidate that exists (FileExists), or nothing.
 std::optional<QString> findDatabase();
 
-// True when the file can be opened for reading, or exists but access is denied; false for a
-// folder, a missing file, a file in a missing folder or an invalid name.
+// True when the file is a regular file (its links followed), whether it can be read or access is
+// denied; false for a folder, a FIFO, a device, a missing file, a link that leads nowhere, a file
+// in a missing folder or an invalid name. Nothing is opened.
 bool FileExists(const QString& path);
 
 }  // namespace app

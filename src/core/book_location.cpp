@@ -2,6 +2,7 @@
 
 #include "core/book_database.h"
 #include "core/globals.h"
+#include "core/platform/regular_file.h"
 #include "core/platform/save_file.h"
 
 #include <QCoreApplication>
@@ -9,7 +10,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QEventLoop>
+#include <QLocale>
 #include <QProcess>
+#include <QTimer>
 
 #include <cerrno>
 #include <csignal>
@@ -222,7 +226,8 @@ bool checkBook(const QString& path, QString* error)
     return book && book->checkWhole(error);
 }
 
-BookPlace convertAccess(const QString& found, const QString& own, bool foundIsOwn, const ConversionLimits& limits)
+BookPlace convertAccess(const QString& found, const QString& own, bool foundIsOwn, const ConversionLimits& limits,
+                        const ConversionWatch& watch)
 {
     const QString folder = QFileInfo(own).absolutePath();
     if (!QDir().mkpath(folder))
@@ -231,7 +236,7 @@ BookPlace convertAccess(const QString& found, const QString& own, bool foundIsOw
     if (!part.ok())
         return refused(found, refusalReason(QStringLiteral("the converted book cannot be written in ") + folder,
                                             part.error()));
-    const ConversionOutcome outcome = runConverter(found, part.path(), limits);
+    const ConversionOutcome outcome = runConverter(found, part.path(), limits, watch);
     if (!outcome.ok)
         return refused(found, outcome.reason);
     if (!part.sync())
@@ -303,13 +308,58 @@ BookPlace copyInstalled(const QString& installed, const QString& own)
     return opened(own);
 }
 
+// Seconds of processor time between the soft limit (SIGXCPU) and the hard one (SIGKILL).
+constexpr rlim_t kCpuGraceSeconds = 2;
+
+QString tooLargeToConvert(qint64 size, qint64 largest)
+{
+    const QLocale english(QLocale::English);
+    return QStringLiteral("the Access file is too large to convert: it has %1 bytes (%2), and the converter takes files "
+                          "of up to %3 bytes (%4)")
+        .arg(english.toString(size), english.formattedDataSize(size, 1, QLocale::DataSizeIecFormat),
+             english.toString(largest), english.formattedDataSize(largest, 0, QLocale::DataSizeIecFormat));
+}
+
+enum class Waited { Finished, TimedOut, Cancelled };
+
+// Runs the caller's events until the converter ends, the time is up, or the reader cancels.
+Waited waitForConverter(QProcess& process, int timeoutMs, const ConversionWatch& watch)
+{
+    if (process.state() == QProcess::NotRunning)
+        return Waited::Finished;
+    QEventLoop loop;
+    Waited waited = Waited::Finished;
+    QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, &loop, [&] {
+        waited = Waited::TimedOut;
+        loop.quit();
+    });
+    QTimer poll;
+    poll.setInterval(30);
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (watch.cancelled && watch.cancelled()) {
+            waited = Waited::Cancelled;
+            loop.quit();
+        }
+    });
+    deadline.start(timeoutMs);
+    poll.start();
+    if (process.state() != QProcess::NotRunning)
+        loop.exec();
+    if (waited == Waited::Finished && process.state() != QProcess::NotRunning)
+        waited = Waited::TimedOut;
+    return waited;
+}
+
 QString g_givenBook;
 
 // A book given by name: the reader's own book and the installed one are placed as the search list
 // would place them; any other book of this program opens in place, and an Access book is
 // converted once into a book of its own in the reader's data folder (an earlier conversion of the
 // same file is opened again, and nothing is ever written over an existing file).
-BookPlace placeGiven(const QString& given, const ConversionLimits& limits)
+BookPlace placeGiven(const QString& given, const ConversionLimits& limits, const ConversionWatch& watch)
 {
     if (!isAccessFile(given))
         return opened(given);
@@ -319,7 +369,7 @@ BookPlace placeGiven(const QString& given, const ConversionLimits& limits)
     const int lock = ::open(native(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (lock >= 0)
         ::flock(lock, LOCK_EX);
-    const BookPlace place = FileExists(target) ? opened(target) : convertAccess(given, target, false, limits);
+    const BookPlace place = FileExists(target) ? opened(target) : convertAccess(given, target, false, limits, watch);
     if (lock >= 0)
         ::close(lock);
     return place;
@@ -354,11 +404,14 @@ QString givenBookTarget(const QString& path)
 
 bool isAccessFile(const QString& path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    // Only a regular file is read: a FIFO would hold the start for good.
+    const int fd = platform::openRegularFile(path);
+    if (fd < 0)
         return false;
-    const QByteArray head = f.read(20);
-    return head.size() == 20 && head.startsWith(QByteArray("\x00\x01\x00\x00", 4)) &&
+    QByteArray head(20, '\0');
+    const ssize_t n = ::pread(fd, head.data(), size_t(head.size()), 0);
+    ::close(fd);
+    return n == head.size() && head.startsWith(QByteArray("\x00\x01\x00\x00", 4)) &&
            (head.mid(4) == QByteArray("Standard Jet DB\0", 16) || head.mid(4) == QByteArray("Standard ACE DB\0", 16));
 }
 
@@ -383,15 +436,22 @@ bool converterMemoryLimited()
     return kLimitConverterMemory;
 }
 
-ConversionOutcome runConverter(const QString& accessPath, const QString& target, const ConversionLimits& limits)
+ConversionOutcome runConverter(const QString& accessPath, const QString& target, const ConversionLimits& limits,
+                               const ConversionWatch& watch)
 {
     ConversionOutcome outcome;
-    const QString program = converterPath();
+    const QString program = limits.program.isEmpty() ? converterPath() : limits.program;
     if (program.isEmpty()) {
         outcome.reason = QStringLiteral("the converter velathra-convert is not installed beside the program");
         return outcome;
     }
     const qint64 inputSize = QFileInfo(accessPath).size();
+    // The converter reads the whole file into its memory: a file larger than it may take is
+    // refused here, before a byte of it is read.
+    if (inputSize > limits.largestFile) {
+        outcome.reason = tooLargeToConvert(inputSize, limits.largestFile);
+        return outcome;
+    }
     const rlim_t output = rlim_t(std::max<qint64>(qint64(64) << 20, inputSize * limits.outputFactor));
     const rlim_t cpu = rlim_t(limits.cpuSeconds);
     const rlim_t memory = rlim_t(limits.memoryBytes);
@@ -410,8 +470,11 @@ ConversionOutcome runConverter(const QString& accessPath, const QString& target,
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (::getppid() != parent)
             ::_exit(127);
+        // Past the soft limit the kernel sends SIGXCPU, which tells a time limit; the hard one,
+        // a little above it, kills a converter that ignored that.
         struct rlimit l {};
-        l.rlim_cur = l.rlim_max = cpu;
+        l.rlim_cur = cpu;
+        l.rlim_max = cpu + kCpuGraceSeconds;
         ::setrlimit(RLIMIT_CPU, &l);
         l.rlim_cur = l.rlim_max = 0;
         ::setrlimit(RLIMIT_CORE, &l);
@@ -431,9 +494,19 @@ ConversionOutcome runConverter(const QString& accessPath, const QString& target,
         return outcome;
     }
     process.closeWriteChannel();
-    if (!process.waitForFinished(limits.timeoutMs)) {
+    if (watch.started)
+        watch.started(accessPath);
+    const Waited waited = waitForConverter(process, limits.timeoutMs, watch);
+    if (watch.ended)
+        watch.ended();
+    if (waited != Waited::Finished) {
         process.kill();
         process.waitForFinished(5000);
+        if (waited == Waited::Cancelled) {
+            outcome.cancelled = true;
+            outcome.reason = QStringLiteral("the conversion was cancelled; the Access file is left as it was");
+            return outcome;
+        }
         const int seconds = (limits.timeoutMs + 999) / 1000;
         outcome.reason = seconds == 1 ? QStringLiteral("reading the Access file took longer than a second")
                                       : QStringLiteral("reading the Access file took longer than %1 seconds").arg(seconds);
@@ -444,7 +517,12 @@ ConversionOutcome runConverter(const QString& accessPath, const QString& target,
     if (process.exitStatus() == QProcess::CrashExit) {
         const int sig = process.exitCode();
         if (sig == SIGXCPU)
-            outcome.reason = QStringLiteral("reading the Access file took too long");
+            outcome.reason = limits.cpuSeconds == 1
+                                 ? QStringLiteral("reading the Access file took longer than its limit of a second of "
+                                                  "processor time")
+                                 : QStringLiteral("reading the Access file took longer than its limit of %1 seconds "
+                                                  "of processor time")
+                                       .arg(limits.cpuSeconds);
         else if (sig == SIGKILL)
             outcome.reason = QStringLiteral("the converter was stopped");
         else
@@ -467,7 +545,8 @@ void removeLeftovers(const QString& folder)
                                             QDir::Files | QDir::Hidden | QDir::System);
     for (const QString& name : parts) {
         const QByteArray path = native(dir.filePath(name));
-        const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        // A FIFO or a device of that name is nobody's leftover, and is never opened.
+        const int fd = platform::openRegularFile(dir.filePath(name), true);
         if (fd < 0)
             continue;
         // A file no program holds is the leftover of one that was stopped.
@@ -477,7 +556,7 @@ void removeLeftovers(const QString& folder)
     }
 }
 
-BookPlace placeBook(const QString& found, const ConversionLimits& limits)
+BookPlace placeBook(const QString& found, const ConversionLimits& limits, const ConversionWatch& watch)
 {
     const QStringList candidates = databaseCandidates();
     const QString own = candidates.value(0);
@@ -488,7 +567,7 @@ BookPlace placeBook(const QString& found, const ConversionLimits& limits)
     const bool access = isAccessFile(found);
     const bool isInstalled = !foundIsOwn && (found == installed || sameFile(found, installed));
     if (!foundIsOwn && !isInstalled && !g_givenBook.isEmpty() && found == g_givenBook)
-        return placeGiven(found, limits);
+        return placeGiven(found, limits, watch);
     if (!access && !isInstalled)
         return opened(found);
     // Two copies of the program started at once place one book: the second waits here, then
@@ -504,7 +583,7 @@ BookPlace placeBook(const QString& found, const ConversionLimits& limits)
     else if (foundIsOwn && !isAccessFile(own))
         place = opened(own);
     else if (access)
-        place = convertAccess(found, own, foundIsOwn, limits);
+        place = convertAccess(found, own, foundIsOwn, limits, watch);
     else
         place = copyInstalled(found, own);
     if (lock >= 0)

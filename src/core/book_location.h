@@ -21,20 +21,36 @@
 // Nothing here shows anything: the window tells the reader what happened.
 
 #include <QString>
+#include <functional>
 
 namespace app {
 
 // Limits of one run of the converter.
 struct ConversionLimits {
     int timeoutMs = 60000;
+    // Of processor time: past it the converter is sent SIGXCPU, and killed a little later.
     int cpuSeconds = 30;
     qint64 memoryBytes = qint64(1) << 30;
     // Largest file the converter may write: this many times the Access file, at least 64 MiB.
     int outputFactor = 8;
+    // The largest Access file converted: the converter holds the whole file in its memory. A
+    // larger one is refused before it is read.
+    qint64 largestFile = qint64(512) << 20;
+    // The converter to run; empty for converterPath().
+    QString program;
+};
+
+// While the converter runs, the caller's events are processed (the window is repainted and
+// answers); these tell the window what is going on and ask it whether the reader cancelled.
+struct ConversionWatch {
+    std::function<void(const QString& accessFile)> started;
+    std::function<bool()> cancelled;  // asked every few hundredths of a second
+    std::function<void()> ended;
 };
 
 struct ConversionOutcome {
     bool ok = false;
+    bool cancelled = false;
     QString reason;  // why the Access file was refused, one line
 };
 
@@ -61,10 +77,12 @@ bool converterMemoryLimited();
 // Runs the converter on the Access file, writing the SQLite book into target (a new, empty file
 // of the caller's). The target is left as it is; on failure the caller throws it away.
 ConversionOutcome runConverter(const QString& accessPath, const QString& target,
-                               const ConversionLimits& limits = ConversionLimits());
+                               const ConversionLimits& limits = ConversionLimits(),
+                               const ConversionWatch& watch = ConversionWatch());
 
 // Chooses, converts or copies the book to open, given the file the search list found.
-BookPlace placeBook(const QString& found, const ConversionLimits& limits = ConversionLimits());
+BookPlace placeBook(const QString& found, const ConversionLimits& limits = ConversionLimits(),
+                    const ConversionWatch& watch = ConversionWatch());
 
 // A book named when the program is started (velathra FILE) or dropped onto its window: it is
 // opened instead of the one the search list finds. A book of this program is opened in place; one

@@ -131,6 +131,7 @@ public:
     {
         return textToBool(text(key, QString())).value_or(defaultValue);
     }
+    bool holds(const QString& key) const { return m_store.contains(kSettingsSection, key); }
 
 private:
     platform::SettingsStore m_store{kSettingsApplication};
@@ -321,12 +322,46 @@ Slots mergedSlots(const Slots& loaded, const Slots& now, const Slots& stored)
     return merged;
 }
 
+constexpr qint16 kSmallestFontSize = 8;
+constexpr qint16 kLargestFontSize = 72;
+
+bool isColour(qint32 value)
+{
+    return value >= 0 && value <= 0xFFFFFF;
+}
+
 // What LoadSettings read, or nothing before the first load: the settings a run changed are those
 // that differ from it.
 std::optional<Snapshot>& loadedSettings()
 {
     static std::optional<Snapshot> loaded;
     return loaded;
+}
+
+// For each of plainTexts' keys, whether the store held it when LoadSettings read it.
+std::vector<bool>& heldAtLoad()
+{
+    static std::vector<bool> held;
+    return held;
+}
+
+// Field number index of plainTexts, copied.
+void copyPlainField(Snapshot& to, const Snapshot& from, size_t index)
+{
+    DisplaySettings& t = to.display;
+    const DisplaySettings& f = from.display;
+    switch (index) {
+    case 0: t.ForeColor = f.ForeColor; break;
+    case 1: t.BackColor = f.BackColor; break;
+    case 2: t.FontName = f.FontName; break;
+    case 3: t.FontSize = f.FontSize; break;
+    case 4: t.FontBold = f.FontBold; break;
+    case 5: t.FontItalic = f.FontItalic; break;
+    case 6: t.ParagraphsPerPage = f.ParagraphsPerPage; break;
+    case 7: t.NoteHeight = f.NoteHeight; break;
+    case 8: t.ViewNote = f.ViewNote; break;
+    default: to.community = from.community; break;
+    }
 }
 
 }  // namespace
@@ -347,8 +382,16 @@ void LoadSettings()
     // A page size outside 1..10 has no menu item and cannot be chosen in the program.
     if (s.ParagraphsPerPage < 1 || s.ParagraphsPerPage > 10)
         s.ParagraphsPerPage = defaults.ParagraphsPerPage;
+    // A colour is 0x00BBGGRR, and a font outside 8..72 points leaves no readable page: a value
+    // typed into the file by hand beyond them is a bad value of that key.
+    if (s.FontSize < kSmallestFontSize || s.FontSize > kLargestFontSize)
+        s.FontSize = defaults.FontSize;
     s.ForeColor = read.int32(kForeColorRead, defaults.ForeColor);
+    if (!isColour(s.ForeColor))
+        s.ForeColor = defaults.ForeColor;
     s.BackColor = read.int32(kBackColor, defaults.BackColor);
+    if (!isColour(s.BackColor))
+        s.BackColor = defaults.BackColor;
     s.NoteHeight = read.int16(kNoteHeight, defaults.NoteHeight);
     s.ViewNote = read.boolean(kViewNote, defaults.ViewNote);
     g.CommunityName = read.text(kCommunityNameRead,
@@ -357,6 +400,23 @@ void LoadSettings()
     for (int n = 0; n < kBookmarkSlotCount; ++n)
         g.BookmarkSlots[n] = readSlot(n, [&read](const QString& key) { return read.text(key, QString()); });
     loadedSettings() = Snapshot::of(g);
+    std::vector<bool>& held = heldAtLoad();
+    held.clear();
+    for (const KeyText& kt : plainTexts(*loadedSettings()))
+        held.push_back(read.holds(kt.key));
+}
+
+void SettingsSetAtStart()
+{
+    std::optional<Snapshot>& loaded = loadedSettings();
+    if (!loaded)
+        return;
+    const Snapshot now = Snapshot::of(globals());
+    const std::vector<bool>& held = heldAtLoad();
+    for (size_t i = 0; i < held.size(); ++i) {
+        if (!held[i])
+            copyPlainField(*loaded, now, i);
+    }
 }
 
 bool SaveSettings(QString* error)

@@ -25,6 +25,12 @@ QString boolToText(bool value);
 // Fills CurrentSettings, CommunityName and the ten bookmark slots from the store. A value that
 // is missing or cannot be read gives that key's default.
 void LoadSettings();
+// The program has given some settings values of its own at its start (the note pane's height):
+// for a key the store did not hold at LoadSettings, the value now counts as the one loaded, so
+// that a first run, like every later one, writes only what the reader changed. (Otherwise two
+// copies started without a settings file would each write their start values over the other's
+// changes.)
+void SettingsSetAtStart();
 // Writes the settings this run changed since LoadSettings over what the store holds at this
 // moment (another copy of the program may have written since), and every key the store does not
 // hold yet; before any LoadSettings, every setting. Bookmarks are merged one by one: one added

@@ -45,6 +45,8 @@ EXPECTED = {
     "frmFeast": [(TEXT, "Community name"), (COMBO, "Feast"), (COMBO, "Number of writings"), (TEXT, "Theme")],
     "frmFeastSelect": [(LIST, "Writings")],
     "frmAllNotes": [(TEXT, "Show notes containing:"), (TREE, "Notes")],
+    "frmReadingPlan": [(TEXT, "Sections a day"), (TEXT, "Finish in days"), (TEXT, "First day"),
+                       (LIST, "Days of the plan")],
     # The print preview of the page, the one window the program shows that is not a form of its own.
     "PrintPreviewDialog": [(FILLER, "Print preview"), (FILLER, "Sheets")],
 }

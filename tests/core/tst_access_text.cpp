@@ -6,6 +6,8 @@
 #include "access/access_book.h"
 #include "test_support.h"
 
+#include <QFile>
+#include <QSet>
 #include <QtTest>
 #include <string>
 
@@ -59,6 +61,40 @@ private slots:
     {
         QFETCH(QByteArray, stored);
         QFETCH(int, codePage);
+        QFETCH(QString, text);
+        const std::string out =
+            app::codePageTextToUtf8(std::string_view(stored.constData(), size_t(stored.size())), unsigned(codePage));
+        QCOMPARE(QString::fromStdString(out), text);
+    }
+
+    // Every code page a book in the Access 97 format is written in, against a table that
+    // Python's codecs made (tests/data/access/make_code_page_texts.py): texts ending in a letter
+    // with its marks, or in a character of the upper half, and every byte a page defines.
+    void codePagesAsPythonReadsThem_data()
+    {
+        QTest::addColumn<int>("codePage");
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<QString>("text");
+        QFile table(QString::fromLocal8Bit(qgetenv("VELATHRA_ACCESS_FIXTURES")) +
+                    QStringLiteral("/code_page_texts.txt"));
+        QVERIFY2(table.open(QIODevice::ReadOnly), qPrintable(table.fileName()));
+        QSet<int> pages;
+        for (const QByteArray& line : table.readAll().split('\n')) {
+            const QList<QByteArray> field = line.split('\t');
+            if (field.size() != 4)
+                continue;
+            const int page = field[0].toInt();
+            pages.insert(page);
+            QTest::addRow("%d %s", page, field[1].constData())
+                << page << QByteArray::fromHex(field[2]) << QString::fromUtf8(QByteArray::fromHex(field[3]));
+        }
+        for (int page : {874, 932, 936, 949, 950, 1250, 1251, 1252, 1253, 1254, 1255, 1256, 1257, 1258})
+            QVERIFY2(pages.contains(page), qPrintable(QStringLiteral("no text of code page %1").arg(page)));
+    }
+    void codePagesAsPythonReadsThem()
+    {
+        QFETCH(int, codePage);
+        QFETCH(QByteArray, stored);
         QFETCH(QString, text);
         const std::string out =
             app::codePageTextToUtf8(std::string_view(stored.constData(), size_t(stored.size())), unsigned(codePage));

@@ -183,6 +183,11 @@ private slots:
             QVERIFY2(told.first().text.contains(QStringLiteral("The installed book is opened")),
                      qPrintable(told.first().text));
             QCOMPARE(p.state().pane, firstNote);
+            // Nor does the reading plan go into the book every reader shares.
+            const QList<DriverMessage> planTold = DriverProcess::messagesOf(p.command("plan 2"));
+            QCOMPARE(planTold.size(), 1);
+            QVERIFY2(planTold.first().text.contains(QStringLiteral("is the installed book")),
+                     qPrintable(planTold.first().text));
             QVERIFY(p.quit());
         }
         QCOMPARE(fileBytes(fourthHome + QStringLiteral("/.local/share")), QByteArray("not a folder"));
@@ -233,6 +238,112 @@ private slots:
             QCOMPARE(compareWithRows(readerCopy, accessRows(QStringLiteral("small.json"))), QString());
             QCOMPARE(fileBytes(beside), before);
         }
+    }
+
+    // What stands at a book's place may be no book: a FIFO (whose opening waits for a writer for
+    // good), a device, a folder, a link that leads nowhere. Only regular files are books, and
+    // nothing else is ever opened. A link at the reader's own place that leads nowhere (their
+    // book on a drive that is not mounted) is told, and no other book is opened instead: the
+    // reader's notes would be written into it.
+    void whatStandsAtABooksPlace_data()
+    {
+        QTest::addColumn<QString>("thing");
+        QTest::addColumn<QString>("where");  // "own", "work", "leftover" or "own folder"
+        QTest::addColumn<bool>("workBook");  // a book in the working folder too
+        QTest::addColumn<QString>("told");   // empty: the working folder's book is opened
+
+        QTest::newRow("FIFO at the reader's place") << "fifo" << "own" << true << QString();
+        QTest::newRow("FIFO in the working folder") << "fifo" << "work" << false
+                                                    << QStringLiteral("Unable to find: korvin.mdb");
+        QTest::newRow("FIFO named like a leftover") << "fifo" << "leftover" << true << QString();
+        QTest::newRow("folder at the reader's place") << "folder" << "own" << true << QString();
+        QTest::newRow("link to a device at the reader's place") << "device" << "own" << true << QString();
+        QTest::newRow("dangling link at the reader's place")
+            << "dangling" << "own" << true << QStringLiteral(" is a link to %1, which is not there");
+        QTest::newRow("dangling link, no other book")
+            << "dangling" << "own" << false << QStringLiteral(" is a link to %1, which is not there");
+        QTest::newRow("loop of links at the reader's place")
+            << "loop" << "own" << true << QStringLiteral(" is a link to %1, which leads back to itself");
+        QTest::newRow("the reader's folder a dangling link")
+            << "dangling" << "own folder" << true << QStringLiteral(" is a link to %1, which is not there");
+    }
+    void whatStandsAtABooksPlace()
+    {
+        QFETCH(QString, thing);
+        QFETCH(QString, where);
+        QFETCH(bool, workBook);
+        QFETCH(QString, told);
+        TestEnvironment& env = TestEnvironment::instance();
+        const QString ownFolder = env.dataHome() + QStringLiteral("/korvin");
+        const QString own = ownFolder + QStringLiteral("/korvin.mdb");
+        const QString missing = env.root() + QStringLiteral("/unmounted/korvin.mdb");
+        QDir(ownFolder).removeRecursively();
+        QFile::remove(ownFolder);
+        QFile::remove(workBookPath());
+        env.clearSettings();
+        if (workBook)
+            makeFixtureBook(workBookPath(), simpleRows(6));
+        const QByteArray before = workBook ? fileBytes(workBookPath()) : QByteArray();
+
+        QString place = own;
+        if (where == QLatin1String("work"))
+            place = workBookPath();
+        else if (where == QLatin1String("leftover"))
+            place = ownFolder + QStringLiteral("/.korvin.mdb-a1b2c3.part");
+        if (where == QLatin1String("own folder")) {
+            QVERIFY(QDir().mkpath(env.dataHome()));
+            QVERIFY(QFile::link(env.root() + QStringLiteral("/unmounted"), ownFolder));
+        } else {
+            QVERIFY(QDir().mkpath(QFileInfo(place).path()));
+        }
+        const QByteArray name = QFile::encodeName(place);
+        QString target;
+        if (thing == QLatin1String("fifo")) {
+            QCOMPARE(::mkfifo(name.constData(), 0600), 0);
+        } else if (thing == QLatin1String("folder")) {
+            QVERIFY(QDir().mkpath(place));
+        } else if (thing == QLatin1String("device")) {
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), place));
+        } else if (thing == QLatin1String("dangling") && where != QLatin1String("own folder")) {
+            target = missing;
+            QVERIFY(QFile::link(target, place));
+        } else if (thing == QLatin1String("loop")) {
+            target = ownFolder + QStringLiteral("/other.mdb");
+            QCOMPARE(::symlink(QFile::encodeName(target).constData(), name.constData()), 0);
+            QCOMPARE(::symlink(name.constData(), QFile::encodeName(target).constData()), 0);
+        }
+        if (where == QLatin1String("own folder"))
+            target = env.root() + QStringLiteral("/unmounted");
+
+        DriverProcess p;
+        const QByteArray started = p.start(env.workDir());
+        if (told.isEmpty()) {
+            QCOMPARE(started, QByteArray("ok ready"));
+            QVERIFY(p.messages().isEmpty());
+            QVERIFY2(p.state().page.contains(QStringLiteral("Section 1 body text.")), qPrintable(p.state().page));
+            QVERIFY(p.quit());
+        } else {
+            // The program ends at once, having told why, and writes nothing.
+            QVERIFY2(started.startsWith("err start"), started.constData());
+            const QList<DriverMessage> shown = DriverProcess::messagesOf(started.mid(4));
+            QCOMPARE(shown.size(), 1);
+            const QString expected = told.contains(QLatin1String("%1")) ? told.arg(target) : told;
+            QVERIFY2(shown[0].text.contains(expected), qPrintable(shown[0].text));
+            if (told.contains(QLatin1String("%1")))
+                QVERIFY2(shown[0].text.startsWith(QStringLiteral("Unable to open the book database: ") + own),
+                         qPrintable(shown[0].text));
+            QVERIFY(p.process().waitForFinished(10000));
+            QVERIFY(!QFileInfo::exists(env.settingsFile()));
+        }
+        if (workBook)
+            QCOMPARE(fileBytes(workBookPath()), before);
+        QVERIFY(!QFileInfo::exists(workBookPath() + QStringLiteral("-journal")));
+        // What stood at the place is still there as it was.
+        if (thing == QLatin1String("fifo"))
+            QVERIFY(QFileInfo::exists(place) && !QFileInfo(place).isFile());
+        QDir(ownFolder).removeRecursively();
+        QFile::remove(ownFolder);
+        QFile::remove(place);
     }
 };
 

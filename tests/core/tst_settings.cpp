@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using app::DisplaySettings;
@@ -167,6 +168,10 @@ private slots:
     void badValueGivesDefaultForThatKeyAlone();
     void paragraphsPerPageRange_data();
     void paragraphsPerPageRange();
+    void coloursAndFontSizeRange_data();
+    void coloursAndFontSizeRange();
+    void fileWrittenForTheReaderAlone_data();
+    void fileWrittenForTheReaderAlone();
     void allFortyBookmarkKeysWritten();
     void saveDeletesNothing();
     void malformedFileGivesDefaults();
@@ -564,6 +569,91 @@ void TestSettings::paragraphsPerPageRange()
     globals().CurrentSettings.ParagraphsPerPage = 6;
     app::LoadSettings();
     QCOMPARE(int(globals().CurrentSettings.ParagraphsPerPage), used);
+}
+
+// A colour outside 0..0xFFFFFF or a font size outside 8..72, typed into the file by hand, is
+// read as that key's default; the other keys keep what the file holds.
+void TestSettings::coloursAndFontSizeRange_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<int>("used");
+
+    QTest::newRow("ForeColor too large") << "ForeColor" << "16777216" << 16777215;
+    QTest::newRow("ForeColor far too large") << "ForeColor" << "99999999999" << 16777215;
+    QTest::newRow("ForeColor negative") << "ForeColor" << "-1" << 16777215;
+    QTest::newRow("ForeColor black") << "ForeColor" << "0" << 0;
+    QTest::newRow("ForeColor largest") << "ForeColor" << "16777215" << 16777215;
+    QTest::newRow("BackColor negative") << "BackColor" << "-1" << 16711680;
+    QTest::newRow("BackColor too large") << "BackColor" << "2147483647" << 16711680;
+    QTest::newRow("BackColor white") << "BackColor" << "16777215" << 16777215;
+    QTest::newRow("FontSize 5000") << "FontSize" << "5000" << 12;
+    QTest::newRow("FontSize 7") << "FontSize" << "7" << 12;
+    QTest::newRow("FontSize 0") << "FontSize" << "0" << 12;
+    QTest::newRow("FontSize -12") << "FontSize" << "-12" << 12;
+    QTest::newRow("FontSize 73") << "FontSize" << "73" << 12;
+    QTest::newRow("FontSize 8") << "FontSize" << "8" << 8;
+    QTest::newRow("FontSize 72") << "FontSize" << "72" << 72;
+}
+
+void TestSettings::coloursAndFontSizeRange()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, stored);
+    QFETCH(int, used);
+
+    fillWithNonDefaults();
+    app::SaveSettings();
+    const DisplaySettings before = globals().CurrentSettings;
+    writeStored(key, stored);
+    app::resetGlobals();
+    app::LoadSettings();
+    DisplaySettings expected = before;
+    if (key == QLatin1String("ForeColor"))
+        expected.ForeColor = used;
+    else if (key == QLatin1String("BackColor"))
+        expected.BackColor = used;
+    else
+        expected.FontSize = qint16(used);
+    QCOMPARE(globals().CurrentSettings, expected);
+}
+
+// The file holds bookmark descriptions and the community name: a new one is the reader's alone,
+// and one whose mode the reader chose keeps it.
+void TestSettings::fileWrittenForTheReaderAlone_data()
+{
+    QTest::addColumn<int>("existing");  // the mode of the file before, -1 for none
+    QTest::addColumn<int>("after");
+
+    QTest::newRow("new file") << -1 << 0600;
+    QTest::newRow("readable by the group") << 0640 << 0640;
+    QTest::newRow("readable by all") << 0644 << 0644;
+    QTest::newRow("the reader's alone") << 0600 << 0600;
+}
+
+void TestSettings::fileWrittenForTheReaderAlone()
+{
+    QFETCH(int, existing);
+    QFETCH(int, after);
+
+    // A usual desktop's mask, which leaves a new file readable by all.
+    const mode_t mask = ::umask(022);
+    if (existing >= 0) {
+        writeRawFile("[Settings]\nFontSize=14\n");
+        QVERIFY(::chmod(QFile::encodeName(settingsFile()).constData(), mode_t(existing)) == 0);
+    }
+    fillWithNonDefaults();
+    const bool saved = app::SaveSettings();
+    // A second write goes the same way as the first.
+    globals().CurrentSettings.FontSize = 30;
+    const bool savedAgain = app::SaveSettings();
+    ::umask(mask);
+    QVERIFY(saved);
+    QVERIFY(savedAgain);
+    struct stat info {};
+    QVERIFY(::stat(QFile::encodeName(settingsFile()).constData(), &info) == 0);
+    QCOMPARE(int(info.st_mode & 07777), after);
+    QCOMPARE(rawValue(QStringLiteral("FontSize")), QStringLiteral("30"));
 }
 
 void TestSettings::allFortyBookmarkKeysWritten()

@@ -181,6 +181,34 @@ private slots:
         QCOMPARE(value(QStringLiteral("ParagraphsPerPage")), QStringLiteral("2"));
     }
 
+    // Both copies start without a settings file: B drags the note pane's bar and ends; A, which
+    // changed only the sections per page, ends later and writes that alone, not the note pane's
+    // height the program gave itself at the start.
+    void firstRunOfBothWritesOnlyWhatEachChanged()
+    {
+        TestEnvironment::instance().clearSettings();
+        const QString work = TestEnvironment::instance().workDir();
+        DriverProcess a;
+        DriverProcess b;
+        QCOMPARE(a.start(work), QByteArray("ok ready"));
+        QCOMPARE(b.start(work), QByteArray("ok ready"));
+        QCOMPARE(a.command("para 7"), QByteArray("ok"));
+        QCOMPARE(b.command("noteheight 1500"), QByteArray("ok"));
+        const auto endB = b.quit();
+        QVERIFY2(endB && endB->isEmpty(), "the second copy failed or showed a message");
+        const auto endA = a.quit();
+        QVERIFY2(endA && endA->isEmpty(), "the first copy failed or showed a message");
+
+        const platform::SettingsStore stored(QStringLiteral("korvin"));
+        const auto value = [&stored](const QString& key) {
+            return stored.value(QStringLiteral("Settings"), key, QStringLiteral("(none)"));
+        };
+        QCOMPARE(value(QStringLiteral("NoteHeight")), QStringLiteral("1500"));
+        QCOMPARE(value(QStringLiteral("ParagraphsPerPage")), QStringLiteral("7"));
+        // Every key is in the file after the first run, as before.
+        QCOMPARE(value(QStringLiteral("FontSize")), QStringLiteral("12"));
+    }
+
     // A copy whose pane shows the old empty note of a section the other has written meanwhile:
     // the pointer crossing the pane (the empty-note rule) never puts a blank over that note,
     // whether it crossed before the other's write or after it. Nobody is told anything: nothing

@@ -43,6 +43,15 @@ void fileSizeLimit()
     ::setrlimit(RLIMIT_FSIZE, &limit);
 }
 
+// In the child: the same limit with the signal as a program finds it, which ends a program that
+// does not ignore it itself.
+void fileSizeLimitAndItsSignal()
+{
+    ::signal(SIGXFSZ, SIG_DFL);
+    const rlimit limit{2048, 2048};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+}
+
 // In the child: root writes to any file whatever its permissions; without CAP_DAC_OVERRIDE in
 // the bounding set the program it becomes has not that power, and a read-only file is read-only
 // to it as to any other reader.
@@ -125,6 +134,10 @@ private slots:
         QTest::newRow("disk full") << QStringLiteral("full") << full << words;
         QTest::newRow("disk full while the book grows") << QStringLiteral("full+32K") << full << longNote;
         QTest::newRow("file-size limit") << QStringLiteral("limit") << QStringLiteral("disk I/O error") << words;
+        // A long note pasted under the limit, the program left to deal with the kernel's signal.
+        QTest::newRow("file-size limit and its signal")
+            << QStringLiteral("limit+signal") << QStringLiteral("disk I/O error")
+            << QStringLiteral("Pasted: ") + QString(150000, QLatin1Char('p'));
         QTest::newRow("read-only file") << QStringLiteral("read-only") << QStringLiteral("readonly") << words;
         QTest::newRow("locked by another program") << QStringLiteral("lock") << QStringLiteral("locked") << words;
     }
@@ -147,6 +160,8 @@ private slots:
         std::function<void()> childSetup;
         if (cause == QLatin1String("limit")) {
             childSetup = fileSizeLimit;
+        } else if (cause == QLatin1String("limit+signal")) {
+            childSetup = fileSizeLimitAndItsSignal;
         } else if (cause == QLatin1String("read-only")) {
             QVERIFY(QFile::setPermissions(bookPath(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
             childSetup = withoutPermissionOverride;

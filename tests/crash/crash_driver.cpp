@@ -22,8 +22,8 @@
 //       Reads one command a line from stdin, its event loop running meanwhile, and answers each
 //       with one line starting "ok" or "err" (texts in base64): set, keys, next, prev, first,
 //       last, goto, wait, interval, state, messages, mouse, focus, unfocus, activate, paint,
-//       export, save, bookmark, para, canwrite, quit. See scriptMode. A signal that closes the
-//       window ends it with status 0.
+//       export, save, bookmark, noteheight, para, plan, markday, resume, canwrite, quit. See
+//       scriptMode. A signal that closes the window ends it with status 0.
 //
 // Message boxes are answered by the scripted services, so nothing ever waits for a person.
 //
@@ -37,6 +37,7 @@
 #include "driver_client.h"
 #include "core/settings.h"
 #include "gui/feast/frmFeast.h"
+#include "gui/plan/frmReadingPlan.h"
 #include "gui/platform/text_box.h"
 #include "gui/reading/main_window.h"
 #include "scripted_services.h"
@@ -45,6 +46,8 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QRadioButton>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -219,6 +222,14 @@ public:
     bool last()
     {
         return window->runRecordOperation([this] { window->records().MoveLast(); });
+    }
+    // The reading plan window, opened from the Tools menu when it is not open.
+    frmReadingPlan* readingPlan()
+    {
+        if (auto* open = qobject_cast<frmReadingPlan*>(window->openWindow(QStringLiteral("frmReadingPlan"))))
+            return open;
+        window->findChild<QAction*>(QStringLiteral("mnuReadingPlan"))->trigger();
+        return qobject_cast<frmReadingPlan*>(window->openWindow(QStringLiteral("frmReadingPlan")));
     }
     bool goTo(int id)
     {
@@ -509,9 +520,40 @@ int scriptMode()
             dialog->cmdAddBookMark[0]->click();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             answer("ok");
+        } else if (cmd == "noteheight") {
+            // The bar between the page and the note pane dragged: the pane's height in twips.
+            app::globals().CurrentSettings.NoteHeight = qint16(arg1.toInt());
+            answer("ok");
         } else if (cmd == "para") {
             // View > Sections per page > n.
             p.window->mnuPara[arg1.toInt()]->trigger();
+            answer("ok");
+        } else if (cmd == "plan") {
+            // Tools > Reading Plan, so many sections a day from today, Set Plan; the messages it
+            // showed.
+            frmReadingPlan* w = p.readingPlan();
+            const qsizetype before = p.ui.messages.size();
+            w->optSectionsADay->setChecked(true);
+            w->txtSectionsADay->setText(QString::fromLatin1(arg1));
+            w->cmdSetPlan->click();
+            QByteArray line = "ok";
+            for (qsizetype i = before; i < p.ui.messages.size(); ++i)
+                line += ' ' + b64(p.ui.messages[i].title) + ':' + b64(p.ui.messages[i].text);
+            answer(line);
+        } else if (cmd == "markday") {
+            // Day n of the plan window's list ticked.
+            frmReadingPlan* w = p.readingPlan();
+            QListWidgetItem* item = w->lstDays->item(arg1.toInt() - 1);
+            if (!item) {
+                answer("err no day");
+                return false;
+            }
+            item->setCheckState(Qt::Checked);
+            QCoreApplication::processEvents();
+            answer("ok");
+        } else if (cmd == "resume") {
+            // View > Resume Reading.
+            p.window->findChild<QAction*>(QStringLiteral("mnuResume"))->trigger();
             answer("ok");
         } else if (cmd == "canwrite") {
             const int fd = ::open(QFile::encodeName(fromB64(arg1)).constData(), O_RDWR | O_CLOEXEC);

@@ -11,6 +11,8 @@
 #include "core/settings.h"
 #include "crash/driver_client.h"
 #include "gui/platform/text_box.h"
+#include "gui/app/frmSplash.h"
+#include "gui/app/startup.h"
 #include "gui/reading/main_window.h"
 #include "scripted_services.h"
 #include "test_support.h"
@@ -18,6 +20,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
 #include <QRandomGenerator>
 #include <QSet>
 #include <QtEndian>
@@ -129,6 +134,24 @@ QByteArray damagedSmallBook(const QString& kind)
         file.replace(4, 16, QByteArray("Velathra book 1\0", 16));
     }
     return file;
+}
+
+// A stand-in for the converter: a shell script of these lines, made executable. It writes its
+// process id into pidFile first.
+QString fakeConverter(const QString& pidFile, const QByteArray& body)
+{
+    const QString path = TestEnvironment::instance().root() + QStringLiteral("/fake-convert");
+    writeFile(path, "#!/bin/sh\necho $$ > '" + QFile::encodeName(pidFile) + "'\n" + body + "\n");
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return path;
+}
+
+// Whether the process with this id (read from the file) still runs; false when there is none.
+bool stillRunning(const QString& pidFile)
+{
+    const qint64 pid = fileBytes(pidFile).trimmed().toLongLong();
+    return pid > 0 && QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid)) &&
+           !fileBytes(QStringLiteral("/proc/%1/stat").arg(pid)).contains(") Z ");
 }
 
 int mountTmpfs(const QString& folder, qint64 size)
@@ -430,6 +453,130 @@ private slots:
         QVERIFY2(place.error.contains(reason), qPrintable(place.error));
         QCOMPARE(filesIn(readerFolder()), QStringList());
         QCOMPARE(fileBytes(workBook()), before);
+    }
+
+    // While the converter runs, the program's events go on (a timer fires, the window could
+    // repaint and answer), the window is told which file is converted, and a Cancel stops the
+    // converter at once and cleanly: nothing is left in the reader's folder, the Access file is
+    // as it was, and the converter's process is gone. A converter past its time of processor
+    // time is told as taking too long.
+    void converterWatched_data()
+    {
+        QTest::addColumn<QByteArray>("converter");  // the stand-in's body
+        QTest::addColumn<bool>("cancel");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("cancelled while it waits") << QByteArray("exec sleep 60") << true
+                                                  << QStringLiteral("the conversion was cancelled");
+        QTest::newRow("cancelled while it computes") << QByteArray("while :; do :; done") << true
+                                                     << QStringLiteral("the conversion was cancelled");
+        QTest::newRow("past its processor time") << QByteArray("while :; do :; done") << false
+                                                 << QStringLiteral("took longer than its limit of a second of "
+                                                                   "processor time");
+    }
+    void converterWatched()
+    {
+        QFETCH(QByteArray, converter);
+        QFETCH(bool, cancel);
+        QFETCH(QString, reason);
+        const QString pidFile = TestEnvironment::instance().root() + QStringLiteral("/fake-convert.pid");
+        QFile::remove(pidFile);
+        app::ConversionLimits limits;
+        limits.program = fakeConverter(pidFile, converter);
+        limits.cpuSeconds = 1;
+        limits.timeoutMs = 30000;
+        QVERIFY(QFile::copy(accessFixture(QStringLiteral("small-V2000.mdb")), workBook()));
+        const QByteArray before = fileBytes(workBook());
+
+        QString started;
+        int ticks = 0;
+        bool ended = false;
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
+        tick.start(10);
+        app::ConversionWatch watch;
+        watch.started = [&](const QString& file) { started = file; };
+        // The reader cancels once the program's own timer has run a few times meanwhile.
+        watch.cancelled = [&] { return cancel && ticks >= 5 && QFileInfo::exists(pidFile); };
+        watch.ended = [&] { ended = true; };
+        const app::BookPlace place = app::placeBook(workBook(), limits, watch);
+
+        QVERIFY(!place.ok);
+        QVERIFY2(place.error.contains(reason), qPrintable(place.error));
+        QCOMPARE(place.failedFile, workBook());
+        QCOMPARE(started, workBook());
+        QVERIFY(ended);
+        QVERIFY2(ticks >= 5, "the events did not run while the converter ran");
+        QVERIFY(!stillRunning(pidFile));
+        QCOMPARE(filesIn(readerFolder()), QStringList());
+        QCOMPARE(fileBytes(workBook()), before);
+    }
+
+    // A file too large for the converter's memory is refused before a byte of it is read, with
+    // its size and the limit; the converter never starts.
+    void tooLargeToConvert()
+    {
+        const QString pidFile = TestEnvironment::instance().root() + QStringLiteral("/fake-convert.pid");
+        QFile::remove(pidFile);
+        app::ConversionLimits limits;
+        limits.program = fakeConverter(pidFile, "exit 1");
+        QVERIFY(QFile::copy(accessFixture(QStringLiteral("small-V2000.mdb")), workBook()));
+        QFile::setPermissions(workBook(), QFile::ReadOwner | QFile::WriteOwner);
+        {
+            // 1.1 GB, most of it a hole: the Access header, then nothing written.
+            QFile file(workBook());
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.resize(qint64(1181116006)));
+        }
+        QVERIFY(app::isAccessFile(workBook()));
+        const app::BookPlace place = app::placeBook(workBook(), limits);
+        QVERIFY(!place.ok);
+        QVERIFY2(place.error.contains(QStringLiteral("too large to convert: it has 1,181,116,006 bytes (1.1 GiB)")),
+                 qPrintable(place.error));
+        QVERIFY2(place.error.contains(QStringLiteral("up to 536,870,912 bytes (512 MiB)")), qPrintable(place.error));
+        QVERIFY(!QFileInfo::exists(pidFile));
+        QCOMPARE(filesIn(readerFolder()), QStringList());
+        QFile::remove(workBook());
+    }
+
+    // At the program's start the splash says which file is converted while it is, with a
+    // Cancel, and the events run meanwhile; the splash's Cancel is what the conversion asks.
+    void splashWhileConverting()
+    {
+        QVERIFY(QFile::copy(accessFixture(QStringLiteral("sample-V2000.mdb")), workBook()));
+        QStringList seen;
+        QTimer look;
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* label = w->objectName() == QLatin1String("frmSplash")
+                                  ? w->findChild<QLabel*>(QStringLiteral("lblConverting"))
+                                  : nullptr;
+                auto* cancel = label ? w->findChild<QPushButton*>(QStringLiteral("cmdCancel")) : nullptr;
+                if (label && cancel && label->isVisible() && cancel->isVisible() && cancel->isEnabled())
+                    seen << label->text();
+            }
+        });
+        look.start(1);
+        const bool started = app::startProgram();
+        look.stop();
+        const std::unique_ptr<frmMain> main(frmMain::instance());
+        QVERIFY(started);
+        QVERIFY(!seen.isEmpty());
+        QCOMPARE(seen.first(), QStringLiteral("Converting ") + workBook() + QStringLiteral("..."));
+        QCOMPARE(m_ui->messages.size(), 1);
+        QVERIFY(m_ui->messages.first().text.contains(QStringLiteral("converted")));
+
+        frmSplash splash;
+        const app::ConversionWatch watch = splash.conversionWatch();
+        splash.show();
+        watch.started(QStringLiteral("/some/where/korvin.mdb"));
+        QVERIFY(splash.lblConverting->isVisible());
+        QCOMPARE(splash.lblConverting->text(), QStringLiteral("Converting /some/where/korvin.mdb..."));
+        QVERIFY(!watch.cancelled());
+        QTest::mouseClick(splash.cmdCancel, Qt::LeftButton);
+        QVERIFY(watch.cancelled());
+        watch.ended();
+        QVERIFY(!splash.lblConverting->isVisible());
+        QVERIFY(!splash.cmdCancel->isVisible());
     }
 
     // A full disk while the converted book is written: told, and no half book left.

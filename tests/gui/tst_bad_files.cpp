@@ -106,6 +106,19 @@ QByteArray hostileSchemaText(const QString& kind)
                "INSERT INTO rows VALUES (new.ID, new.roman, new.page, new.body, new.note); END;";
     if (kind == QLatin1String("endless trigger") || kind == QLatin1String("emptying trigger"))
         return table + hostileTrigger(kind);
+    // Parts the engine would compute at every write of a note, as large as the file wishes (here
+    // small, so that making the book costs nothing).
+    const QByteArray fields = "ID INTEGER UNIQUE, roman TEXT, page INTEGER, body TEXT, note TEXT";
+    if (kind == QLatin1String("stored generated field"))
+        return "CREATE TABLE tblMain (" + fields + ", grown TEXT GENERATED ALWAYS AS "
+               "(printf('%.*c', 1000, coalesce(note, 'x'))) STORED);";
+    if (kind == QLatin1String("virtual generated field"))
+        return "CREATE TABLE tblMain (" + fields + ", grown TEXT AS (upper(note)));";
+    if (kind == QLatin1String("index on an expression"))
+        return table + "CREATE INDEX heavy ON tblMain (printf('%.*c', 1000, note));";
+    if (kind == QLatin1String("partial index"))
+        return table + "CREATE INDEX some ON tblMain (ID) WHERE length(printf('%.*c', 1000, note)) > 0;";
+
     return QByteArray();
 }
 
@@ -188,6 +201,16 @@ private slots:
                                                        << QStringLiteral("has a trigger (endless)") << false;
         QTest::newRow("trigger that empties every other note") << QStringLiteral("sql:emptying trigger")
                                                                 << QStringLiteral("has a trigger (emptier)") << false;
+        QTest::newRow("a stored generated field") << QStringLiteral("sql:stored generated field")
+                                                  << QStringLiteral("has a field computed from the others (grown)")
+                                                  << false;
+        QTest::newRow("a virtual generated field") << QStringLiteral("sql:virtual generated field")
+                                                   << QStringLiteral("has a field computed from the others (grown)")
+                                                   << false;
+        QTest::newRow("an index on an expression") << QStringLiteral("sql:index on an expression")
+                                                   << QStringLiteral("has an index on an expression (heavy)") << false;
+        QTest::newRow("an index with a condition") << QStringLiteral("sql:partial index")
+                                                   << QStringLiteral("has an index with a condition (some)") << false;
     }
     void refusedAndLeftAsItWas()
     {

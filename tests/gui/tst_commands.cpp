@@ -163,10 +163,11 @@ private slots:
                  (QStringList{"&Print", "Print Pre&view...", "-", "&Export to Text File", "-", "E&xit"}));
         QCOMPARE(captions(m_window->mnuMain[2]),
                  (QStringList{"&This text in new window...", "&Headers Index...", "&Note Window", "-",
-                              "&Sections per page", "&Font Size", "-", "&Back", "&Forward", "-", "&Colours"}));
+                              "&Sections per page", "&Font Size", "-", "&Resume Reading", "&Back", "&Forward", "-",
+                              "&Colours"}));
         QCOMPARE(captions(m_window->mnuMain[3]), (QStringList{"&Options...", "-", "&Find Your Note...", "&Goto Page...",
                                                               "-", "&Feast Preparation Wizard...", "-",
-                                                              "All &Notes..."}));
+                                                              "All &Notes...", "Reading &Plan..."}));
         QCOMPARE(captions(m_window->mnuMain[5]), (QStringList{"&Reader's Guide", "&About..."}));
         QCOMPARE(m_window->mnuView[4]->menu(), m_window->mnuParaMenu);
         QCOMPARE(m_window->mnuView[5]->menu(), m_window->mnuFontMenu);

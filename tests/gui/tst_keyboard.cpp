@@ -179,6 +179,10 @@ private slots:
         QTest::newRow("feast writings") << "frmFeastSelect" << 0 << true
                                         << names("lstFeast cmdFeastSelect_1 cmdFeastSelect_0");
         QTest::newRow("all notes") << "frmAllNotes" << 0 << true << names("txtFilter lstNotes cmdExport cmdClose");
+        // No plan yet: the box of the kind not chosen and the two buttons of today's portion are
+        // greyed and passed by; the two kinds are one stop.
+        QTest::newRow("reading plan") << "frmReadingPlan" << 0 << true
+                                      << names("optSectionsADay txtSectionsADay txtFirstDay cmdSetPlan lstDays cmdClose");
         // The page is one sheet: the four page buttons are greyed and passed by.
         QTest::newRow("print preview") << "PrintPreviewDialog" << 0 << true
                                        << names("cmdZoomIn cmdZoomOut cmdFitWidth cmdWholePage cmdPrint cmdClose "
@@ -223,6 +227,8 @@ private slots:
         QTest::newRow("all notes, filter box") << "frmAllNotes" << "txtFilter";
         QTest::newRow("all notes, list") << "frmAllNotes" << "lstNotes";
         QTest::newRow("all notes, a button") << "frmAllNotes" << "cmdExport";
+        QTest::newRow("reading plan, the list") << "frmReadingPlan" << "lstDays";
+        QTest::newRow("reading plan, a box") << "frmReadingPlan" << "txtSectionsADay";
         QTest::newRow("print preview, the sheet") << "PrintPreviewDialog" << "preview";
         QTest::newRow("print preview, a button") << "PrintPreviewDialog" << "cmdZoomIn";
     }

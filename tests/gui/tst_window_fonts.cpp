@@ -51,7 +51,7 @@ QString g_desktopStyle;  // the style the desktop chose, before the program put 
 const char* const kWindows[] = {"frmMain",       "frmSplash",         "frmQuery",      "frmHeaders",
                                 "frmNoteSearch", "frmGoto",           "frmTempWindow", "frmoptions",
                                 "frmAbout",      "frmAddBookMark",    "frmBookMark",   "frmFeast",
-                                "frmFeastSelect", "frmAllNotes",      "PrintPreviewDialog"};
+                                "frmFeastSelect", "frmAllNotes",      "frmReadingPlan", "PrintPreviewDialog"};
 
 QString nameOf(const QWidget* w)
 {

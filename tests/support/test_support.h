@@ -80,6 +80,10 @@ int pdfPageCount(const QString& path);
 // Reads one value of tblMain straight from the file: SELECT <field> FROM tblMain WHERE ID = id.
 QVariant readField(const QString& path, int id, const QString& field);
 
+// The first column of every row a statement gives, as text, read straight from the file; empty
+// when the statement fails (a table that is not there, say).
+QStringList readColumn(const QString& path, const char* sql);
+
 }  // namespace testing
 
 // main() for a test executable: offscreen platform, the temporary folders, a QApplication (a

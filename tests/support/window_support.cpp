@@ -5,6 +5,7 @@
 #include "core/settings.h"
 #include "gui/feast/frmFeast.h"
 #include "gui/feast/frmFeastSelect.h"
+#include "gui/plan/plan_keeper.h"
 #include "gui/platform/common_dialog.h"
 #include "gui/platform/print_preview_dialog.h"
 #include "gui/reading/main_window.h"
@@ -72,6 +73,10 @@ QWidget* openProgramWindow(frmMain& main, const QString& name)
         preview->setAttribute(Qt::WA_DeleteOnClose);
         preview->show();
         return preview;
+    }
+    if (name == QLatin1String("frmReadingPlan")) {
+        main.planKeeper().showReadingPlan();
+        return main.openWindow(name);
     }
     using Show = void (frmMain::*)();
     static const QHash<QString, Show> shows = {

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -47,6 +48,11 @@ bool syncFolder(const QString& folder)
 
 bool saveFileWhole(const QString& path, const QByteArray& bytes, QString* error)
 {
+    return saveFileWhole(path, bytes, error, NewFileAccess::Everyone);
+}
+
+bool saveFileWhole(const QString& path, const QByteArray& bytes, QString* error, NewFileAccess access)
+{
     const auto fail = [error](const QString& why) {
         if (error)
             *error = why.isEmpty() ? QStringLiteral("The file could not be written.") : why;
@@ -55,10 +61,18 @@ bool saveFileWhole(const QString& path, const QByteArray& bytes, QString* error)
     // Unbuffered, so that a write the disk cannot take fails at the write itself. A buffered
     // QSaveFile (Qt 6.4) whose data fails to reach the disk when commit() flushes it reports
     // success all the same and puts the empty new file in the place of the old one.
+    const bool existed = QFileInfo::exists(path);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return fail(file.errorString());
 #ifdef Q_OS_UNIX
+    // The new file has the mode of the one it replaces (QSaveFile gives it that); a file made
+    // for the first time is the owner's alone when asked so, before a byte is in it.
+    if (access == NewFileAccess::OwnerOnly && !existed && ::fchmod(file.handle(), S_IRUSR | S_IWUSR) != 0) {
+        const int code = errno;
+        file.cancelWriting();
+        return fail(systemErrorText(code));
+    }
     // Written through the descriptor, so that the reason of a refusal is the system's own (Qt
     // reports an unbuffered write that the disk refused as an unknown error).
     int code = 0;

@@ -13,6 +13,11 @@ namespace platform {
 // says why.
 bool saveFileWhole(const QString& path, const QByteArray& bytes, QString* error = nullptr);
 
+// Who may read a file that saveFileWhole makes where there was none; a file that is there keeps
+// its own mode either way.
+enum class NewFileAccess { Everyone, OwnerOnly };
+bool saveFileWhole(const QString& path, const QByteArray& bytes, QString* error, NewFileAccess access);
+
 #ifdef Q_OS_UNIX
 // The system's text for an errno value.
 QString systemErrorText(int code);

@@ -358,7 +358,7 @@ bool SettingsStore::sync()
         values.insert(exact, c.value);
     }
     const bool saved = QDir().mkpath(QFileInfo(m_path).absolutePath())
-                           ? saveFileWhole(m_path, iniFileText(values), &m_error)
+                           ? saveFileWhole(m_path, iniFileText(values), &m_error, NewFileAccess::OwnerOnly)
                            : false;
     if (!saved && m_error.isEmpty())
         m_error = QStringLiteral("The folder %1 cannot be made.").arg(QDir::toNativeSeparators(QFileInfo(m_path).absolutePath()));

@@ -70,7 +70,7 @@ BookOpening ReadingSession::openFoundBook(const QString& found)
     BookPlace place;
     {
         const Busy busy(*this);
-        place = placeBook(found);
+        place = placeBook(found, ConversionLimits(), m_conversionWatch);
     }
     if (!place.ok) {
         opening.failedFile = place.failedFile;

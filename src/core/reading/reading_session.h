@@ -8,6 +8,7 @@
 // windows what to show through its signals, which are meant for direct connections, so that a
 // message raised inside a search is shown before the search returns.
 
+#include "core/book_location.h"
 #include "core/notice.h"
 #include "core/reading/reading_history.h"
 
@@ -80,6 +81,9 @@ public:
     // Access format is converted and the installed book copied for this reader first (see
     // core/book_location.h), under the busy pointer, and the book so placed is opened.
     BookOpening openFoundBook(const QString& found);
+    // What a conversion of an Access book at openFoundBook tells the window, which keeps
+    // answering meanwhile.
+    void setConversionWatch(ConversionWatch watch) { m_conversionWatch = std::move(watch); }
     const QString& databaseName() const { return m_databaseName; }
     BookDatabase* database() const { return m_database.get(); }
     // Opens the record set on the whole book; the first page is composed. False with the
@@ -197,6 +201,7 @@ private:
     void revisit(const QVariant& target);
 
     QString m_databaseName;
+    ConversionWatch m_conversionWatch;
     std::unique_ptr<BookDatabase> m_database;
     std::unique_ptr<RecordSet> m_records;
     SessionFlags m_flags;

@@ -1,5 +1,6 @@
 #include "gui/app/end_of_session.h"
 
+#include "core/platform/file_size_signal.h"
 #include "core/platform/termination.h"
 #include "gui/reading/main_window.h"
 
@@ -38,6 +39,8 @@ bool endOfSessionPending()
 
 void installEndOfSession()
 {
+    // A file-size limit fails a write (told like a full disk) instead of ending the program.
+    platform::ignoreFileSizeSignal();
     platform::installTerminationSignals(&requestEndOfSession);
     static bool connected = false;
     auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance());

@@ -4,10 +4,13 @@
 #include "core/globals.h"
 #include "gui/platform/window_fonts.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPixmap>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -49,13 +52,53 @@ frmSplash::frmSplash(QWidget* parent) : QWidget(parent, Qt::SplashScreen | Qt::F
     Command1->setText(QStringLiteral("Loading..."));
     Command1->setFlat(true);
     Command1->setFocusPolicy(Qt::NoFocus);
+    lblConverting = new QLabel(this);
+    lblConverting->setObjectName(QStringLiteral("lblConverting"));
+    lblConverting->setAlignment(Qt::AlignCenter);
+    lblConverting->setWordWrap(true);
+    lblConverting->hide();
+    cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    cmdCancel->hide();
+    connect(cmdCancel, &QPushButton::clicked, this, [this] {
+        m_cancelled = true;
+        cmdCancel->setEnabled(false);
+    });
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Picture1);
     layout->addWidget(lblTitle);
     layout->addWidget(Command1);
+    layout->addWidget(lblConverting);
+    layout->addWidget(cmdCancel, 0, Qt::AlignHCenter);
     adjustSize();
 
     // Load: centred, with the book title.
     app::CenterForm(this);
     lblTitle->setText(app::kBookTitle);
+}
+
+app::ConversionWatch frmSplash::conversionWatch()
+{
+    const QPointer<frmSplash> self(this);
+    app::ConversionWatch watch;
+    watch.started = [self](const QString& file) {
+        if (!self)
+            return;
+        self->lblConverting->setText(QStringLiteral("Converting ") + QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath()) +
+                                     QStringLiteral("..."));
+        self->lblConverting->show();
+        self->cmdCancel->show();
+        self->cmdCancel->setEnabled(true);
+        self->m_cancelled = false;
+        self->adjustSize();
+        app::CenterForm(self);
+    };
+    watch.cancelled = [self] { return self && self->m_cancelled; };
+    watch.ended = [self] {
+        if (!self)
+            return;
+        self->lblConverting->hide();
+        self->cmdCancel->hide();
+    };
+    return watch;
 }

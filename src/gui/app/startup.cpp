@@ -8,6 +8,7 @@
 #include "core/settings.h"
 #include "gui/platform/window_fonts.h"
 #include "gui/reading/main_window.h"
+#include "core/reading/reading_session.h"
 #include "velathra_version.h"
 
 #include <QApplication>
@@ -68,6 +69,9 @@ bool startProgram()
 
     auto* main = new frmMain;
     main->setAttribute(Qt::WA_DeleteOnClose);
+    // A book in the Access format is converted during the load: the splash says so and offers
+    // Cancel, and the windows keep answering meanwhile.
+    main->session().setConversionWatch(splash->conversionWatch());
     const bool loaded = main->Form_Load();
     // Closed and destroyed at once rather than when the event loop comes round to it: a window
     // that is only hidden stays in the accessibility tree as a second window of the program.

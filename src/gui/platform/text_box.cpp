@@ -1,5 +1,6 @@
 #include "gui/platform/text_box.h"
 
+#include <QMimeData>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -19,6 +20,35 @@ TextBox::TextBox(QWidget* parent) : QPlainTextEdit(parent)
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setMouseTracking(true);
     viewport()->setMouseTracking(true);
+}
+
+void TextBox::insertFromMimeData(const QMimeData* source)
+{
+    if (m_insertionGuard && !m_dropping && source && source->hasText()) {
+        const QTextCursor cursor = textCursor();
+        if (!m_insertionGuard(source->text(), false, cursor.selectionStart(), cursor.selectionEnd()))
+            return;
+    }
+    QPlainTextEdit::insertFromMimeData(source);
+}
+
+void TextBox::dropEvent(QDropEvent* event)
+{
+    // Asked before the box begins the drop, where the text is dropped: a drop it refuses leaves
+    // the text untouched, not even an empty change.
+    const QMimeData* source = event->mimeData();
+    const bool moveWithin = (event->source() == this || event->source() == viewport()) &&
+                            event->dropAction() == Qt::MoveAction;
+    if (m_insertionGuard && source && source->hasText() && !isReadOnly() && !moveWithin) {
+        const int at = cursorForPosition(event->position().toPoint()).position();
+        if (!m_insertionGuard(source->text(), true, at, at)) {
+            event->ignore();
+            return;
+        }
+    }
+    m_dropping = true;
+    QPlainTextEdit::dropEvent(event);
+    m_dropping = false;
 }
 
 QString TextBox::text() const

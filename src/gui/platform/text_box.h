@@ -4,6 +4,7 @@
 // a position handed to it selects exactly the characters of the text at that position.
 
 #include <QPlainTextEdit>
+#include <functional>
 
 namespace platform {
 
@@ -31,6 +32,12 @@ public:
     // True when the box holds no text, without building it.
     bool isEmpty() const;
 
+    // Asked before text is pasted or dropped into the box, with that text and the editor
+    // positions of what it replaces (from == to for a drop); the text is inserted only when it
+    // answers true. A move of the box's own text within it is not asked about.
+    using InsertionGuard = std::function<bool(const QString& text, bool dropped, int from, int to)>;
+    void setInsertionGuard(InsertionGuard guard) { m_insertionGuard = std::move(guard); }
+
 signals:
     void mouseMoved();
     void focusGained();
@@ -40,6 +47,12 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void insertFromMimeData(const QMimeData* source) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    InsertionGuard m_insertionGuard;
+    bool m_dropping = false;
 };
 
 }  // namespace platform

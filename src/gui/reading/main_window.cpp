@@ -2,6 +2,7 @@
 
 #include "core/book_location.h"
 #include "core/globals.h"
+#include "core/own_book_place.h"
 #include "core/settings.h"
 #include "gui/commands/frmGuide.h"
 #include "gui/platform/busy_pointer.h"
@@ -14,6 +15,7 @@
 #include "gui/platform/text_box.h"
 #include "gui/platform/units.h"
 #include "gui/platform/window_fonts.h"
+#include "gui/plan/plan_keeper.h"
 
 #include <QAction>
 #include <QApplication>
@@ -54,6 +56,7 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent), m_session(new app::Read
     setupBookmarkMenu();
     setupAddedCommands();
     setupDesktopManners();
+    m_planKeeper = new PlanKeeper(*this);
 }
 
 frmMain::~frmMain()
@@ -308,6 +311,7 @@ bool frmMain::Form_Load()
     cmbGoto->setCurrentIndex(0);
     flags.ListsUpdating = false;
     g.CurrentSettings.NoteHeight = 700;
+    app::SettingsSetAtStart();
     mnuView[2]->setChecked(g.CurrentSettings.ViewNote);
     CreateMenu();
     {
@@ -333,8 +337,19 @@ bool frmMain::Form_Load()
 
 bool frmMain::LoadDataBase()
 {
+    const auto refuse = [this](const QString& file, const QString& why) {
+        platform::showMessage(this,
+                              QStringLiteral("Unable to open the book database: ") + file + app::kCrLf + app::kCrLf + why,
+                              app::kBookTitle, platform::Icon::Critical);
+        return false;
+    };
     // A book named on the command line replaces the search list.
     const QString given = app::givenBook();
+    // The reader's own book behind a link that leads nowhere: no other book is opened instead.
+    if (given.isEmpty()) {
+        if (const std::optional<app::OwnPlaceRefusal> own = app::ownPlaceRefusal())
+            return refuse(own->place, own->why);
+    }
     const std::optional<QString> found = given.isEmpty() ? app::findDatabase() : std::optional<QString>(given);
     if (!found || !app::FileExists(*found)) {
         platform::showMessage(this,
@@ -346,13 +361,8 @@ bool frmMain::LoadDataBase()
     }
     // A book in the Access format is converted, the installed one copied for this reader.
     const app::BookOpening opening = m_session->openFoundBook(*found);
-    if (!opening.ok) {
-        platform::showMessage(this,
-                              QStringLiteral("Unable to open the book database: ") + opening.failedFile + app::kCrLf +
-                                  app::kCrLf + opening.error,
-                              app::kBookTitle, platform::Icon::Critical);
-        return false;
-    }
+    if (!opening.ok)
+        return refuse(opening.failedFile, opening.error);
     if (opening.notice)
         platform::showMessage(this, opening.notice->text, opening.notice->title, platform::iconOf(opening.notice->icon));
     return true;
@@ -581,6 +591,8 @@ void frmMain::closeEvent(QCloseEvent* event)
     }
     // A note typed since the last movement is written before the program ends.
     writePendingNote();
+    // The page shown may count as read (that goes into the book).
+    m_planKeeper->finishReading();
     QString error;
     if (!app::SaveSettings(&error)) {
         // The program ends all the same; the reader learns what was not kept.
@@ -590,6 +602,14 @@ void frmMain::closeEvent(QCloseEvent* event)
                                   app::kCrLf + error + app::kCrLf + app::kCrLf +
                                   QStringLiteral("The settings file is left as it was; the settings and bookmarks "
                                                  "changed since the program started are not kept."),
+                              app::kBookTitle, platform::Icon::Exclamation);
+    } else if (QString placeError; !m_planKeeper->keepPlace(&placeError)) {
+        // The place goes into the same file, after the settings: a file that could not take the
+        // settings is left as it was.
+        platform::showMessage(this,
+                              QStringLiteral("Your place in the book could not be kept: ") +
+                                  platform::SettingsStore::filePath(app::kSettingsApplication) + app::kCrLf +
+                                  app::kCrLf + placeError,
                               app::kBookTitle, platform::Icon::Exclamation);
     }
     event->accept();

@@ -30,6 +30,7 @@ class QMenu;
 class QPushButton;
 class QRadioButton;
 class QScrollBar;
+class PlanKeeper;
 
 namespace platform {
 class DataControl;
@@ -102,6 +103,8 @@ public:
     void printPage();                            // menu_commands.cpp
     void showPrintPreview();                     // added_commands.cpp
     void showAllNotes();                         // added_commands.cpp
+    // The reader's place and the reading plan (gui/plan/plan_keeper.h).
+    PlanKeeper& planKeeper() const { return *m_planKeeper; }
     // The text "&Print" prints: the page, an empty line and the citation line; nothing when the
     // section's page cannot be read.
     std::optional<QString> printText();
@@ -212,6 +215,7 @@ private:
     };
 
     app::ReadingSession* m_session;
+    PlanKeeper* m_planKeeper = nullptr;
     NoteBox m_noteBox;
     QHash<QString, QPointer<QWidget>> m_windows;
     QHash<QWidget*, Twips> m_twips;

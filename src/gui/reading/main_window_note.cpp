@@ -2,7 +2,10 @@
 // core/note_binding.h). The window reports the pane's changes and the moments the empty-note rule
 // applies; loading, writing and the timer belong to the binding.
 
+#include "core/globals.h"
 #include "core/reading/note_binding.h"
+#include "core/reading/note_insertion.h"
+#include "gui/platform/services.h"
 #include "gui/platform/text_box.h"
 #include "gui/reading/main_window.h"
 
@@ -41,6 +44,16 @@ void frmMain::setupNotePane()
     m_noteBox.box = txtNote;
     app::NoteBinding& notes = m_session->notes();
     notes.setPane(&m_noteBox);
+    // What is pasted or dropped is held to the limits of a loaded note: refused whole, and told.
+    txtNote->setInsertionGuard([this](const QString& text, bool dropped, int from, int to) {
+        const QString plain = txtNote->toPlainText();
+        const QStringView all(plain);
+        const QString refusal = app::refusedInsertion(all.left(from), all.mid(to), text, dropped);
+        if (refusal.isEmpty())
+            return true;
+        platform::showMessage(this, refusal, app::kBookTitle, platform::Icon::Exclamation);
+        return false;
+    });
     connect(txtNote, &QPlainTextEdit::textChanged, this, [this] { m_session->notes().paneEdited(); });
     connect(txtNote, &platform::TextBox::focusLost, this, [this] { m_session->notes().applyEmptyNoteRule(); });
     connect(txtNote, &platform::TextBox::mouseMoved, this, [this] { m_session->notes().applyEmptyNoteRule(); });
