@@ -3,7 +3,10 @@
 #include <QApplication>
 #include <QPainter>
 #include <QStyle>
+#include <QTextLayout>
 #include <QtMath>
+
+#include <limits>
 
 namespace platform {
 
@@ -37,9 +40,15 @@ void LineItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     const QWidget* widget = opt.widget;
     const QStyle* style = widget ? widget->style() : QApplication::style();
     const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
-    // Fractional, as the style's text layout measures and places the line.
+    // Fractional, as the style's text layout measures and places the line. The line is shaped
+    // once, here, and drawn from that shaping below, unless it has to be elided.
     const QFontMetricsF metrics(opt.font);
-    const qreal textWidth = metrics.horizontalAdvance(opt.text);
+    QTextLayout layout(opt.text, opt.font, painter->device());
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(std::numeric_limits<qreal>::max() / 4);
+    layout.endLayout();
+    const qreal textWidth = line.naturalTextWidth();
 
     // Where the style places the text: the whole item, or, when the selection is not drawn across
     // the item, a box of the text's own size, margins included, set in the item as aligned.
@@ -60,12 +69,15 @@ void LineItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     painter->setPen(
         opt.palette.color(group, (opt.state & QStyle::State_Selected) ? QPalette::HighlightedText : QPalette::Text));
     const QRect lineRect = textRect.adjusted(margin, 0, -margin, 0);
-    const QString shown = textWidth > lineRect.width()
-                              ? opt.fontMetrics.elidedText(opt.text, opt.textElideMode, lineRect.width())
-                              : opt.text;
     painter->setFont(opt.font);
     const qreal top = lineRect.top() + (lineRect.height() - metrics.height()) / 2.0;
-    painter->drawText(QPointF(lineRect.left(), top + metrics.ascent()), shown);
+    if (textWidth > lineRect.width()) {
+        painter->drawText(QPointF(lineRect.left(), top + metrics.ascent()),
+                          opt.fontMetrics.elidedText(opt.text, opt.textElideMode, lineRect.width()));
+    } else {
+        line.setPosition(QPointF(0, 0));
+        line.draw(painter, QPointF(lineRect.left(), top + metrics.ascent() - line.ascent()));
+    }
 
     if (opt.state & QStyle::State_HasFocus) {
         QStyleOptionFocusRect focus;
