@@ -229,6 +229,11 @@ for ((i = 0; i < RUNS; i++)); do
 done
 
 # ---- the table and bench.json --------------------------------------------------------------
+# The raw runs are kept beside bench.json, so that the table can be made again from them.
+rm -rf "$BUILD/bench-raw"
+mkdir -p "$BUILD/bench-raw"
+cp "$WORK"/*.txt "$BUILD/bench-raw/"
+cp "$WORK"/ops-*.json "$BUILD/bench-raw/" 2>/dev/null || true
 cpu=$(awk -F': ' '/^model name/ {print $2; exit}' /proc/cpuinfo)
 machine="$(nproc) processors, ${cpu:-unknown CPU}, $(awk '/MemTotal/ {printf "%.0f GiB", $2 / 1048576}' /proc/meminfo);"
 machine="$machine $(uname -sr); Qt $(pkg-config --modversion Qt6Core 2>/dev/null || echo 6), SQLite $(sqlite3 --version | cut -d' ' -f1)"
