@@ -12,6 +12,7 @@
 #include <QString>
 #include <QVariant>
 #include <functional>
+#include <future>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -54,6 +55,12 @@ public:
     bool checkWhole(QString* error = nullptr);
     enum class WholeCheck { NotYet, Passed, Failed };
     WholeCheck wholeCheck() const { return m_check; }
+    // Starts that check in a thread of its own, on a read-only connection of its own, so that the
+    // windows answer while it reads the file; checkWhole then waits for it and gives its outcome.
+    // Nothing when the check has run or runs. wholeCheckCame tells whether checkWhole would
+    // answer without waiting.
+    void startWholeCheck();
+    bool wholeCheckCame() const;
 
     sqlite3* handle() const { return m_db; }
     // How long a write waits for another program's lock before it fails.
@@ -91,6 +98,7 @@ private:
     std::unique_ptr<RunawayGuard> m_guard;
     WholeCheck m_check = WholeCheck::NotYet;
     QString m_checkError;
+    std::future<QString> m_checkRunning;  // the check started in its own thread, until taken
 };
 
 class RecordSet {
