@@ -5,26 +5,30 @@
 # from exec to the first page painted and to ready to use on an X display (Xvfb), warm and cold,
 # in rounds with the window floor process (the program's windows in plain Qt), a process that
 # shows only a page of text and one that shows an empty window, each round in its own order;
-# then the start-up's instructions under callgrind. Prints one table and writes
-# build-release/bench.json. Not part of ./test.sh: these are measurements, not tests.
+# then the start-up's instructions under callgrind. The page moves run once more, without and
+# with an accessibility bus. Prints one table and writes build-release/bench.json.
+# Not part of ./test.sh: these are measurements, not tests.
 #
 #   ./bench.sh                           # everything (about eleven minutes on 15 processors)
 #   BENCH_REPETITIONS=30 ./bench.sh      # more repetitions of each operation (default 20)
 #   BENCH_MIN_TIME=0.2 ./bench.sh        # longer repetitions, in seconds of timed work (default 0.08)
 #   BENCH_RUNS=40 ./bench.sh             # more start-up rounds (default 20; BENCH_COLD_RUNS the cold ones)
 #   BENCH_OPERATIONS=0 ./bench.sh        # the start-up only
+#   BENCH_BUS_ROUNDS=5 ./bench.sh        # more rounds of the page moves without and with an
+#                                        # accessibility bus (default 3)
 #   BENCH_BOOKS="sample x100" ./bench.sh # fewer books
 #   BENCH_PLATFORM=offscreen ./bench.sh  # the operations headless rather than on Xvfb
 #   BENCH_DISPLAY=:92 ./bench.sh         # another display number for Xvfb
 set -euo pipefail
 cd "$(dirname "$0")"
 . tools/setup-common.sh
-velathra_ensure_packages libbenchmark-dev time xvfb libxcb1-dev python3 mdbtools dbus valgrind
+velathra_ensure_packages libbenchmark-dev time xvfb libxcb1-dev python3 mdbtools dbus at-spi2-core valgrind
 
 BUILD=build-release
 RUNS=${BENCH_RUNS:-20}
 REPS=${BENCH_REPETITIONS:-20}
 MIN_TIME=${BENCH_MIN_TIME:-0.08}
+BUS_ROUNDS=${BENCH_BUS_ROUNDS:-3}
 BOOKS=${BENCH_BOOKS:-sample x100 x300}
 PLATFORM=${BENCH_PLATFORM:-xcb}
 DISPLAY_NUMBER=${BENCH_DISPLAY:-:91}
@@ -79,32 +83,55 @@ export DISPLAY=$DISPLAY_NUMBER
 
 # ---- a session bus -------------------------------------------------------------------------
 # A reader's desktop has one; without it every Qt process would start its own through
-# dbus-launch and wait for it. One private bus for the whole run.
+# dbus-launch and wait for it. One private bus for the start-up processes of the whole run (it
+# starts the accessibility bus when the first process asks for it, as a desktop's does).
 dbus-daemon --session --fork --print-address=1 --print-pid=1 >"$WORK/dbus.txt" ||
     { echo "dbus-daemon did not start" >&2; exit 1; }
-DBUS_SESSION_BUS_ADDRESS=$(sed -n 1p "$WORK/dbus.txt")
+STARTUP_BUS=$(sed -n 1p "$WORK/dbus.txt")
 DBUS_PID=$(sed -n 2p "$WORK/dbus.txt")
-export DBUS_SESSION_BUS_ADDRESS
 load_start=$(cut -d' ' -f1-3 /proc/loadavg)
 
 # ---- operations ----------------------------------------------------------------------------
 # All benchmarks of a book in one process, floors among them, each repeated REPS times, the
 # repetitions of all of them shuffled together.
+operations() {  # operations <book file> <output name> [benchmark options]; run inside RUN_IN
+    local file=$1 name=$2
+    shift 2
+    "${RUN_IN[@]}" env QT_QPA_PLATFORM="$PLATFORM" "$BUILD/bench/bench_operations" --book="$file" "$@" \
+        --benchmark_repetitions="$REPS" --benchmark_enable_random_interleaving=true \
+        --benchmark_min_time="$MIN_TIME" --benchmark_display_aggregates_only=true \
+        --benchmark_out="$WORK/$name.json" --benchmark_out_format=json \
+        >"$WORK/$name.txt" 2>"$WORK/$name.err" || { cat "$WORK/$name.err" >&2; exit 1; }
+}
+RUN_IN=()
 for book in $BOOKS; do
     [ "${BENCH_OPERATIONS:-1}" = 0 ] && break
     file="$PWD/$BUILD/$(book_file "$book")"
     echo "Measuring the operations on $(basename "$file"), $REPS repetitions interleaved ..." >&2
     # The first page holding a huge text is measured on the sample book: the text is the same on
     # every book, and each repetition writes it into a copy of the book.
-    only=""
-    [ "$book" = sample ] || only="--benchmark_filter=-Huge"
-    # shellcheck disable=SC2086
-    QT_QPA_PLATFORM=$PLATFORM "$BUILD/bench/bench_operations" --book="$file" $only \
-        --benchmark_repetitions="$REPS" --benchmark_enable_random_interleaving=true \
-        --benchmark_min_time="$MIN_TIME" --benchmark_display_aggregates_only=true \
-        --benchmark_out="$WORK/ops-$book.json" --benchmark_out_format=json \
-        >"$WORK/ops-$book.txt" 2>"$WORK/ops-$book.err" || { cat "$WORK/ops-$book.err" >&2; exit 1; }
+    only=()
+    [ "$book" = sample ] || only=(--benchmark_filter=-Huge)
+    operations "$file" "ops-$book" "${only[@]}"
 done
+
+# ---- page moves on the accessibility bus ---------------------------------------------------
+# The program registers on the accessibility bus whenever there is one, as there is on a
+# desktop whether a screen reader is on or not. The page moves and their paint floors once more,
+# in a process without a session bus and in one inside a session bus of its own with the
+# accessibility bus up, alternately, BUS_ROUNDS rounds; the table pools the rounds.
+MOVES=--benchmark_filter='BM_PageMove/|BM_Floor_Paint/'
+for book in $BOOKS; do
+    file="$PWD/$BUILD/$(book_file "$book")"
+    echo "Measuring the page moves on $(basename "$file") without and with an accessibility bus, $BUS_ROUNDS rounds ..." >&2
+    for ((i = 0; i < BUS_ROUNDS; i++)); do
+        RUN_IN=(env -u DBUS_SESSION_BUS_ADDRESS -u AT_SPI_BUS_ADDRESS)
+        operations "$file" "moves-nobus-$book-$i" "$MOVES"
+        RUN_IN=(bash bench/accessibility_bus.sh)
+        operations "$file" "moves-bus-$book-$i" "$MOVES"
+    done
+done
+RUN_IN=()
 
 # ---- whole-process start-up ----------------------------------------------------------------
 # Each run is a fresh process in a folder of its own holding the book as korvin.mdb, with its
@@ -128,7 +155,7 @@ run_once() {
     rm -f "$dir/painted.txt"
     start=$(now_us)
     (cd "$dir" && XDG_CONFIG_HOME="$dir/config" XDG_DATA_HOME="$dir/data" HOME="$dir/home" QT_QPA_PLATFORM=xcb \
-        exec /usr/bin/time -v -o "$dir/time.txt" "$exe" "$dir/painted.txt" ${3:+"$3"} >/dev/null 2>&1) ||
+        DBUS_SESSION_BUS_ADDRESS="$STARTUP_BUS" exec /usr/bin/time -v -o "$dir/time.txt" "$exe" "$dir/painted.txt" ${3:+"$3"} >/dev/null 2>&1) ||
         { echo "$exe failed" >&2; exit 1; }
     read -r painted private ready hwm <"$dir/painted.txt"
     echo "$((painted - start)) $(awk -F': ' '/Maximum resident set size/ {print $2}' "$dir/time.txt") $private" \
@@ -155,7 +182,7 @@ for book in $BOOKS; do
     echo "Timing the start-up on $(basename "$file"), $RUNS warm and $COLD_RUNS cold rounds ..." >&2
     bench="$PWD/$BUILD/bench"
     (cd "$dir" && XDG_CONFIG_HOME="$dir/config" XDG_DATA_HOME="$dir/data" HOME="$dir/home" QT_QPA_PLATFORM=xcb \
-        "$bench/bench_startup" --describe "$dir/windows.json" >/dev/null 2>&1) ||
+        DBUS_SESSION_BUS_ADDRESS="$STARTUP_BUS" "$bench/bench_startup" --describe "$dir/windows.json" >/dev/null 2>&1) ||
         { echo "bench_startup could not describe its windows" >&2; exit 1; }
     # One of each first, unmeasured, so that the warm rounds start from warm file caches; it
     # also tells which files a cold start reads.
@@ -190,7 +217,7 @@ for book in $CALLGRIND_BOOKS; do
     for exe in bench_startup bench_window_floor; do
         rm -f "$dir"/callgrind.*
         (cd "$dir" && XDG_CONFIG_HOME="$dir/config" XDG_DATA_HOME="$dir/data" HOME="$dir/home" QT_QPA_PLATFORM=xcb \
-            valgrind --tool=callgrind --callgrind-out-file="$dir/callgrind.%p" "$bench/$exe" \
+            DBUS_SESSION_BUS_ADDRESS="$STARTUP_BUS" valgrind --tool=callgrind --callgrind-out-file="$dir/callgrind.%p" "$bench/$exe" \
             "$dir/painted.txt" >/dev/null 2>&1) || { echo "$exe failed under callgrind" >&2; exit 1; }
         # The first dump is the first paint, the second the key answered.
         paint=$(awk '/^summary:|^totals:/ {print $2; exit}' "$(ls "$dir"/callgrind.*.1)")
@@ -243,6 +270,12 @@ for book in $BOOKS; do
     rows=$(sqlite3 "$file" 'SELECT count(*) FROM tblMain')
     text=$(sqlite3 "$file" "SELECT ifnull(sum(length(CAST(body AS BLOB))), 0) + ifnull(sum(length(CAST(note AS BLOB))), 0) FROM tblMain")
     args+=(--book "$book:$(basename "$file"):$rows:$text:$WORK/ops-$book.json:$WORK/start-$book.txt:$WORK/cold-$book.txt")
+    without=() on_bus=()
+    for ((i = 0; i < BUS_ROUNDS; i++)); do
+        without+=("$WORK/moves-nobus-$book-$i.json")
+        on_bus+=("$WORK/moves-bus-$book-$i.json")
+    done
+    args+=(--moves "$book:$(IFS=,; echo "${without[*]}"):$(IFS=,; echo "${on_bus[*]}")")
 done
 echo
 load="load average $load_start at the start of the run, $(cut -d' ' -f1-3 /proc/loadavg) at its end;"

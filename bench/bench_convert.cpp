@@ -7,7 +7,7 @@
 // - the floor: `mdb-export <book> tblMain` with its output thrown away, which reads every row
 //   and field of tblMain through libmdb and prints it;
 // - the converter alone: velathra-convert writing the SQLite book into a new file;
-// - the conversion as the program makes it at start-up (app::placeBook): the converter started
+// - the conversion as the program makes it at start-up (core::placeBook): the converter started
 //   with its limits, the converted book made durable, checked as every book is at opening, and
 //   put in place in the reader's data folder.
 // Prints the medians in ms and the median per-run ratio of each against the floor, one
@@ -70,7 +70,7 @@ int main(int argc, char** argv)
     // The reader's data folder of this run, where the program puts the converted book.
     qputenv("XDG_DATA_HOME", QFile::encodeName(root.path() + QStringLiteral("/data")));
     QCoreApplication application(argc, argv);
-    const QString converter = app::converterPath();
+    const QString converter = core::converterPath();
     if (converter.isEmpty()) {
         std::fputs("velathra-convert is not beside bench_convert\n", stderr);
         return 1;
@@ -88,7 +88,7 @@ int main(int argc, char** argv)
         QFile::remove(placed);
         QElapsedTimer clock;
         clock.start();
-        const app::BookPlace place = app::placeBook(access);
+        const core::BookPlace place = core::placeBook({access, core::databaseCandidates()});
         const double p = clock.nsecsElapsed() / 1e6;
         if (f < 0 || c < 0 || !place.ok) {
             std::fprintf(stderr, "a run failed: mdb-export %s, velathra-convert %s, the program's conversion %s\n",

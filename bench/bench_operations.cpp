@@ -15,12 +15,13 @@
 
 #include "bench_support.h"
 
-#include "core/book_database.h"
+#include "core/record_set.h"
 #include "core/criteria.h"
-#include "core/globals.h"
+#include "core/reader_settings.h"
 #include "core/reading/reading_session.h"
 #include "core/settings.h"
 #include "gui/feast/frmFeast.h"
+#include "gui/platform/accessibility.h"
 #include "gui/platform/common_dialog.h"
 #include "gui/platform/data_control.h"
 #include "gui/platform/text_box.h"
@@ -31,8 +32,10 @@
 #include "gui/search/frmQuery.h"
 #include "core/search/query_text.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QFont>
 #include <QLineEdit>
@@ -79,10 +82,10 @@ bench::QuietServices* g_services = nullptr;
 // rest is false, so that it does not fall into a timed repetition later.
 std::unique_ptr<frmMain> openMainWindow(int sectionsPerPage = 4, bool rest = true)
 {
-    app::resetGlobals();
-    app::InitGlobals();
-    app::LoadSettings();
-    app::globals().CurrentSettings.ParagraphsPerPage = qint16(sectionsPerPage);
+    core::readerSettings().reset();
+    core::LoadSettings();
+    core::readerSettings().editDisplay(
+        [&](core::DisplaySettings& d) { d.ParagraphsPerPage = qint16(sectionsPerPage); });
     auto w = std::make_unique<frmMain>();
     if (!w->Form_Load())
         return nullptr;
@@ -154,17 +157,17 @@ const PageTexts& pageTexts(int sectionsPerPage)
     if (found != cache.end())
         return *found;
     PageTexts texts;
-    qint16& perPage = app::globals().CurrentSettings.ParagraphsPerPage;
-    const qint16 savedPerPage = perPage;
-    perPage = qint16(sectionsPerPage);
+    const qint16 savedPerPage = core::readerSettings().display().ParagraphsPerPage;
+    core::readerSettings().editDisplay(
+        [&](core::DisplaySettings& d) { d.ParagraphsPerPage = qint16(sectionsPerPage); });
     {
-        app::ReadingSession session;
+        core::ReadingSession session;
         QString shown;
-        QObject::connect(&session, &app::ReadingSession::pageComposed,
-                         [&shown](const app::PageView& page) { shown = editorForm(page.text); });
+        QObject::connect(&session, &core::ReadingSession::pageComposed,
+                         [&shown](const core::PageView& page) { shown = editorForm(page.text); });
         QString error;
         if (session.openBook(g_folder->bookPath(), &error) && session.openRecordSet(&error)) {
-            app::RecordSet& records = session.records();
+            core::RecordSet& records = session.records();
             texts.first = shown;
             const int count = std::min(kMovePages, records.RecordCount() - 1);
             for (int i = 0; i < count; ++i) {
@@ -177,7 +180,7 @@ const PageTexts& pageTexts(int sectionsPerPage)
             texts.last = shown;
         }
     }
-    perPage = savedPerPage;
+    core::readerSettings().editDisplay([&](core::DisplaySettings& d) { d.ParagraphsPerPage = savedPerPage; });
     return *cache.insert(sectionsPerPage, texts);
 }
 
@@ -433,7 +436,7 @@ void BM_OpenBookChecked(benchmark::State& state)
 {
     for (auto _ : state) {
         QString error;
-        auto db = app::BookDatabase::open(g_folder->bookPath(), &error);
+        auto db = core::BookDatabase::open(g_folder->bookPath(), &error);
         if (!db || !db->checkWhole(&error)) {
             state.SkipWithError("the book did not open");
             break;
@@ -450,13 +453,13 @@ void BM_OpenRest(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         QString error;
-        auto db = app::BookDatabase::open(g_folder->bookPath(), &error);
+        auto db = core::BookDatabase::open(g_folder->bookPath(), &error);
         if (!db) {
             state.SkipWithError("the book did not open");
             break;
         }
-        auto records = std::make_unique<app::RecordSet>(*db);
-        records->setRecordSource(app::kWholeBook);
+        auto records = std::make_unique<core::RecordSet>(*db);
+        records->setRecordSource(core::kWholeBook);
         records->Refresh();
         state.ResumeTiming();
         if (!db->checkWhole(&error)) {
@@ -477,15 +480,15 @@ BENCHMARK(BM_OpenRest)->Unit(benchmark::kMillisecond);
 void BM_OpenRowList(benchmark::State& state)
 {
     QString error;
-    auto db = app::BookDatabase::open(g_folder->bookPath(), &error);
+    auto db = core::BookDatabase::open(g_folder->bookPath(), &error);
     if (!db) {
         state.SkipWithError("the book did not open");
         return;
     }
     int rows = 0;
     for (auto _ : state) {
-        app::RecordSet records(*db);
-        records.setRecordSource(app::kWholeBook);
+        core::RecordSet records(*db);
+        records.setRecordSource(core::kWholeBook);
         records.Refresh();
         rows = records.RecordCount();
     }
@@ -502,7 +505,7 @@ void BM_PageMove(benchmark::State& state)
     auto w = openMainWindow(int(state.range(0)));
     if (!opened(state, w))
         return;
-    app::RecordSet& records = w->records();
+    core::RecordSet& records = w->records();
     QToolButton* next = w->datMain->nextButton();
     const int last = std::min(kMovePages, records.RecordCount() - 1);
     const bench::PaintWatch painted(w->txtMain->viewport());
@@ -573,7 +576,7 @@ void BM_FindNextLastSection(benchmark::State& state)
     auto w = openMainWindow();
     if (!opened(state, w))
         return;
-    app::RecordSet& records = w->records();
+    core::RecordSet& records = w->records();
     w->optFind[1]->setChecked(true);  // Any Part
     w->txtFind->setText(kRareWord);
     const int last = records.RecordCount() - 1;
@@ -700,11 +703,12 @@ void BM_NoteSearch(benchmark::State& state)
     auto w = openMainWindow();
     if (!opened(state, w))
         return;
-    app::RecordSet& records = w->records();
+    core::RecordSet& records = w->records();
     // The reader's note on the last section.
     records.MoveLast();
     const qint64 lastRow = records.currentRowId();
-    records.writeNote(lastRow, QStringLiteral("Read this again with the ") + kRareWord + QStringLiteral(" passage."));
+    records.replaceNote(lastRow, QStringLiteral("Read this again with the ") + kRareWord + QStringLiteral(" passage."),
+                        records.storedNote(lastRow));
     records.MoveFirst();
     auto dialog = std::make_unique<frmNoteSearch>(w.get(), w->session(), *w);
     dialog->show();
@@ -726,7 +730,7 @@ void BM_NoteSearch(benchmark::State& state)
         }
     }
     dialog.reset();
-    records.writeNote(lastRow, QString());
+    records.replaceNote(lastRow, QString(), records.storedNote(lastRow));
 }
 BENCHMARK(BM_NoteSearch)->Unit(benchmark::kMillisecond);
 
@@ -736,7 +740,7 @@ void BM_FeastSearch(benchmark::State& state)
     auto w = openMainWindow();
     if (!opened(state, w))
         return;
-    auto wizard = std::make_unique<frmFeast>(w.get(), w->databaseName(), *w->cdlPrint);
+    auto wizard = std::make_unique<frmFeast>(w.get(), w->session(), *w->cdlPrint);
     if (!wizard->datFeast()) {
         state.SkipWithError("the wizard could not open the book");
         return;
@@ -763,7 +767,7 @@ BENCHMARK(BM_FeastSearch)->Unit(benchmark::kMillisecond);
 struct CompositionHeld {
     explicit CompositionHeld(frmMain& w) : flags(w.session().flags()) { flags.RecordWalkActive = true; }
     ~CompositionHeld() { flags.RecordWalkActive = false; }
-    app::SessionFlags& flags;
+    core::SessionFlags& flags;
 };
 
 void BM_SearchFindNext(benchmark::State& state)
@@ -771,8 +775,8 @@ void BM_SearchFindNext(benchmark::State& state)
     auto w = openMainWindow();
     if (!opened(state, w))
         return;
-    app::RecordSet& records = w->records();
-    const QString criterion = app::containsCriterion(QStringLiteral("body"), kRareWord);
+    core::RecordSet& records = w->records();
+    const QString criterion = core::containsCriterion(QStringLiteral("body"), kRareWord);
     const int last = records.RecordCount() - 1;
     const CompositionHeld held(*w);
     for (auto _ : state) {
@@ -791,8 +795,8 @@ void BM_SearchFindFirstAbsent(benchmark::State& state)
     auto w = openMainWindow();
     if (!opened(state, w))
         return;
-    app::RecordSet& records = w->records();
-    const QString criterion = app::containsCriterion(QStringLiteral("body"), kAbsentWord);
+    core::RecordSet& records = w->records();
+    const QString criterion = core::containsCriterion(QStringLiteral("body"), kAbsentWord);
     const CompositionHeld held(*w);
     for (auto _ : state)
         records.FindFirst(criterion);
@@ -809,8 +813,8 @@ void BM_SearchPattern(benchmark::State& state, const char* pattern)
     auto w = openMainWindow();
     if (!opened(state, w))
         return;
-    app::RecordSet& records = w->records();
-    const QString criterion = app::containsCriterion(QStringLiteral("body"), QString::fromLatin1(pattern));
+    core::RecordSet& records = w->records();
+    const QString criterion = core::containsCriterion(QStringLiteral("body"), QString::fromLatin1(pattern));
     const CompositionHeld held(*w);
     for (auto _ : state) {
         state.PauseTiming();
@@ -828,14 +832,14 @@ void BM_SearchQuerySevenTexts(benchmark::State& state)
     auto w = openMainWindow();
     if (!opened(state, w))
         return;
-    app::RecordSet& records = w->records();
-    search::QueryTextArray texts = {QStringLiteral("mercy"), QStringLiteral("justice"), QStringLiteral("garden"),
+    core::RecordSet& records = w->records();
+    core::search::QueryTextArray texts = {QStringLiteral("mercy"), QStringLiteral("justice"), QStringLiteral("garden"),
                                     QStringLiteral("night"), QStringLiteral("truth"),   QStringLiteral("morning"),
                                     kRareWord};
-    search::QueryJoinArray joins;
+    core::search::QueryJoinArray joins;
     for (size_t k = 0; k < joins.size(); ++k)
         joins[k] = k % 2 == 0 ? QStringLiteral("AND") : QStringLiteral("OR");
-    const QString sql = search::MakeSQLString(texts, joins);
+    const QString sql = core::search::MakeSQLString(texts, joins);
     int found = 0;
     const CompositionHeld held(*w);
     for (auto _ : state) {
@@ -843,7 +847,7 @@ void BM_SearchQuerySevenTexts(benchmark::State& state)
         records.Refresh();
         state.PauseTiming();
         found = records.RecordCount();
-        records.setRecordSource(app::kWholeBook);
+        records.setRecordSource(core::kWholeBook);
         records.Refresh();
         state.ResumeTiming();
     }
@@ -856,11 +860,12 @@ void BM_SearchNote(benchmark::State& state)
     auto w = openMainWindow();
     if (!opened(state, w))
         return;
-    app::RecordSet& records = w->records();
+    core::RecordSet& records = w->records();
     records.MoveLast();
     const qint64 lastRow = records.currentRowId();
-    records.writeNote(lastRow, QStringLiteral("Read this again with the ") + kRareWord + QStringLiteral(" passage."));
-    const QString criterion = app::containsCriterion(QStringLiteral("note"), kRareWord);
+    records.replaceNote(lastRow, QStringLiteral("Read this again with the ") + kRareWord + QStringLiteral(" passage."),
+                        records.storedNote(lastRow));
+    const QString criterion = core::containsCriterion(QStringLiteral("note"), kRareWord);
     {
         const CompositionHeld held(*w);
         for (auto _ : state) {
@@ -872,7 +877,7 @@ void BM_SearchNote(benchmark::State& state)
     }
     if (records.currentRowId() != lastRow)
         state.SkipWithError("the note search did not find the note");
-    records.writeNote(lastRow, QString());
+    records.replaceNote(lastRow, QString(), records.storedNote(lastRow));
 }
 BENCHMARK(BM_SearchNote)->Unit(benchmark::kMillisecond);
 
@@ -1011,11 +1016,10 @@ BENCHMARK(BM_HugeFirstPageMove)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)
 
 void BM_LoadSaveSettings(benchmark::State& state)
 {
-    app::resetGlobals();
-    app::InitGlobals();
+    core::readerSettings().reset();
     for (auto _ : state) {
-        app::LoadSettings();
-        app::SaveSettings();
+        core::LoadSettings();
+        core::SaveSettings();
     }
 }
 BENCHMARK(BM_LoadSaveSettings)->Unit(benchmark::kMillisecond);
@@ -1285,6 +1289,8 @@ int main(int argc, char** argv)
     }
     g_folder = &folder;
 
+    // As the program starts: on the accessibility bus whenever there is one.
+    platform::registerOnAccessibilityBus();
     QApplication application(argc, argv);
     application.setApplicationName(QStringLiteral("Velathra"));
     application.setQuitOnLastWindowClosed(false);
@@ -1295,6 +1301,16 @@ int main(int argc, char** argv)
     bench::QuietServices services;
     g_services = &services;
     frmMain::setEndProgramHook([] {});
+
+    // Whether this process is on an accessibility bus, for the table: Qt's bridge connects once
+    // the events run, so with a session bus they run until it has, or for a few seconds when
+    // that bus has no accessibility bus to give.
+    if (qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS")) {
+        const QDeadlineTimer deadline(3000);
+        while (!QAccessible::isActive() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    }
+    benchmark::AddCustomContext("accessibility_bus", QAccessible::isActive() ? "registered" : "none");
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

@@ -2,7 +2,7 @@
 // minutes to lay out, refused with a message; then the key the reader types right after it,
 // which must be answered within a frame. Part of bench_operations (its main runs these too).
 
-#include "core/globals.h"
+#include "core/reader_settings.h"
 #include "core/settings.h"
 #include "gui/platform/text_box.h"
 #include "gui/reading/main_window.h"
@@ -19,9 +19,8 @@ namespace {
 // The main window on the bench's book, its first page shown, the note pane holding the focus.
 std::unique_ptr<frmMain> windowWithNotePane()
 {
-    app::resetGlobals();
-    app::InitGlobals();
-    app::LoadSettings();
+    core::readerSettings().reset();
+    core::LoadSettings();
     auto w = std::make_unique<frmMain>();
     if (!w->Form_Load())
         return nullptr;

@@ -14,6 +14,7 @@
 
 #include "gui/app/startup.h"
 #include "bench_support.h"
+#include "gui/platform/accessibility.h"
 #include "gui/platform/window_fonts.h"
 
 #include <QAbstractScrollArea>
@@ -54,6 +55,7 @@ private:
 int main(int argc, char** argv)
 {
     const bool describe = argc == 3 && std::strcmp(argv[1], "--describe") == 0;
+    platform::registerOnAccessibilityBus();
     QApplication application(argc, argv);
     // A notice at start-up (a book converted from the Access format) is answered at once.
     bench::QuietServices quiet;
@@ -61,6 +63,7 @@ int main(int argc, char** argv)
     application.setApplicationName(QStringLiteral("Velathra"));
     application.setQuitOnLastWindowClosed(false);
     platform::useProgramStyle(application);
+    platform::announceWindowsAsFrames();
     std::unique_ptr<WindowsShown> shown(describe ? new WindowsShown : nullptr);
     QWidget* mainWindow = nullptr;
     bench::FirstPaint painted([&mainWindow](const QWidget* widget) {

@@ -36,6 +36,11 @@ std::optional<QString> QuietServices::saveFileName(QWidget*, const platform::Sav
     return std::nullopt;
 }
 
+std::optional<QString> QuietServices::openFileName(QWidget*, const platform::SaveDialogSettings&)
+{
+    return std::nullopt;
+}
+
 bool QuietServices::printDialog(QWidget*, QPrinter&)
 {
     return false;

@@ -27,6 +27,7 @@ public:
     platform::Answer message(QWidget* parent, const QString& text, const QString& title, platform::Icon icon,
                              platform::Buttons buttons) override;
     std::optional<QString> saveFileName(QWidget* parent, const platform::SaveDialogSettings& settings) override;
+    std::optional<QString> openFileName(QWidget* parent, const platform::SaveDialogSettings& settings) override;
     bool printDialog(QWidget* parent, QPrinter& printer) override;
     bool printPreview(QWidget* parent, QPrinter& printer, const QString& title, const SheetPainter& paint) override;
     std::optional<platform::FontChoice> fontDialog(QWidget* parent, const platform::FontChoice& preset) override;

@@ -44,6 +44,9 @@ FLOORS = {
     "notepaint": ("scan + paint floors", ["BM_Floor_Scan/note", "BM_Floor_Paint/4"]),
     "querypaint": ("scan + paint floors", ["BM_Floor_Scan/query", "BM_Floor_Paint/4"]),
     "open": ("the ordinary first page", ["BM_OpenFirstPage"]),
+    "import": ("notes read + rows written", ["BM_Floor_ImportNotes"]),
+    "findallopen": ("scan + list floors", ["BM_Floor_ScanFindAll/mercy", "BM_Floor_PaintFindAllList/0"]),
+    "findallchange": ("scan + list floors", ["BM_Floor_ScanFindAll/the", "BM_Floor_PaintFindAllList/1"]),
 }
 
 LARGE_BOOKS = {"x100": 1.0, "x300": 1.0}
@@ -51,7 +54,7 @@ WALK_TARGET = {"x100": 1.2, "x300": 1.2}
 QUERY_TARGET = {"x100": 1.5, "x300": 1.5}
 
 # Targets in milliseconds besides the ratio: benchmark -> {book: ms}.
-MAX_MS = {"BM_AllNotesOpen": {"sample": 16.0, "x100": 16.0}}
+MAX_MS = {"BM_AllNotesOpen": {"sample": 16.0, "x100": 16.0}, "BM_FindAllChange": {"sample": 16.0}}
 # A first page that holds a huge text: shown within a few seconds, and the reader's key, the
 # pointer and a page move answered at once. These run on the sample book only (the huge text
 # is the same on every book, and writing it into the larger books would only lengthen the run).
@@ -106,7 +109,15 @@ OPERATIONS = [
     ("BM_SearchPattern/list", "  *[Qq]uillowbrand* (a character list)", "plainword", 3.0),
     ("BM_SearchPattern/digit", "  *quillowbrand#* (a digit)", "plainword", 3.0),
     ("BM_FeastSearch", "Feast search for a theme (\"love\")", "scanlove", LARGE_BOOKS),
+    ("BM_Floor_ScanFindAll/mercy", "Floor: LIKE '%mercy%', rowid, ID, number, page and text", None, None),
+    ("BM_Floor_ScanFindAll/the", "Floor: LIKE '%the%', rowid, ID, number, page and text", None, None),
+    ("BM_Floor_PaintFindAllList/0", "Floor: bare list in a window of its own, the lines of \"mercy\"", None, None),
+    ("BM_Floor_PaintFindAllList/1", "Floor: the bare list given the lines of \"the\" instead", None, None),
+    ("BM_FindAllOpen", "Find All opened on \"mercy\", its list painted", "findallopen", 1.3),
+    ("BM_FindAllChange", "  the text changed to \"the\", after the pause, repainted", "findallchange", 1.3),
     ("BM_LoadSaveSettings", "LoadSettings plus SaveSettings", None, None),
+    ("BM_Floor_ImportNotes", "Floor: the other copy's notes read, as many rows written, one transaction", None, None),
+    ("BM_ImportNotes", "Import Notes of a copy with every note changed (1,000 joined)", "import", {"x100": 1.5}),
 ] + [row for k in range(len(HUGE)) for row in (
     (f"BM_OpenHugeFirstPage/{k}", f"First page holding a {HUGE[k]}: opened, painted", "open", None),
     (f"BM_HugeFirstPageKeystroke/{k}", "  on it: a key typed, the pointer over the note, painted", None, None),
@@ -174,6 +185,16 @@ ACCESS = [
 ]
 ACCESS_STARTS = ["first", "second", "text"]
 
+# ---- page moves and the accessibility bus ----------------------------------------------------
+# The page moves and their floors once more, in a process without a session bus and in one with
+# the accessibility bus up, on which the program registers.
+MOVES = [
+    ("BM_PageMove/4", "Page move, 4 sections a page"),
+    ("BM_PageMove/10", "Page move, 10 sections a page"),
+    ("BM_Floor_Paint/4", "Floor: bare text box, the pages of 4 sections"),
+    ("BM_Floor_Paint/10", "Floor: bare text box, the pages of 10 sections"),
+]
+
 
 def spread_percent(values):
     """The interquartile range as a percentage of the median."""
@@ -189,8 +210,13 @@ def to_ms(value, unit):
 
 def read_operations(path):
     """benchmark name -> {"times": [ms per repetition], "error": text or None, "label": ...}"""
+    return read_run(path)[0]
+
+
+def read_run(path):
+    """read_operations, and the context of the run (nothing when the run was left out)"""
     if not os.path.exists(path):
-        return {}
+        return {}, {}
     with open(path, encoding="utf-8") as f:
         data = json.load(f)
     runs = {}
@@ -203,7 +229,7 @@ def read_operations(path):
             entry["error"] = b.get("error_message", "failed")
             continue
         entry["times"].append(to_ms(b["real_time"], b.get("time_unit", "ns")))
-    return runs
+    return runs, data.get("context", {})
 
 
 def read_rounds(path, processes, fields=FIELDS):
@@ -228,6 +254,8 @@ def main():
     parser.add_argument("--machine", default="")
     parser.add_argument("--load", default="")
     parser.add_argument("--access", default="", help="NAME:CONVERT_TXT:STARTS_TXT")
+    parser.add_argument("--moves", action="append", default=[],
+                        help="NAME:WITHOUT_BUS_JSONS:ON_BUS_JSONS, the files of each separated by commas")
     parser.add_argument("--platform", default="")
     parser.add_argument("--repetitions", type=int, default=0)
     parser.add_argument("--out", required=True)
@@ -438,6 +466,54 @@ def main():
             out_rows.append({"operation": label, "book": name, "median": value, "spread_percent": spread,
                              "runs": len(rounds) if not isinstance(key, str) else None,
                              "floor": floor_label, "ratio": ratio, "target": target})
+
+    if args.moves:
+        def pooled(paths):
+            """The runs of the rounds as one: every repetition, and every round's context."""
+            runs, contexts = {}, []
+            for path in paths.split(","):
+                round_runs, context = read_run(path)
+                contexts.append(context)
+                for benchmark, run in round_runs.items():
+                    entry = runs.setdefault(benchmark, {"times": [], "error": None, "label": run["label"]})
+                    entry["times"] += run["times"]
+                    entry["error"] = entry["error"] or run["error"]
+            return runs, contexts
+
+        moves = []
+        for argument in args.moves:
+            name, without, on_bus = argument.split(":")
+            moves.append((name, pooled(without), pooled(on_bus)))
+        print()
+        rounds = len(args.moves[0].split(":")[1].split(","))
+        head = f"{'Page moves without and with a bus, ' + str(rounds) + ' rounds, ms':<{width}}" + \
+            "".join(f"{n + ' none':>12}{'bus':>9}{'+ %':>7}" for n, _, _ in moves)
+        print(head)
+        print("-" * len(head))
+        for name, (_, without_contexts), (_, bus_contexts) in moves:
+            # Without a session bus the process has nothing to register on; with one it must
+            # have registered, or the round measured nothing new.
+            if any(c.get("accessibility_bus") != "none" for c in without_contexts):
+                failures.append(f"page moves without a bus on {name}: registered on a bus")
+            if any(c.get("accessibility_bus") != "registered" for c in bus_contexts):
+                failures.append(f"page moves on the accessibility bus on {name}: not registered on it")
+        for benchmark, label in MOVES:
+            cells = ""
+            for name, (without, _), (on_bus, _) in moves:
+                values = []
+                for runs in (without, on_bus):
+                    run = runs.get(benchmark)
+                    if run and run["error"]:
+                        failures.append(f"{benchmark} ({name}, accessibility bus run): {run['error']}")
+                    values.append(statistics.median(run["times"]) if run and not run["error"] and run["times"]
+                                  else None)
+                a, b = values
+                more = 100.0 * (b - a) / a if a and b is not None else None
+                cells += f"{fmt(a):>12}{fmt(b):>9}{fmt(more, 1):>7}"
+                out_rows.append({"operation": label + ", without and with an accessibility bus",
+                                 "benchmark": benchmark, "book": name, "median_ms_without_bus": a,
+                                 "median_ms_on_bus": b, "more_percent": more})
+            print(f"{label:<{width}}{cells}")
 
     with open(args.out, "w", encoding="utf-8") as f:
         json.dump({"machine": args.machine, "load": args.load, "platform": args.platform,

@@ -1,5 +1,6 @@
 #include "gui/app/command_line.h"
 #include "gui/app/startup.h"
+#include "gui/platform/accessibility.h"
 
 #include <QApplication>
 
@@ -14,6 +15,8 @@ int main(int argc, char** argv)
         std::fputs(line.output.toLocal8Bit().constData(), line.exitCode == 0 ? stdout : stderr);
         return line.exitCode;
     }
+
+    platform::registerOnAccessibilityBus();
     QApplication application(argc, argv);
     return app::runProgram(application, line.book);
 }

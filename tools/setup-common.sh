@@ -8,9 +8,10 @@ libsqlite3-dev sqlite3 fonts-liberation libgl-dev mdbtools-dev libmdb3 util-linu
 # What the tests need beyond the build: a platform theme that sets a large desktop font (qt6ct),
 # the desktop's validators for the installed entry and AppStream data, an X display, a session
 # bus and the accessibility bus with its Python client for the screen-reader test, and pdftoppm,
-# which turns printed PDF files into pictures to be compared with the print preview's pages.
+# which turns printed PDF files into pictures to be compared with the print preview's pages, and
+# cmark, the CommonMark renderer that shows how the notes export reads.
 VELATHRA_TEST_PACKAGES="qt6ct fonts-dejavu-core desktop-file-utils appstream xvfb dbus at-spi2-core \
-python3-pyatspi poppler-utils qt6-translations-l10n man-db groff-base x11-utils"
+python3-pyatspi poppler-utils qt6-translations-l10n man-db groff-base x11-utils cmark"
 # qt6-translations-l10n: Qt's own translations, which the test of Qt's texts in the desktop's
 # language loads; man-db and groff-base render and check the installed manual page; x11-utils
 # (xprop, xwininfo) gives an X display a panel and reads where the main window is.

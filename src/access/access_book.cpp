@@ -17,7 +17,7 @@
 #include <unordered_set>
 #include <vector>
 
-namespace app {
+namespace jet {
 
 namespace {
 
@@ -454,4 +454,4 @@ AccessConversion convertAccessFile(const char* accessPath, const char* targetPat
     return result;
 }
 
-}  // namespace app
+}  // namespace jet

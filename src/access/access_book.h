@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace app {
+namespace jet {
 
 struct AccessConversion {
     bool ok = false;
@@ -33,4 +33,4 @@ std::string jet4TextToUtf8(std::string_view raw);
 // the code page leaves undefined keep their value as a character, so that no byte is lost.
 std::string codePageTextToUtf8(std::string_view raw, unsigned codePage);
 
-}  // namespace app
+}  // namespace jet

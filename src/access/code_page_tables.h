@@ -5,7 +5,7 @@
 
 #include <array>
 
-namespace app {
+namespace jet {
 
 struct CodePageTable {
     unsigned codePage;
@@ -175,4 +175,4 @@ inline constexpr CodePageTable kCodePageTables[] = {
      }}},
 };
 
-}  // namespace app
+}  // namespace jet

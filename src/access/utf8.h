@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace app {
+namespace jet {
 
 // Appends the UTF-8 bytes of c, a Unicode scalar value (U+0000 to U+10FFFF, no surrogate).
 inline void appendUtf8(std::string& out, char32_t c)
@@ -26,4 +26,4 @@ inline void appendUtf8(std::string& out, char32_t c)
     }
 }
 
-}  // namespace app
+}  // namespace jet

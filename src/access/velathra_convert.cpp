@@ -19,9 +19,9 @@ int main(int argc, char** argv)
     }
     // Past the output limit a write fails (and is reported) rather than killing the process.
     std::signal(SIGXFSZ, SIG_IGN);
-    app::AccessConversion result;
+    jet::AccessConversion result;
     try {
-        result = app::convertAccessFile(argv[1], argv[2]);
+        result = jet::convertAccessFile(argv[1], argv[2]);
     } catch (const std::bad_alloc&) {
         // The file read whole into memory, under the memory limit the program sets.
         result.reason = "the Access file is too large for the memory the converter is given";

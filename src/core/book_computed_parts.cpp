@@ -2,7 +2,7 @@
 
 #include <sqlite3.h>
 
-namespace app {
+namespace core {
 
 namespace {
 
@@ -62,4 +62,4 @@ QString computedPartProblem(sqlite3* db)
     return {};
 }
 
-}  // namespace app
+}  // namespace core

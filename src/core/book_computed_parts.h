@@ -9,9 +9,9 @@
 
 struct sqlite3;
 
-namespace app {
+namespace core {
 
 // Why tblMain of the open database holds such a part, or an empty text.
 QString computedPartProblem(sqlite3* db);
 
-}  // namespace app
+}  // namespace core

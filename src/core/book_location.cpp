@@ -1,8 +1,8 @@
 #include "core/book_location.h"
 
 #include "core/book_database.h"
-#include "core/globals.h"
 #include "core/platform/regular_file.h"
+#include "core/text.h"
 #include "core/platform/save_file.h"
 
 #include <QCoreApplication>
@@ -13,6 +13,7 @@
 #include <QEventLoop>
 #include <QLocale>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTimer>
 
 #include <cerrno>
@@ -35,7 +36,7 @@
 #endif
 #endif
 
-namespace app {
+namespace core {
 
 namespace {
 
@@ -556,11 +557,85 @@ void removeLeftovers(const QString& folder)
     }
 }
 
-BookPlace placeBook(const QString& found, const ConversionLimits& limits, const ConversionWatch& watch)
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+// Where "c:\" and "d:\" of the search list stand on a platform without drive letters: the
+// reader's data folder and the install's data folder.
+QString userDataRoot()
 {
-    const QStringList candidates = databaseCandidates();
-    const QString own = candidates.value(0);
-    const QString installed = candidates.value(1);
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+}
+
+QString installDataRoot()
+{
+    const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/../share/velathra");
+    if (QFileInfo(beside).isDir())
+        return QDir::cleanPath(beside);
+#ifdef VELATHRA_INSTALL_DATADIR
+    return QStringLiteral(VELATHRA_INSTALL_DATADIR);
+#else
+    return QDir::cleanPath(beside);
+#endif
+}
+
+}  // namespace
+
+QStringList databaseCandidates()
+{
+    const QString name = kDatabaseName;
+    const QString folder = QStringLiteral("korvin");
+#ifdef Q_OS_WIN
+    const QString c = QStringLiteral("c:\\");
+    const QString d = QStringLiteral("d:\\");
+    const QString sep = QStringLiteral("\\");
+#else
+    const QString c = userDataRoot() + QLatin1Char('/');
+    const QString d = installDataRoot() + QLatin1Char('/');
+    const QString sep = QStringLiteral("/");
+#endif
+    const QString here = QDir::currentPath().trimmed();
+    // The program's own folder takes the sixth place, so that the advice of the "Unable to find"
+    // message (the same folder as the program) holds wherever the program is started from. That
+    // place was the install's data folder + tolvar, where no install puts a book.
+    const QString programFolder = QDir::toNativeSeparators(QCoreApplication::applicationDirPath());
+    return {
+        c + folder + sep + name,
+        d + folder + sep + name,
+        name,
+        here + sep + name,
+        c + QStringLiteral("tolvar") + sep + folder + sep + name,
+        programFolder + sep + name,
+        c + QStringLiteral("merisk") + sep + folder + sep + name,
+        d + QStringLiteral("merisk") + sep + folder + sep + name,
+        c + QStringLiteral("sorvane") + sep + folder + sep + name,
+        d + QStringLiteral("sorvane") + sep + folder + sep + name,
+    };
+}
+
+std::optional<FoundBook> findDatabase()
+{
+    QStringList candidates = databaseCandidates();
+    for (const QString& candidate : std::as_const(candidates)) {
+        if (FileExists(candidate))
+            return FoundBook{candidate, std::move(candidates)};
+    }
+    return std::nullopt;
+}
+
+bool FileExists(const QString& path)
+{
+    // Only a regular file is a book, readable or not (locked, shared, or denied to us: it is
+    // there). Nothing is opened to find out: a FIFO or a device may never answer.
+    return platform::isRegularFile(path);
+}
+
+BookPlace placeBook(const FoundBook& book, const ConversionLimits& limits, const ConversionWatch& watch)
+{
+    const QString& found = book.path;
+    const QString own = book.candidates.value(0);
+    const QString installed = book.candidates.value(1);
     removeLeftovers(QFileInfo(own).absolutePath());
 
     const bool foundIsOwn = found == own || sameFile(found, own);
@@ -591,4 +666,4 @@ BookPlace placeBook(const QString& found, const ConversionLimits& limits, const 
     return place;
 }
 
-}  // namespace app
+}  // namespace core

@@ -1,5 +1,7 @@
 #pragma once
-// Which file the program opens as its book, once the search list has found one.
+// Where the book is: the search list of the places it is looked for, the one found, and which
+// file the program opens as its book once the search list has found one. A start builds the
+// list once and checks each candidate once, in order, up to the first that is there.
 //
 // A book in the reader's data folder (the first place of the search list) is opened as it is.
 // Elsewhere:
@@ -21,9 +23,14 @@
 // Nothing here shows anything: the window tells the reader what happened.
 
 #include <QString>
+#include <QStringList>
 #include <functional>
+#include <optional>
 
-namespace app {
+namespace core {
+
+// The book's file name.
+inline const QString kDatabaseName = QStringLiteral("korvin.mdb");
 
 // Limits of one run of the converter.
 struct ConversionLimits {
@@ -54,6 +61,24 @@ struct ConversionOutcome {
     QString reason;  // why the Access file was refused, one line
 };
 
+// The ten places where the book file is looked for, in order.
+QStringList databaseCandidates();
+
+// True when the file is a regular file (its links followed), whether it can be read or access is
+// denied; false for a folder, a FIFO, a device, a missing file, a link that leads nowhere, a file
+// in a missing folder or an invalid name. Nothing is opened.
+bool FileExists(const QString& path);
+
+// The book the search list found: the first candidate that exists (FileExists), and the list
+// itself, which placing the book reads again (its first place is the reader's own book, its
+// second the installed one).
+struct FoundBook {
+    QString path;
+    QStringList candidates;
+};
+// Builds the search list and checks its candidates in order; nothing when none exists.
+std::optional<FoundBook> findDatabase();
+
 // What the program opens.
 struct BookPlace {
     bool ok = false;
@@ -80,8 +105,8 @@ ConversionOutcome runConverter(const QString& accessPath, const QString& target,
                                const ConversionLimits& limits = ConversionLimits(),
                                const ConversionWatch& watch = ConversionWatch());
 
-// Chooses, converts or copies the book to open, given the file the search list found.
-BookPlace placeBook(const QString& found, const ConversionLimits& limits = ConversionLimits(),
+// Chooses, converts or copies the book to open, given the book the search list found.
+BookPlace placeBook(const FoundBook& found, const ConversionLimits& limits = ConversionLimits(),
                     const ConversionWatch& watch = ConversionWatch());
 
 // A book named when the program is started (velathra FILE) or dropped onto its window: it is
@@ -104,4 +129,4 @@ void removeLeftovers(const QString& folder);
 inline constexpr const char* kPartPrefix = ".korvin.mdb-";
 inline constexpr const char* kPartSuffix = ".part";
 
-}  // namespace app
+}  // namespace core

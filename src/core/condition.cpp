@@ -1,6 +1,6 @@
 #include "core/condition.h"
 
-namespace app {
+namespace core {
 
 int Condition::add(Node node)
 {
@@ -190,4 +190,4 @@ Truth TextCondition::evalOnce(Row& row) const
     return eval(m_root, row);
 }
 
-}  // namespace app
+}  // namespace core

@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-namespace app {
+namespace core {
 
 // The SQL of a condition and the values of its parameters, in order.
 struct SqlCondition {
@@ -196,4 +196,4 @@ private:
     int m_root = -1;
 };
 
-}  // namespace app
+}  // namespace core

@@ -3,7 +3,7 @@
 #include <string_view>
 #include <QStringList>
 
-namespace app {
+namespace core {
 namespace {
 
 enum class Tok { Field, Number, Text, Compare, Like, Not, And, Or, Open, Close, End };
@@ -474,4 +474,4 @@ QString containsCriterion(const QString& field, const QString& text)
     return field + QStringLiteral(" LIKE ") + quoteLiteral(QLatin1Char('*') + text + QLatin1Char('*'));
 }
 
-}  // namespace app
+}  // namespace core

@@ -16,7 +16,7 @@
 #include <QString>
 #include <stdexcept>
 
-namespace app {
+namespace core {
 
 // A criterion or query that the dialect does not accept. what() is the description shown to the
 // reader.
@@ -43,4 +43,4 @@ QString quoteLiteral(const QString& text);
 // pattern meanings.
 QString containsCriterion(const QString& field, const QString& text);
 
-}  // namespace app
+}  // namespace core

@@ -34,7 +34,7 @@
 // The three-argument form of like() (LIKE ... ESCAPE) is supported: the escape character makes
 // the character after it literal.
 
-namespace app {
+namespace core {
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
@@ -551,12 +551,14 @@ struct WordScan {
     }
 };
 
-bool containsAscii(const CompiledPattern& p, const unsigned char* s, size_t n)
+// Where the bytes hold the word first, from position from on, letter case ignored; SIZE_MAX when
+// they do not.
+size_t findAscii(const CompiledPattern& p, const unsigned char* s, size_t n, size_t from)
 {
     const WordScan w(p);
     if (w.k > n)
-        return false;
-    size_t i = 0;
+        return SIZE_MAX;
+    size_t i = from;
     const size_t lastStart = n - w.k;  // the last position at which the word can begin
 #if defined(__SSE2__)
     const __m128i firstBit = _mm_set1_epi8(static_cast<char>(w.firstBit));
@@ -571,7 +573,7 @@ bool containsAscii(const CompiledPattern& p, const unsigned char* s, size_t n)
         unsigned mask = unsigned(_mm_movemask_epi8(hit));
         while (mask) {
             if (w.wordAt(s + i + size_t(__builtin_ctz(mask))))
-                return true;
+                return i + size_t(__builtin_ctz(mask));
             mask &= mask - 1;
         }
         i += 16;
@@ -586,7 +588,7 @@ bool containsAscii(const CompiledPattern& p, const unsigned char* s, size_t n)
         mask &= ~0u << (i - at);
         while (mask) {
             if (w.wordAt(s + at + size_t(__builtin_ctz(mask))))
-                return true;
+                return at + size_t(__builtin_ctz(mask));
             mask &= mask - 1;
         }
         i = lastStart + 1;
@@ -594,9 +596,14 @@ bool containsAscii(const CompiledPattern& p, const unsigned char* s, size_t n)
 #endif
     for (; i <= lastStart; ++i) {
         if (w.candidate(s + i) && w.wordAt(s + i))
-            return true;
+            return i;
     }
-    return false;
+    return SIZE_MAX;
+}
+
+bool containsAscii(const CompiledPattern& p, const unsigned char* s, size_t n)
+{
+    return findAscii(p, s, n, 0) != SIZE_MAX;
 }
 
 // Whether the text holds the bytes of sequence, looked for by its last byte: the last bytes of
@@ -1100,6 +1107,170 @@ std::uint64_t LikePatternSet::matches(std::string_view utf8Text, std::uint64_t w
     return result;
 }
 
+// The finder runs the pattern's tokens as a set of states over the text, state k meaning that k
+// tokens have been matched, each holding the latest start from which it is reached (so the match
+// that ends first is also the shortest). A star keeps its state on every character and passes it
+// on to the next state too. One pass over the text, every state looked at once a character.
+struct LikeFinder::Compiled {
+    CompiledPattern pattern;
+    std::vector<Token> tokens;  // the pattern's tokens between the outer stars of the test
+    bool plain = false;         // literal characters only
+    // Whether the text findUtf8 was last given holds a wide character that folds into a letter of
+    // the word.
+    mutable const char* wideText = nullptr;
+    mutable size_t wideSize = 0;
+    mutable bool wide = false;
+    mutable std::vector<qsizetype> reach;
+    mutable std::vector<qsizetype> next;
+};
+
+LikeFinder::LikeFinder(QStringView pattern) : m_compiled(std::make_unique<Compiled>())
+{
+    // Compiled as the test writes it, so that brackets and stars read exactly as they do there.
+    CompiledPattern& p = m_compiled->pattern;
+    p.source.push_back(U'*');
+    const QList<uint> ucs4 = pattern.toUcs4();
+    p.source.append(ucs4.begin(), ucs4.end());
+    p.source.push_back(U'*');
+    compileInto(p, p.source);
+    std::vector<Token> tokens = p.tokens;
+    if (!tokens.empty() && tokens.front().kind == Kind::Star)
+        tokens.erase(tokens.begin());
+    if (!tokens.empty() && tokens.back().kind == Kind::Star)
+        tokens.pop_back();
+    // Stars merge, so with its outer stars gone the pattern is either empty or begins and ends
+    // with characters.
+    m_compiled->plain = std::all_of(tokens.begin(), tokens.end(), [](const Token& k) { return k.kind == Kind::Literal; });
+    m_compiled->tokens = std::move(tokens);
+    m_compiled->reach.resize(m_compiled->tokens.size() + 1);
+    m_compiled->next.resize(m_compiled->tokens.size() + 1);
+}
+
+LikeFinder::~LikeFinder() = default;
+LikeFinder::LikeFinder(LikeFinder&&) noexcept = default;
+LikeFinder& LikeFinder::operator=(LikeFinder&&) noexcept = default;
+
+namespace {
+
+template <typename Text>
+LikeFinder::Match findIn(const CompiledPattern& pattern, const std::vector<Token>& tokens, bool plain,
+                         std::vector<qsizetype>& reach, std::vector<qsizetype>& next, const Text& t, qsizetype from)
+{
+    const size_t m = tokens.size();
+    const size_t n = t.size();
+    if (from < 0)
+        from = 0;
+    if (size_t(from) > n)
+        return {-1, 0};
+    if (m == 0)
+        return {from, 0};
+    // A plain text, the usual search: every match has its length, so the first that begins is the
+    // first that ends; each place where its first character stands is compared in full.
+    if (plain) {
+        size_t i = size_t(from);
+        while (true) {
+            i = seekLiteral(t, i, tokens[0]);
+            if (i >= n)
+                return {-1, 0};
+            size_t j = i;
+            size_t k = 0;
+            for (; k < m && j < n; ++k) {
+                size_t after;
+                if (fold(t.decode(j, after)) != tokens[k].ch)
+                    break;
+                j = after;
+            }
+            if (k == m)
+                return {qsizetype(i), qsizetype(j - i)};
+            size_t after;
+            t.decode(i, after);
+            i = after;
+        }
+    }
+    std::fill(reach.begin(), reach.end(), qsizetype(-1));
+    size_t i = size_t(from);
+    size_t live = 0;  // states beyond the first that hold a start
+    while (i < n) {
+        // Nothing under way: the next match can only begin where the first token can match.
+        if (live == 0 && tokens[0].kind == Kind::Literal) {
+            i = seekLiteral(t, i, tokens[0]);
+            if (i >= n)
+                break;
+        }
+        reach[0] = qsizetype(i);
+        for (size_t k = 0; k < m; ++k) {
+            if (tokens[k].kind == Kind::Star && reach[k] > reach[k + 1])
+                reach[k + 1] = reach[k];
+        }
+        size_t after;
+        const char32_t ch = t.decode(i, after);
+        std::fill(next.begin(), next.end(), qsizetype(-1));
+        live = 0;
+        for (size_t k = 0; k < m; ++k) {
+            if (reach[k] < 0)
+                continue;
+            if (tokens[k].kind == Kind::Star) {
+                next[k] = std::max(next[k], reach[k]);
+            } else if (tokenMatches(pattern, tokens[k], ch)) {
+                next[k + 1] = std::max(next[k + 1], reach[k]);
+            }
+        }
+        for (size_t k = 0; k < m; ++k) {
+            if (tokens[k].kind == Kind::Star && next[k] > next[k + 1])
+                next[k + 1] = next[k];
+        }
+        if (next[m] >= 0)
+            return {next[m], qsizetype(after) - next[m]};
+        for (size_t k = 1; k < m; ++k)
+            live += next[k] >= 0 ? 1 : 0;
+        reach.swap(next);
+        i = after;
+    }
+    return {-1, 0};
+}
+
+}  // namespace
+
+LikeFinder::Match LikeFinder::find(QStringView text, qsizetype from) const
+{
+    const Compiled& c = *m_compiled;
+    const Utf16Text t{reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size())};
+    return findIn(c.pattern, c.tokens, c.plain, c.reach, c.next, t, from);
+}
+
+LikeFinder::Match LikeFinder::findUtf8(std::string_view text, qsizetype from) const
+{
+    const Compiled& c = *m_compiled;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const CompiledPattern& p = c.pattern;
+    // A word of ASCII characters is looked for many bytes at a time, as the search itself does,
+    // unless a wide character of the text may stand for one of its letters (asked at the start of
+    // each text).
+    if (p.containsWord && from >= 0) {
+        if (from == 0 || c.wideText != text.data() || c.wideSize != text.size()) {
+            c.wideText = text.data();
+            c.wideSize = text.size();
+            c.wide = p.wordFoldsFromWide && hasWideFoldingInto(p, bytes, text.size());
+        }
+        if (!c.wide) {
+            const size_t at = size_t(from) <= text.size() ? findAscii(p, bytes, text.size(), size_t(from)) : SIZE_MAX;
+            if (at == SIZE_MAX)
+                return {-1, 0};
+            return {qsizetype(at), qsizetype(p.wordLower.size())};
+        }
+    }
+    const Utf8Text t{bytes, text.size()};
+    return findIn(p, c.tokens, c.plain, c.reach, c.next, t, from);
+}
+
+qsizetype LikeFinder::nextFromUtf8(std::string_view text, const Match& m)
+{
+    qsizetype last = m.start + m.length - 1;
+    while (last > m.start && (static_cast<unsigned char>(text[size_t(last)]) & 0xC0) == 0x80)
+        --last;
+    return std::max(m.start + 1, last);
+}
+
 int registerBookFunctions(sqlite3* db)
 {
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
@@ -1115,4 +1286,4 @@ int registerBookFunctions(sqlite3* db)
                                        nullptr);
 }
 
-}  // namespace app
+}  // namespace core

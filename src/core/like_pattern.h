@@ -5,6 +5,7 @@
 // pattern length x text length.
 
 #include <QString>
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string_view>
@@ -12,7 +13,7 @@
 
 struct sqlite3;
 
-namespace app {
+namespace core {
 
 // True when the whole text matches the pattern.
 bool likeMatch(QStringView pattern, QStringView text);
@@ -59,9 +60,40 @@ private:
     std::unique_ptr<Compiled> m_compiled;
 };
 
+// The places in a text that the test "text LIKE '*' + pattern + '*'" finds the pattern at, for
+// showing them: the first match to end, the shortest of those, then each next one from the last
+// character of the one before on (as the find steps through a page, so that " word " is found
+// again right after " word "). Positions and lengths are in UTF-16 units of the text. A text
+// matches the test exactly when find gives a match in it; a pattern of nothing but "*" matches
+// at the start, with length 0. Each call runs in time bounded by pattern length x text length.
+class LikeFinder {
+public:
+    explicit LikeFinder(QStringView pattern);
+    ~LikeFinder();
+    LikeFinder(LikeFinder&&) noexcept;
+    LikeFinder& operator=(LikeFinder&&) noexcept;
+
+    struct Match {
+        qsizetype start = 0;
+        qsizetype length = 0;
+    };
+    // The first match that begins at from or after it; start -1 when there is none.
+    Match find(QStringView text, qsizetype from = 0) const;
+    // The same on UTF-8 bytes, positions and lengths in bytes. The search of a text starts at 0:
+    // what is learnt of the text then serves the calls for its later matches.
+    Match findUtf8(std::string_view text, qsizetype from = 0) const;
+    // The start of the search for the match after this one: its last character.
+    static qsizetype nextFrom(const Match& m) { return std::max(m.start + 1, m.start + m.length - 1); }
+    static qsizetype nextFromUtf8(std::string_view text, const Match& m);
+
+private:
+    struct Compiled;
+    std::unique_ptr<Compiled> m_compiled;
+};
+
 // Registers on a connection: like(pattern, text) with the semantics above (so "x LIKE p" in SQL
 // uses it), and the collation "booknocase" that compares texts ignoring letter case.
 // Returns an SQLite result code.
 int registerBookFunctions(sqlite3* db);
 
-}  // namespace app
+}  // namespace core

@@ -5,7 +5,11 @@
 
 #include <QString>
 
-namespace app {
+namespace core {
+
+// The titles message boxes carry: the book's, and the application's for a box given no title.
+inline const QString kBookTitle = QStringLiteral("Velathra");
+inline const QString kAppTitle = QStringLiteral("Pellucan");
 
 enum class NoticeIcon { None, Information, Exclamation, Critical };
 
@@ -17,4 +21,4 @@ struct Notice {
     bool operator==(const Notice&) const = default;
 };
 
-}  // namespace app
+}  // namespace core

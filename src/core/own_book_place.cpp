@@ -1,11 +1,11 @@
 #include "core/own_book_place.h"
 
-#include "core/book_database.h"
+#include "core/book_location.h"
 #include "core/platform/regular_file.h"
 
 #include <QDir>
 
-namespace app {
+namespace core {
 
 std::optional<OwnPlaceRefusal> ownPlaceRefusal()
 {
@@ -20,4 +20,4 @@ std::optional<OwnPlaceRefusal> ownPlaceRefusal()
     return OwnPlaceRefusal{own, why};
 }
 
-}  // namespace app
+}  // namespace core

@@ -8,7 +8,7 @@
 #include <QString>
 #include <optional>
 
-namespace app {
+namespace core {
 
 struct OwnPlaceRefusal {
     QString place;  // the reader's own place of the book
@@ -18,4 +18,4 @@ struct OwnPlaceRefusal {
 // Why the reader's own place cannot be used although a link stands there, or nothing.
 std::optional<OwnPlaceRefusal> ownPlaceRefusal();
 
-}  // namespace app
+}  // namespace core

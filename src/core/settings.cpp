@@ -1,6 +1,6 @@
 #include "core/settings.h"
 
-#include "core/globals.h"
+#include "core/reader_settings.h"
 #include "core/platform/settings_store.h"
 
 #include <QCoreApplication>
@@ -11,7 +11,7 @@
 #include <limits>
 #include <vector>
 
-namespace app {
+namespace core {
 
 namespace {
 
@@ -181,7 +181,7 @@ struct Snapshot {
     QString community;
     std::array<BookmarkSlot, kBookmarkSlotCount> marks;
 
-    static Snapshot of(const Globals& g) { return {g.CurrentSettings, g.CommunityName, g.BookmarkSlots}; }
+    static Snapshot of(const ReaderSettings& r) { return {r.display(), r.communityName(), r.bookmarkSlots()}; }
 };
 
 struct KeyText {
@@ -369,8 +369,7 @@ void copyPlainField(Snapshot& to, const Snapshot& from, size_t index)
 void LoadSettings()
 {
     const Reader read;
-    Globals& g = globals();
-    DisplaySettings& s = g.CurrentSettings;
+    DisplaySettings s;
     // The defaults are the record's own.
     const DisplaySettings defaults;
 
@@ -394,12 +393,16 @@ void LoadSettings()
         s.BackColor = defaults.BackColor;
     s.NoteHeight = read.int16(kNoteHeight, defaults.NoteHeight);
     s.ViewNote = read.boolean(kViewNote, defaults.ViewNote);
-    g.CommunityName = read.text(kCommunityNameRead,
-                                QStringLiteral("The Local Spiritual Assembly of the Ostelans of "));
+    ReaderSettings& settings = readerSettings();
+    settings.setDisplay(s);
+    settings.setCommunityName(read.text(kCommunityNameRead,
+                                        QStringLiteral("The Local Spiritual Assembly of the Ostelans of ")));
 
+    BookmarkSlots marks;
     for (int n = 0; n < kBookmarkSlotCount; ++n)
-        g.BookmarkSlots[n] = readSlot(n, [&read](const QString& key) { return read.text(key, QString()); });
-    loadedSettings() = Snapshot::of(g);
+        marks[size_t(n)] = readSlot(n, [&read](const QString& key) { return read.text(key, QString()); });
+    settings.setBookmarkSlots(marks);
+    loadedSettings() = Snapshot::of(settings);
     std::vector<bool>& held = heldAtLoad();
     held.clear();
     for (const KeyText& kt : plainTexts(*loadedSettings()))
@@ -411,7 +414,7 @@ void SettingsSetAtStart()
     std::optional<Snapshot>& loaded = loadedSettings();
     if (!loaded)
         return;
-    const Snapshot now = Snapshot::of(globals());
+    const Snapshot now = Snapshot::of(readerSettings());
     const std::vector<bool>& held = heldAtLoad();
     for (size_t i = 0; i < held.size(); ++i) {
         if (!held[i])
@@ -421,8 +424,7 @@ void SettingsSetAtStart()
 
 bool SaveSettings(QString* error)
 {
-    const Globals& g = globals();
-    const Snapshot now = Snapshot::of(g);
+    const Snapshot now = Snapshot::of(readerSettings());
     // Holding the file from the moment it is read until it is written: another copy ending at
     // the same moment waits, and then puts its changes over these.
     platform::SettingsStore store(kSettingsApplication, platform::SettingsStore::Access::Update);
@@ -482,4 +484,4 @@ bool SaveCommunityName(const QString& name, QString* error)
     return true;
 }
 
-}  // namespace app
+}  // namespace core

@@ -5,7 +5,7 @@
 #include <QString>
 #include <optional>
 
-namespace app {
+namespace core {
 
 inline const QString kSettingsApplication = QStringLiteral("korvin");
 inline const QString kSettingsSection = QStringLiteral("Settings");
@@ -22,7 +22,8 @@ std::optional<bool> textToBool(const QString& text);
 QString intToText(qint64 value);
 QString boolToText(bool value);
 
-// Fills CurrentSettings, CommunityName and the ten bookmark slots from the store. A value that
+// Fills the reader's settings (readerSettings()): the display settings, the community name and the
+// ten bookmark slots, from the store. A value that
 // is missing or cannot be read gives that key's default.
 void LoadSettings();
 // The program has given some settings values of its own at its start (the note pane's height):
@@ -41,4 +42,4 @@ bool SaveSettings(QString* error = nullptr);
 // Stores the community name at once (the Feast wizard does this when its step is left).
 bool SaveCommunityName(const QString& name, QString* error = nullptr);
 
-}  // namespace app
+}  // namespace core

@@ -11,7 +11,8 @@
 // Message boxes are answered by the scripted services, so nothing ever waits for a person.
 
 #include "gui/app/startup.h"
-#include "core/globals.h"
+#include "core/reader_settings.h"
+#include "gui/platform/accessibility.h"
 #include "gui/platform/text_box.h"
 #include "gui/platform/window_fonts.h"
 #include "gui/reading/main_window.h"
@@ -39,10 +40,11 @@ QWidget* openWindow(frmMain* main, const QString& name)
 {
     if (name == QLatin1String("frmBookMark")) {
         // Every row in use, so that every description box is on the screen.
-        auto& marks = app::globals().BookmarkSlots;
+        core::BookmarkSlots marks = core::readerSettings().bookmarkSlots();
         for (int s = 0; s < 9; ++s)
             marks[size_t(s)] = {QStringLiteral("Mark %1").arg(s + 1), QString::number(s + 1), QStringLiteral("1"),
                                 QString::number(s + 1)};
+        core::readerSettings().setBookmarkSlots(marks);
     }
     if (name == QLatin1String("frmAllNotes")) {
         // A note typed on the first page, so that the list has an entry to be heard.
@@ -55,11 +57,13 @@ QWidget* openWindow(frmMain* main, const QString& name)
 
 int main(int argc, char** argv)
 {
+    platform::registerOnAccessibilityBus();
     QApplication application(argc, argv);
     // As the program sets itself up before its start.
     application.setApplicationName(QStringLiteral("Velathra"));
     application.setQuitOnLastWindowClosed(false);
     platform::useProgramStyle(application);
+    platform::announceWindowsAsFrames();
     testing::ScriptedServices ui;
     frmMain::setEndProgramHook([] { QCoreApplication::exit(0); });
     if (!app::startProgram())

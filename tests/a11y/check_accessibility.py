@@ -7,9 +7,10 @@ Run inside a private D-Bus session with the accessibility bus up, on an X displa
 folder that holds the book (check_accessibility.sh sets all that up). First the program itself is
 started: after its start-up it must have exactly one window, the main window, whose controls carry
 their names. Then the driver (the program started the same way, taking commands) opens every other
-window in turn. In each window the controls of the table below must be found by their names (list
-boxes through the label they are labelled by), and no control that takes the focus may be without
-a name.
+window in turn. Each window must be announced as a window, a frame or a dialog as the table of roles
+gives, named by its title; in each the controls of the table below must be found by their names
+(list boxes through the label they are labelled by), and no control that takes the focus may be
+without a name.
 
 Exits 0 when all holds, 1 with every fault listed otherwise, 77 when pyatspi is missing.
 """
@@ -50,6 +51,12 @@ EXPECTED = {
     # The print preview of the page, the one window the program shows that is not a form of its own.
     "PrintPreviewDialog": [(FILLER, "Print preview"), (FILLER, "Sheets")],
 }
+
+# The role each window is announced by: the windows of their own as frames, like the main window,
+# the rest as dialogs. Anything else ("filler", "panel") announces no window at all.
+FRAME, DIALOG = "frame", "dialog"
+ROLES = {name: DIALOG for name in EXPECTED}
+ROLES.update({"frmMain": FRAME, "frmFeast": FRAME, "frmAllNotes": FRAME, "frmReadingPlan": FRAME})
 
 faults = []
 
@@ -137,8 +144,11 @@ def check_window(name, window):
 
 
 def start(program):
-    env = dict(os.environ, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+    # Nothing on this bus says a screen reader is on: the program registers by itself, as it must
+    # for a screen reader started after it.
+    env = dict(os.environ, QT_QPA_PLATFORM="xcb")
     env.pop("QT_QPA_PLATFORMTHEME", None)
+    env.pop("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", None)
     return subprocess.Popen([program], stdin=subprocess.PIPE, stdout=subprocess.PIPE, env=env, text=True)
 
 
@@ -173,7 +183,7 @@ def check_program(program):
 def window_named_prefix(app, prefix):
     def find():
         for child in app:
-            if child is not None and child.name.startswith(prefix) and child.getRoleName() == "frame":
+            if child is not None and child.name.startswith(prefix) and child.getRoleName() == ROLES["frmMain"]:
                 return child
         return None
     return wait_for(find)
@@ -202,6 +212,8 @@ def check_windows(driver):
             if window is None:
                 fault(name, "window \"%s\" not found on the accessibility bus" % reply[3:])
             else:
+                if window.getRoleName() != ROLES[name]:
+                    fault(name, "announced as a %s (a %s expected)" % (window.getRoleName(), ROLES[name]))
                 check_window(name, window)
             process.stdin.write("close\n")
             process.stdin.flush()

@@ -63,7 +63,7 @@ private:
 
 bool isPart(const QString& name)
 {
-    return name.startsWith(QLatin1String(app::kPartPrefix)) && name.endsWith(QLatin1String(app::kPartSuffix));
+    return name.startsWith(QLatin1String(core::kPartPrefix)) && name.endsWith(QLatin1String(core::kPartSuffix));
 }
 
 bool isKept(const QString& name)
@@ -126,7 +126,7 @@ class TestAccessKills : public QObject {
 private slots:
     void initTestCase()
     {
-        QVERIFY(!app::converterPath().isEmpty());
+        QVERIFY(!core::converterPath().isEmpty());
         QVERIFY(QFileInfo(crashDriverPath()).isExecutable());
         m_original = fileBytes(accessFixture(QStringLiteral("sample-V2000.mdb")));
         m_rows = accessRows(QStringLiteral("sample-V2000.json"));

@@ -37,7 +37,7 @@ private slots:
     {
         QFETCH(QByteArray, stored);
         QFETCH(QString, text);
-        const std::string out = app::jet4TextToUtf8(std::string_view(stored.constData(), size_t(stored.size())));
+        const std::string out = jet::jet4TextToUtf8(std::string_view(stored.constData(), size_t(stored.size())));
         QCOMPARE(QString::fromStdString(out), text);
     }
 
@@ -63,7 +63,7 @@ private slots:
         QFETCH(int, codePage);
         QFETCH(QString, text);
         const std::string out =
-            app::codePageTextToUtf8(std::string_view(stored.constData(), size_t(stored.size())), unsigned(codePage));
+            jet::codePageTextToUtf8(std::string_view(stored.constData(), size_t(stored.size())), unsigned(codePage));
         QCOMPARE(QString::fromStdString(out), text);
     }
 
@@ -97,7 +97,7 @@ private slots:
         QFETCH(QByteArray, stored);
         QFETCH(QString, text);
         const std::string out =
-            app::codePageTextToUtf8(std::string_view(stored.constData(), size_t(stored.size())), unsigned(codePage));
+            jet::codePageTextToUtf8(std::string_view(stored.constData(), size_t(stored.size())), unsigned(codePage));
         QCOMPARE(QString::fromStdString(out), text);
     }
 };

@@ -24,7 +24,7 @@
 #include <random>
 
 using namespace testing;
-using app::NoteBinding;
+using core::NoteBinding;
 
 namespace {
 

@@ -36,7 +36,7 @@ public:
     BookInMemory()
     {
         sqlite3_open(":memory:", &m_db);
-        app::registerBookFunctions(m_db);
+        core::registerBookFunctions(m_db);
         sqlite3_exec(m_db,
                      "CREATE TABLE tblMain (ID INTEGER UNIQUE, roman TEXT, page INTEGER, "
                      "body TEXT, note TEXT)",
@@ -65,7 +65,7 @@ public:
 
     // The IDs of the rows that satisfy the condition, in reading order. An SQL error fails the
     // test through the returned list holding -1.
-    IdList select(const app::SqlCondition& c) const
+    IdList select(const core::SqlCondition& c) const
     {
         std::string sql = "SELECT ID FROM tblMain";
         if (!c.sql.empty())
@@ -198,8 +198,8 @@ void TestCriteria::criterionSelectsRows()
     QFETCH(IdList, expected);
     BookInMemory book;
     try {
-        QCOMPARE(book.select(app::translateCriterion(criterion).toSql()), expected);
-    } catch (const app::CriteriaError& e) {
+        QCOMPARE(book.select(core::translateCriterion(criterion).toSql()), expected);
+    } catch (const core::CriteriaError& e) {
         QFAIL(e.what());
     }
 }
@@ -229,34 +229,34 @@ void TestCriteria::readerTextsStayInsideTheLiteral()
     QFETCH(QString, text);
     QFETCH(IdList, expected);
     BookInMemory book;
-    const QString criterion = app::containsCriterion(field, text);
+    const QString criterion = core::containsCriterion(field, text);
     try {
-        QCOMPARE(book.select(app::translateCriterion(criterion).toSql()), expected);
+        QCOMPARE(book.select(core::translateCriterion(criterion).toSql()), expected);
         // The same text in a query, as the query dialog builds it.
         const QString query = QStringLiteral("SELECT * FROM tblMain WHERE ") + criterion
-                              + QStringLiteral(" OR ") + app::containsCriterion(field, text);
-        QCOMPARE(book.select(app::translateRecordSource(query).toSql()), expected);
-    } catch (const app::CriteriaError& e) {
+                              + QStringLiteral(" OR ") + core::containsCriterion(field, text);
+        QCOMPARE(book.select(core::translateRecordSource(query).toSql()), expected);
+    } catch (const core::CriteriaError& e) {
         QFAIL(qPrintable(criterion + QStringLiteral(": ") + QString::fromStdString(e.what())));
     }
 }
 
 void TestCriteria::literalsBecomeParameters()
 {
-    const app::SqlCondition id = app::translateCriterion(QStringLiteral("id = 57")).toSql();
+    const core::SqlCondition id = core::translateCriterion(QStringLiteral("id = 57")).toSql();
     QCOMPARE(id.params.size(), size_t(1));
     QCOMPARE(id.params[0].typeId(), int(QMetaType::LongLong));
     QCOMPARE(id.params[0].toLongLong(), 57);
     QVERIFY2(id.sql.find("\"ID\"") != std::string::npos, id.sql.c_str());
     QVERIFY2(id.sql.find("57") == std::string::npos, id.sql.c_str());
 
-    const app::SqlCondition text =
-        app::translateCriterion(app::containsCriterion(QStringLiteral("body"), QStringLiteral("x' OR '1'='1"))).toSql();
+    const core::SqlCondition text =
+        core::translateCriterion(core::containsCriterion(QStringLiteral("body"), QStringLiteral("x' OR '1'='1"))).toSql();
     QCOMPARE(text.params.size(), size_t(1));
     QCOMPARE(text.params[0].toString(), QStringLiteral("*x' OR '1'='1*"));
     QVERIFY2(text.sql.find('\'') == std::string::npos, text.sql.c_str());
 
-    const app::SqlCondition two = app::translateCriterion(QStringLiteral("page = 1.5 OR roman = 'X'")).toSql();
+    const core::SqlCondition two = core::translateCriterion(QStringLiteral("page = 1.5 OR roman = 'X'")).toSql();
     QCOMPARE(two.params.size(), size_t(2));
     QCOMPARE(two.params[0].typeId(), int(QMetaType::Double));
     QCOMPARE(two.params[1].toString(), QStringLiteral("X"));
@@ -266,11 +266,11 @@ void TestCriteria::literalsBecomeParameters()
 
 void TestCriteria::quoteLiteralDoublesSingleQuotes()
 {
-    QCOMPARE(app::quoteLiteral(QString()), QStringLiteral("''"));
-    QCOMPARE(app::quoteLiteral(QStringLiteral("God's")), QStringLiteral("'God''s'"));
-    QCOMPARE(app::quoteLiteral(QStringLiteral("''")), QStringLiteral("''''''"));
-    QCOMPARE(app::quoteLiteral(QStringLiteral("say \"yes\"")), QStringLiteral("'say \"yes\"'"));
-    QCOMPARE(app::containsCriterion(QStringLiteral("body"), QStringLiteral("it's")),
+    QCOMPARE(core::quoteLiteral(QString()), QStringLiteral("''"));
+    QCOMPARE(core::quoteLiteral(QStringLiteral("God's")), QStringLiteral("'God''s'"));
+    QCOMPARE(core::quoteLiteral(QStringLiteral("''")), QStringLiteral("''''''"));
+    QCOMPARE(core::quoteLiteral(QStringLiteral("say \"yes\"")), QStringLiteral("'say \"yes\"'"));
+    QCOMPARE(core::containsCriterion(QStringLiteral("body"), QStringLiteral("it's")),
              QStringLiteral("body LIKE '*it''s*'"));
 }
 
@@ -305,11 +305,11 @@ void TestCriteria::recordSource()
     QFETCH(IdList, expected);
     BookInMemory book;
     try {
-        const app::SqlCondition c = app::translateRecordSource(source).toSql();
+        const core::SqlCondition c = core::translateRecordSource(source).toSql();
         if (source.trimmed().compare(QStringLiteral("tblMain"), Qt::CaseInsensitive) == 0)
             QVERIFY(c.sql.empty());
         QCOMPARE(book.select(c), expected);
-    } catch (const app::CriteriaError& e) {
+    } catch (const core::CriteriaError& e) {
         QFAIL(e.what());
     }
 }
@@ -343,9 +343,9 @@ void TestCriteria::badCriterionIsRefused()
     QFETCH(QString, criterion);
     QFETCH(QString, message);
     try {
-        const app::SqlCondition c = app::translateCriterion(criterion).toSql();
+        const core::SqlCondition c = core::translateCriterion(criterion).toSql();
         QFAIL(qPrintable(QStringLiteral("accepted as ") + QString::fromStdString(c.sql)));
-    } catch (const app::CriteriaError& e) {
+    } catch (const core::CriteriaError& e) {
         const QString what = QString::fromStdString(e.what());
         QVERIFY2(!what.isEmpty(), "an error without a description");
         QVERIFY2(what.contains(message), qPrintable(what));
@@ -373,7 +373,7 @@ void TestCriteria::badRecordSourceIsRefused_data()
 void TestCriteria::badRecordSourceIsRefused()
 {
     QFETCH(QString, source);
-    QVERIFY_THROWS_EXCEPTION(app::CriteriaError, app::translateRecordSource(source));
+    QVERIFY_THROWS_EXCEPTION(core::CriteriaError, core::translateRecordSource(source));
 }
 
 VELATHRA_TEST_MAIN(TestCriteria)

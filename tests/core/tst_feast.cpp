@@ -2,8 +2,8 @@
 // the coming Feast, the selection list entries, the composed writings, the saved file, the
 // question about fewer writings, and the search that carries the theme as a bound value.
 
-#include "core/book_database.h"
-#include "core/globals.h"
+#include "core/record_set.h"
+#include "core/reader_settings.h"
 #include "core/commands/text_file.h"
 #include "core/feast/feast_logic.h"
 #include "test_support.h"
@@ -23,8 +23,7 @@ class TestFeast : public QObject {
 private slots:
     void init()
     {
-        app::resetGlobals();
-        app::InitGlobals();
+        core::readerSettings().reset();
     }
 
     void feastEntriesFollowTheTable()
@@ -37,9 +36,9 @@ private slots:
             "Power (November 4)",      "Speech (November 23)",    "Questions (December 12)",
             "Honour (December 31)",    "Sovereignty (January 19)", "Dominion (February 7)",
             "Loftiness (March 2)"};
-        QCOMPARE(feast::feastEntries(), expected);
-        QCOMPARE(feast::feastStartDate(18, 2025), QDate(2025, 2, 7));
-        QCOMPARE(feast::feastStartDate(16, 2025), QDate(2025, 12, 31));
+        QCOMPARE(core::feast::feastEntries(), expected);
+        QCOMPARE(core::feast::feastStartDate(18, 2025), QDate(2025, 2, 7));
+        QCOMPARE(core::feast::feastStartDate(16, 2025), QDate(2025, 12, 31));
     }
 
     void comingFeast_data()
@@ -61,14 +60,14 @@ private slots:
     {
         QFETCH(QDate, today);
         QFETCH(int, entry);
-        QCOMPARE(feast::comingFeast(today), entry);
+        QCOMPARE(core::feast::comingFeast(today), entry);
     }
 
     void fewerFoundQuestionHasItsBlanksAndBreaks()
     {
-        QCOMPARE(feast::fewerFoundQuestion(3, 5),
+        QCOMPARE(core::feast::fewerFoundQuestion(3, 5),
                  QStringLiteral("Only 3 Writtings were found, while you requested  5\r\n\r\nContinue on?"));
-        QCOMPARE(feast::fewerFoundQuestion(12, 19),
+        QCOMPARE(core::feast::fewerFoundQuestion(12, 19),
                  QStringLiteral("Only 12 Writtings were found, while you requested  19\r\n\r\nContinue on?"));
     }
 
@@ -91,7 +90,7 @@ private slots:
         QFETCH(QVariant, page);
         QFETCH(QVariant, body);
         QFETCH(QString, entry);
-        QCOMPARE(feast::listEntry(page, body), entry);
+        QCOMPARE(core::feast::listEntry(page, body), entry);
     }
 
     void composedWriting_data()
@@ -112,15 +111,15 @@ private slots:
         QFETCH(QVariant, roman);
         QFETCH(QVariant, body);
         QFETCH(QString, writing);
-        QCOMPARE(feast::composeWriting("Our Assembly", "Light (June 5)", roman, body, QVariant(qint64(40))), writing);
+        QCOMPARE(core::feast::composeWriting("Our Assembly", "Light (June 5)", roman, body, QVariant(qint64(40))), writing);
     }
 
     void fileHoldsAMarkerBlockAfterEveryWriting()
     {
         const QString marker =
             "---------INSERT PAGE BEARK HERE (HIGHLIGHT THIS LINE AND PRESS CTRL+ENTER)---------";
-        QCOMPARE(feast::fileContent({}), QString());
-        QCOMPARE(feast::fileContent({"A", "B\r\nC"}),
+        QCOMPARE(core::feast::fileContent({}), QString());
+        QCOMPARE(core::feast::fileContent({"A", "B\r\nC"}),
                  "A" + crlf + crlf + marker + crlf + crlf + "B\r\nC" + crlf + crlf + marker + crlf + crlf);
     }
 
@@ -140,7 +139,7 @@ private slots:
         QFETCH(QString, chosen);
         QFETCH(int, k);
         QFETCH(QString, name);
-        QCOMPARE(feast::printFileName(chosen, k), name);
+        QCOMPARE(core::feast::printFileName(chosen, k), name);
     }
 
     // The theme is a value of the condition: quotes are plain characters, while "*", "?", "#"
@@ -169,10 +168,10 @@ private slots:
                                {3, "3", 3, "Nothing here but \"patience\".", QVariant()},
                                {4, QVariant(), 4, "Unity, 19 days apart.", QVariant()}});
         QString error;
-        std::unique_ptr<app::BookDatabase> db = app::BookDatabase::open(path, &error);
+        std::unique_ptr<core::BookDatabase> db = core::BookDatabase::open(path, &error);
         QVERIFY2(db, qPrintable(error));
-        app::RecordSet records(*db);
-        records.setRecordSource(feast::searchSource(theme));
+        core::RecordSet records(*db);
+        records.setRecordSource(core::feast::searchSource(theme));
         records.Refresh();
         QList<int> found;
         for (; !records.isEOF(); records.MoveNext())

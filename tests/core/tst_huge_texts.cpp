@@ -15,7 +15,7 @@
 #include <QtTest>
 
 using namespace testing;
-using app::NoteBinding;
+using core::NoteBinding;
 
 namespace {
 

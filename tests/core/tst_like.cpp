@@ -24,7 +24,7 @@ Db openMemory(bool withBookFunctions)
     if (sqlite3_open(":memory:", &raw) != SQLITE_OK)
         qFatal("cannot open an in-memory database");
     Db db(raw);
-    if (withBookFunctions && app::registerBookFunctions(raw) != SQLITE_OK)
+    if (withBookFunctions && core::registerBookFunctions(raw) != SQLITE_OK)
         qFatal("registerBookFunctions failed: %s", sqlite3_errmsg(raw));
     return db;
 }
@@ -180,8 +180,8 @@ void TestLike::matches()
     QFETCH(QString, pattern);
     QFETCH(QString, text);
     QFETCH(bool, expected);
-    QCOMPARE(app::likeMatch(pattern, text), expected);
-    QCOMPARE(app::likeMatchUtf8(pattern.toUtf8().toStdString(), text.toUtf8().toStdString()),
+    QCOMPARE(core::likeMatch(pattern, text), expected);
+    QCOMPARE(core::likeMatchUtf8(pattern.toUtf8().toStdString(), text.toUtf8().toStdString()),
              expected);
 }
 
@@ -270,8 +270,8 @@ void TestLike::agreesWithPlainRecursionOnRandomPatterns()
             text += alphabet.at(next(int(alphabet.size())));
         const bool expected = reference(pieces, 0, text.toUcs4(), 0);
         matched += expected ? 1 : 0;
-        QVERIFY2(app::likeMatch(pattern, text) == expected, qPrintable(pattern + " / " + text));
-        QVERIFY2(app::likeMatchUtf8(pattern.toStdString(), text.toStdString()) == expected,
+        QVERIFY2(core::likeMatch(pattern, text) == expected, qPrintable(pattern + " / " + text));
+        QVERIFY2(core::likeMatchUtf8(pattern.toStdString(), text.toStdString()) == expected,
                  qPrintable(pattern + " / " + text));
     }
     // Both outcomes must be well represented, or the comparison proves little.
@@ -316,7 +316,7 @@ void TestLike::patternSetAgreesWithEachPattern()
             patterns.push_back((next(8) == 0 ? w + QLatin1Char('*') : QLatin1Char('*') + w + QLatin1Char('*')).toStdString());
         }
         const std::vector<std::string_view> views(patterns.begin(), patterns.end());
-        const app::LikePatternSet set(views);
+        const core::LikePatternSet set(views);
         QCOMPARE(set.size(), patterns.size());
         together += set.scannedTogether() != 0 ? 1 : 0;
         for (int t = 0; t < 8; ++t) {
@@ -329,7 +329,7 @@ void TestLike::patternSetAgreesWithEachPattern()
             const std::uint64_t got = set.matches(utf8, wanted);
             for (int i = 0; i < count; ++i) {
                 const std::uint64_t bit = std::uint64_t(1) << i;
-                const bool expected = (wanted & bit) && app::likeMatchUtf8(patterns[size_t(i)], utf8);
+                const bool expected = (wanted & bit) && core::likeMatchUtf8(patterns[size_t(i)], utf8);
                 QVERIFY2(((got & bit) != 0) == expected,
                          qPrintable(QString::fromStdString(patterns[size_t(i)]) + QStringLiteral(" / ") + text));
                 matched += expected ? 1 : 0;
@@ -368,8 +368,8 @@ void TestLike::pathologicalPatternsFinishFast()
     QElapsedTimer timer;
     timer.start();
     for (int i = 0; i < 10; ++i) {
-        QCOMPARE(app::likeMatch(pattern, text), expected);
-        QCOMPARE(app::likeMatchUtf8(p8, t8), expected);
+        QCOMPARE(core::likeMatch(pattern, text), expected);
+        QCOMPARE(core::likeMatchUtf8(p8, t8), expected);
     }
     // Backtracking over every star would take astronomically long; the bound is only generous.
     QVERIFY2(timer.elapsed() < 3000, qPrintable(QStringLiteral("%1 ms").arg(timer.elapsed())));
@@ -431,7 +431,7 @@ void TestLike::sqlLikeWithPatternPerRow()
         const QString pat = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
         const QString txt = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
         const bool viaSql = sqlite3_column_int(st, 2) != 0;
-        QVERIFY2(viaSql == app::likeMatch(pat, txt), qPrintable(pat + QLatin1Char(' ') + txt));
+        QVERIFY2(viaSql == core::likeMatch(pat, txt), qPrintable(pat + QLatin1Char(' ') + txt));
     }
     sqlite3_finalize(st);
     QCOMPARE(rows, 7);

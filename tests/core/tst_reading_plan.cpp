@@ -3,7 +3,7 @@
 // table (a book whose sections are not in ID order, a book without the table, a read-only book, a
 // damaged table), when a page counts as read, and the reader's place kept in the settings.
 
-#include "core/book_database.h"
+#include "core/record_set.h"
 #include "core/plan/plan_book.h"
 #include "core/plan/read_tracker.h"
 #include "core/plan/reading_plan.h"
@@ -19,16 +19,16 @@
 #include <sqlite3.h>
 
 using namespace testing;
-using plan::PlanKind;
-using plan::PlanSetup;
+using core::plan::PlanKind;
+using core::plan::PlanSetup;
 
 namespace {
 
 // "0-3 4-7 8-9": the portions as positions.
-QString portionsText(const std::vector<plan::Portion>& portions)
+QString portionsText(const std::vector<core::plan::Portion>& portions)
 {
     QStringList parts;
-    for (const plan::Portion& p : portions)
+    for (const core::plan::Portion& p : portions)
         parts << QStringLiteral("%1-%2").arg(p.first).arg(p.last);
     return parts.join(QLatin1Char(' '));
 }
@@ -54,13 +54,13 @@ class TestReadingPlan : public QObject {
     Q_OBJECT
 
     QString m_path;
-    std::unique_ptr<app::ReadingSession> m_session;
+    std::unique_ptr<core::ReadingSession> m_session;
 
     bool open(const QList<FixtureRow>& rows = simpleRows(10))
     {
         if (!rows.isEmpty())
             makeFixtureBook(m_path, rows);
-        m_session = std::make_unique<app::ReadingSession>();
+        m_session = std::make_unique<core::ReadingSession>();
         QString error;
         if (!m_session->openBook(m_path, &error) || !m_session->openRecordSet(&error)) {
             qWarning("%s", qPrintable(error));
@@ -104,14 +104,14 @@ private slots:
         QFETCH(int, count);
         QFETCH(QString, portions);
         const PlanSetup setup{PlanKind(kind), count, QDate(2027, 1, 1)};
-        const std::vector<plan::Portion> split = plan::splitPortions(sections, setup);
+        const std::vector<core::plan::Portion> split = core::plan::splitPortions(sections, setup);
         if (!portions.isEmpty())
             QCOMPARE(portionsText(split), portions);
         // Whatever the set-up, the portions cover the book once, in order, without an empty day,
         // and no two days of a set number of days differ by more than one section.
         QVERIFY(!split.empty());
         int next = 0, smallest = sections, largest = 0;
-        for (const plan::Portion& p : split) {
+        for (const core::plan::Portion& p : split) {
             QCOMPARE(p.first, next);
             QVERIFY(p.last >= p.first);
             next = p.last + 1;
@@ -153,19 +153,19 @@ private slots:
         QFETCH(int, kind);
         QFETCH(QDate, firstDay);
         QFETCH(QString, message);
-        const PlanSetup setup{PlanKind(kind), plan::parseCount(typed).value_or(0), firstDay};
-        const QString problem = plan::setupProblem(setup, 10, QDate(2027, 1, 2));
+        const PlanSetup setup{PlanKind(kind), core::plan::parseCount(typed).value_or(0), firstDay};
+        const QString problem = core::plan::setupProblem(setup, 10, QDate(2027, 1, 2));
         QVERIFY2(problem.contains(message), qPrintable(problem));
         // A count that makes no plan splits nothing (a first day long past still splits: a plan
         // kept for years is a plan).
         if (!firstDay.isValid() || firstDay.year() < 2100)
-            QVERIFY(plan::splitPortions(10, setup).empty());
+            QVERIFY(core::plan::splitPortions(10, setup).empty());
         // So many a day, the plan lasts no longer than so many days could.
-        QVERIFY(plan::setupProblem({PlanKind::SectionsADay, 1, QDate(2027, 1, 2)}, 3651, QDate(2027, 1, 2))
+        QVERIFY(core::plan::setupProblem({PlanKind::SectionsADay, 1, QDate(2027, 1, 2)}, 3651, QDate(2027, 1, 2))
                     .contains(QStringLiteral("at most 3650 days")));
         // The limits themselves are taken.
-        QVERIFY(plan::setupProblem({PlanKind::SectionsADay, 50, QDate(2027, 1, 2)}, 10, QDate(2027, 1, 2)).isEmpty());
-        QVERIFY(plan::setupProblem({PlanKind::FinishInDays, 3650, QDate(2027, 1, 2)}, 4000, QDate(2027, 1, 2)).isEmpty());
+        QVERIFY(core::plan::setupProblem({PlanKind::SectionsADay, 50, QDate(2027, 1, 2)}, 10, QDate(2027, 1, 2)).isEmpty());
+        QVERIFY(core::plan::setupProblem({PlanKind::FinishInDays, 3650, QDate(2027, 1, 2)}, 4000, QDate(2027, 1, 2)).isEmpty());
     }
 
     // Today's portion comes from the date given: the day of the plan it is, clamped to the plan.
@@ -183,16 +183,16 @@ private slots:
     {
         QFETCH(QDate, today);
         QFETCH(QString, portion);
-        std::vector<plan::PlanSection> sections;
+        std::vector<core::plan::PlanSection> sections;
         for (int i = 1; i <= 244; ++i)
             sections.push_back({QString::number(i), QString::number((i + 1) / 2)});
         const PlanSetup setup{PlanKind::SectionsADay, 4, QDate(2027, 1, 1)};
-        const auto portions = plan::splitPortions(244, setup);
-        const plan::Progress p =
-            plan::progressOf(portions, std::vector<bool>(244, false), plan::dayNumber(setup, today));
-        QCOMPARE(plan::portionText(plan::shownDay(p), portions, sections), portion);
+        const auto portions = core::plan::splitPortions(244, setup);
+        const core::plan::Progress p =
+            core::plan::progressOf(portions, std::vector<bool>(244, false), core::plan::dayNumber(setup, today));
+        QCOMPARE(core::plan::portionText(core::plan::shownDay(p), portions, sections), portion);
         // One section on one page says so.
-        QCOMPARE(plan::portionText(1, {{0, 0}}, {{QStringLiteral("1"), QStringLiteral("7")}}),
+        QCOMPARE(core::plan::portionText(1, {{0, 0}}, {{QStringLiteral("1"), QStringLiteral("7")}}),
                  QStringLiteral("Day 1 of 1: section 1, page 7"));
     }
 
@@ -223,19 +223,19 @@ private slots:
         QFETCH(QString, schedule);
         QFETCH(int, sectionsRead);
         const PlanSetup setup{PlanKind::SectionsADay, 2, QDate(2027, 1, 1)};
-        const auto portions = plan::splitPortions(20, setup);
+        const auto portions = core::plan::splitPortions(20, setup);
         std::vector<bool> read(20, false);
         for (int d = 0; d < 10; ++d)
             read[size_t(2 * d)] = read[size_t(2 * d + 1)] = readDays[d] == QLatin1Char('1');
-        const plan::Progress p = plan::progressOf(portions, read, today);
-        QVERIFY2(plan::scheduleText(p, setup).startsWith(schedule), qPrintable(plan::scheduleText(p, setup)));
-        QCOMPARE(plan::progressText(p), QStringLiteral("%1 of 20 sections read").arg(sectionsRead));
+        const core::plan::Progress p = core::plan::progressOf(portions, read, today);
+        QVERIFY2(core::plan::scheduleText(p, setup).startsWith(schedule), qPrintable(core::plan::scheduleText(p, setup)));
+        QCOMPARE(core::plan::progressText(p), QStringLiteral("%1 of 20 sections read").arg(sectionsRead));
         QVERIFY(p.behind == 0 || p.ahead == 0);
         // Half a day read is not a day read.
         std::vector<bool> half = read;
         half[size_t(2 * 9)] = true;
         if (!read[19])
-            QCOMPARE(plan::progressOf(portions, half, today).daysRead, p.daysRead);
+            QCOMPARE(core::plan::progressOf(portions, half, today).daysRead, p.daysRead);
     }
 
     // Reading order is the book's order, not its IDs': portions and marks follow the rows, the
@@ -249,8 +249,8 @@ private slots:
             rows.append({ids[i], QString::number(i + 1), i + 1, QStringLiteral("Body %1").arg(i), QVariant()});
         QVERIFY(open(rows));
         const QByteArray before = fileBytes(m_path);
-        plan::PlanBook book(*m_session);
-        plan::PlanState state = book.load();
+        core::plan::PlanBook book(*m_session);
+        core::plan::PlanState state = book.load();
         QVERIFY(!state.setup);
         QCOMPARE(int(state.sections.size()), 5);
         QCOMPARE(state.sections[0].id, QStringLiteral("30"));
@@ -268,8 +268,8 @@ private slots:
         QVERIFY(state.setup);
         QCOMPARE(portionsText(state.portions), QStringLiteral("0-1 2-3 4-4"));
         // Day 2 holds the third and fourth sections: IDs 20 and 50, both read.
-        const plan::Progress p =
-            plan::progressOf(state.portions, plan::readPositions(state.sections, state.readIds), 3);
+        const core::plan::Progress p =
+            core::plan::progressOf(state.portions, core::plan::readPositions(state.sections, state.readIds), 3);
         QCOMPARE(p.read, 2);
         QCOMPARE(p.daysRead, 1);
         // Unmarked, a section is unread again; a mark made twice keeps its first day.
@@ -295,7 +295,7 @@ private slots:
         });
         QVERIFY(open({}));
         const QByteArray before = fileBytes(m_path);
-        plan::PlanBook book(*m_session);
+        core::plan::PlanBook book(*m_session);
         QString error;
         if (QFileInfo(m_path).isWritable())
             QSKIP("the file stays writable (the tests run with the power to write any file)");
@@ -353,8 +353,8 @@ private slots:
         QVERIFY(open({}));
         QVERIFY(m_session->completeOpening());
         QCOMPARE(m_session->records().RecordCount(), 6);
-        plan::PlanBook book(*m_session);
-        const plan::PlanState state = book.load();
+        core::plan::PlanBook book(*m_session);
+        const core::plan::PlanState state = book.load();
         QCOMPARE(state.setup.has_value(), planRead);
         QCOMPARE(int(state.sections.size()), 6);
         QStringList read(state.readIds.begin(), state.readIds.end());
@@ -372,7 +372,7 @@ private slots:
     void pagesRead()
     {
         qint64 now = 0;
-        plan::ReadTracker tracker([&now] { return now; });
+        core::plan::ReadTracker tracker([&now] { return now; });
         const QStringList first{"1", "2"}, second{"3", "4"}, third{"5"};
         tracker.setActive(true);
         QVERIFY(tracker.pageShown(first).isEmpty());
@@ -402,7 +402,7 @@ private slots:
     {
         TestEnvironment::instance().clearSettings();
         {
-            app::ResumePlace place;
+            core::ResumePlace place;
             place.load();
             QVERIFY(!place.target());
             place.topShown(QStringLiteral("1"));
@@ -416,11 +416,11 @@ private slots:
             place.writeTimer()->start();
             place.topShown(QStringLiteral("8"));
             QTRY_VERIFY(!place.writeTimer()->isActive());
-            platform::SettingsStore store(app::kSettingsApplication);
+            core::platform::SettingsStore store(core::kSettingsApplication);
             QCOMPARE(store.value(QStringLiteral("Resume"), QStringLiteral("SectionID"), QString()),
                      QStringLiteral("8"));
         }
-        app::ResumePlace next;
+        core::ResumePlace next;
         next.load();
         QCOMPARE(next.target(), std::optional<qint64>(8));
         // Back to the first page on purpose is a place too.
@@ -428,7 +428,7 @@ private slots:
         next.topShown(QStringLiteral("5"));
         next.topShown(QStringLiteral("1"));
         QVERIFY(next.keepNow());
-        QCOMPARE(platform::SettingsStore(app::kSettingsApplication)
+        QCOMPARE(core::platform::SettingsStore(core::kSettingsApplication)
                      .value(QStringLiteral("Resume"), QStringLiteral("SectionID"), QString()),
                  QStringLiteral("1"));
     }

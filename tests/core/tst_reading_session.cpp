@@ -5,8 +5,10 @@
 // a refused write kept and retried, the empty-note rule, the write while typing).
 
 #include "access_fixtures.h"
-#include "core/book_database.h"
-#include "core/globals.h"
+#include "core/record_set.h"
+#include "core/reader_settings.h"
+#include "core/text.h"
+#include "core/notice.h"
 #include "core/reading/note_binding.h"
 #include "core/reading/reading_session.h"
 #include "test_support.h"
@@ -21,9 +23,9 @@ using namespace testing;
 namespace {
 
 // The note pane as the window's note box behaves: every change of its text reaches the binding.
-class StandInPane : public app::NotePane {
+class StandInPane : public core::NotePane {
 public:
-    app::NoteBinding* binding = nullptr;
+    core::NoteBinding* binding = nullptr;
     QString value;
 
     QString text() const override { return value; }
@@ -63,11 +65,11 @@ class TestReadingSession : public QObject {
     Q_OBJECT
 
     QString m_path;
-    std::unique_ptr<app::ReadingSession> m_session;
+    std::unique_ptr<core::ReadingSession> m_session;
     StandInPane m_pane;
-    QList<app::Notice> m_notices;
+    QList<core::Notice> m_notices;
     QList<int> m_noticedAt;   // the current section when each notice came
-    app::PageView m_page;     // the page last composed
+    core::PageView m_page;     // the page last composed
     QStringList m_findTexts;  // what the session put into the find box
     int m_shows = 0;
     int m_composed = 0;       // pages composed
@@ -76,23 +78,23 @@ class TestReadingSession : public QObject {
     bool open(const QList<FixtureRow>& rows)
     {
         makeFixtureBook(m_path, rows);
-        m_session = std::make_unique<app::ReadingSession>();
+        m_session = std::make_unique<core::ReadingSession>();
         m_pane.binding = &m_session->notes();
         m_pane.value.clear();
         m_session->notes().setPane(&m_pane);
-        connect(m_session.get(), &app::ReadingSession::notice, this, [this](const app::Notice& n) {
+        connect(m_session.get(), &core::ReadingSession::notice, this, [this](const core::Notice& n) {
             m_notices << n;
             m_noticedAt << (records().hasCurrent() ? currentId() : -1);
         });
-        connect(m_session.get(), &app::ReadingSession::pageComposed, this,
-                [this](const app::PageView& page) {
+        connect(m_session.get(), &core::ReadingSession::pageComposed, this,
+                [this](const core::PageView& page) {
                     m_page = page;
                     ++m_composed;
                 });
-        connect(m_session.get(), &app::ReadingSession::pageFailed, this, [this] { ++m_failedPages; });
-        connect(m_session.get(), &app::ReadingSession::findTextSet, this,
+        connect(m_session.get(), &core::ReadingSession::pageFailed, this, [this] { ++m_failedPages; });
+        connect(m_session.get(), &core::ReadingSession::findTextSet, this,
                 [this](const QString& text) { m_findTexts << text; });
-        connect(m_session.get(), &app::ReadingSession::showWanted, this, [this] { ++m_shows; });
+        connect(m_session.get(), &core::ReadingSession::showWanted, this, [this] { ++m_shows; });
         QString error;
         if (!m_session->openBook(m_path, &error) || !m_session->openRecordSet(&error)) {
             qWarning("%s", qPrintable(error));
@@ -102,13 +104,13 @@ class TestReadingSession : public QObject {
         m_session->database()->setBusyTimeout(0);
         return true;
     }
-    app::RecordSet& records() { return m_session->records(); }
+    core::RecordSet& records() { return m_session->records(); }
     int currentId() { return records().field(QStringLiteral("ID")).toInt(); }
     QVariant storedNote(int id) const { return readField(m_path, id, QStringLiteral("note")); }
     QStringList noticeTexts() const
     {
         QStringList texts;
-        for (const app::Notice& n : m_notices)
+        for (const core::Notice& n : m_notices)
             texts << n.text;
         return texts;
     }
@@ -136,7 +138,7 @@ class TestReadingSession : public QObject {
 private slots:
     void init()
     {
-        app::resetGlobals();
+        core::readerSettings().reset();
         m_path = TestEnvironment::instance().root() + QStringLiteral("/session.mdb");
         m_notices.clear();
         m_noticedAt.clear();
@@ -171,13 +173,13 @@ private slots:
             writeFile(found, file);
         }
         const QByteArray before = fileBytes(found);
-        app::ReadingSession session;
+        core::ReadingSession session;
         QList<bool> busy;
-        QList<app::Notice> signalled;
-        connect(&session, &app::ReadingSession::busyChanged, this, [&](bool on) { busy << on; });
-        connect(&session, &app::ReadingSession::notice, this, [&](const app::Notice& n) { signalled << n; });
+        QList<core::Notice> signalled;
+        connect(&session, &core::ReadingSession::busyChanged, this, [&](bool on) { busy << on; });
+        connect(&session, &core::ReadingSession::notice, this, [&](const core::Notice& n) { signalled << n; });
 
-        const app::BookOpening opening = session.openFoundBook(found);
+        const core::BookOpening opening = session.openFoundBook({found, core::databaseCandidates()});
         // The placing runs under the busy pointer; the notice is returned, never signalled.
         QCOMPARE(busy, QList<bool>({true, false}));
         QVERIFY(signalled.isEmpty());
@@ -202,8 +204,8 @@ private slots:
         } else {
             QCOMPARE(session.databaseName(), readerBook());
             QVERIFY(opening.notice);
-            QCOMPARE(opening.notice->title, app::kBookTitle);
-            QCOMPARE(opening.notice->icon, app::NoticeIcon::Information);
+            QCOMPARE(opening.notice->title, core::kBookTitle);
+            QCOMPARE(opening.notice->icon, core::NoticeIcon::Information);
             QVERIFY2(opening.notice->text.contains(QStringLiteral("kept from now on in ") + readerBook()),
                      qPrintable(opening.notice->text));
             QCOMPARE(session.records().RecordCount(), accessRows(QStringLiteral("small.json")).size());
@@ -217,12 +219,12 @@ private slots:
         QTest::addColumn<int>("startId");
         QTest::addColumn<int>("direction");
         QTest::addColumn<int>("foundId");  // 0: no match
-        QTest::newRow("first") << 4 << int(app::FindDirection::First) << 1;
-        QTest::newRow("last") << 1 << int(app::FindDirection::Last) << 5;
-        QTest::newRow("next, past the current section") << 1 << int(app::FindDirection::Next) << 3;
-        QTest::newRow("previous") << 5 << int(app::FindDirection::Previous) << 3;
-        QTest::newRow("nothing after the last") << 5 << int(app::FindDirection::Next) << 0;
-        QTest::newRow("nothing before the first") << 1 << int(app::FindDirection::Previous) << 0;
+        QTest::newRow("first") << 4 << int(core::FindDirection::First) << 1;
+        QTest::newRow("last") << 1 << int(core::FindDirection::Last) << 5;
+        QTest::newRow("next, past the current section") << 1 << int(core::FindDirection::Next) << 3;
+        QTest::newRow("previous") << 5 << int(core::FindDirection::Previous) << 3;
+        QTest::newRow("nothing after the last") << 5 << int(core::FindDirection::Next) << 0;
+        QTest::newRow("nothing before the first") << 1 << int(core::FindDirection::Previous) << 0;
     }
     void findInTheBook()
     {
@@ -231,22 +233,22 @@ private slots:
         QFETCH(int, foundId);
         QVERIFY(open(bookOf({"grace one", "plain", "the grace two", "plain again", "GRACE three", "plain end"})));
         goToId(startId);
-        const app::FindResult result = m_session->findInBody(app::FindDirection(direction), QStringLiteral("grace"));
+        const core::FindResult result = m_session->findInBody(core::FindDirection(direction), QStringLiteral("grace"));
         if (foundId > 0) {
-            QCOMPARE(result, app::FindResult::Found);
+            QCOMPARE(result, core::FindResult::Found);
             QCOMPARE(currentId(), foundId);
             QVERIFY(m_notices.isEmpty());
             QVERIFY(m_page.text.startsWith(records().field(QStringLiteral("body")).toString()));
             return;
         }
         // The handler's notice comes inside the search, the tool's own after the position came back.
-        QCOMPARE(result, app::FindResult::NoMatch);
+        QCOMPARE(result, core::FindResult::NoMatch);
         QCOMPARE(noticeTexts(), (QStringList{QStringLiteral("No more text found with your attributes."),
                                              QStringLiteral("There were no more paragraphs found containing your "
                                                             "search text.")}));
         QCOMPARE(m_notices[0].title, QStringLiteral("Velathra"));
         QCOMPARE(m_notices[1].title, QStringLiteral("Pellucan"));
-        QCOMPARE(m_notices[1].icon, app::NoticeIcon::Information);
+        QCOMPARE(m_notices[1].icon, core::NoticeIcon::Information);
         QCOMPARE(currentId(), startId);
         QVERIFY(m_page.text.startsWith(records().field(QStringLiteral("body")).toString()));
     }
@@ -258,17 +260,17 @@ private slots:
         QVERIFY(m_session->applyQuery(QStringLiteral("SELECT * FROM tblMain WHERE body LIKE '*three*' OR body LIKE "
                                                      "'*plain*'"),
                                       QStringLiteral("three"), false, &error));
-        QCOMPARE(m_session->findInBody(app::FindDirection::First, QStringLiteral("grace")), app::FindResult::Found);
+        QCOMPARE(m_session->findInBody(core::FindDirection::First, QStringLiteral("grace")), core::FindResult::Found);
         QCOMPARE(currentId(), 5);
 
         m_notices.clear();
         renameTable(m_path, "tblMain", "tblAway");
-        QCOMPARE(m_session->findInBody(app::FindDirection::First, QStringLiteral("plain")), app::FindResult::Failed);
+        QCOMPARE(m_session->findInBody(core::FindDirection::First, QStringLiteral("plain")), core::FindResult::Failed);
         renameTable(m_path, "tblAway", "tblMain");
         QCOMPARE(m_notices.size(), 1);
         QVERIFY2(m_notices[0].text.contains(QStringLiteral("no such table")), qPrintable(m_notices[0].text));
         QCOMPARE(m_notices[0].title, QStringLiteral("Pellucan"));
-        QCOMPARE(m_notices[0].icon, app::NoticeIcon::Exclamation);
+        QCOMPARE(m_notices[0].icon, core::NoticeIcon::Exclamation);
         QCOMPARE(currentId(), 5);
     }
 
@@ -290,7 +292,7 @@ private slots:
         m_composed = 0;
         renameTable(m_path, "tblMain", "tblAway");
         // The failure goes on to the tool that moved, which tells it.
-        QVERIFY_THROWS_EXCEPTION(app::DbError, records().MoveNext());
+        QVERIFY_THROWS_EXCEPTION(core::DbError, records().MoveNext());
         renameTable(m_path, "tblAway", "tblMain");
         QCOMPARE(m_failedPages, 1);
         QCOMPARE(m_composed, 0);
@@ -455,7 +457,7 @@ private slots:
         m_session->jumpToScrollPage(5);
         QCOMPARE(noticeTexts(), QStringList{QStringLiteral("Please press the UnQuery button to return all the "
                                                            "paragraphs back before using this tool.")});
-        QCOMPARE(m_notices[0].icon, app::NoticeIcon::Information);
+        QCOMPARE(m_notices[0].icon, core::NoticeIcon::Information);
         QCOMPARE(currentId(), 3);
         QVERIFY(!m_session->flags().RecordFound);
         QVERIFY(!m_session->flags().PageJumpActive);
@@ -470,7 +472,7 @@ private slots:
         m_session->jumpToSection(QStringLiteral("6"));
         QCOMPARE(noticeTexts(), QStringList{QStringLiteral("You can't use this tool in a query. Press the UnQuery "
                                                            "button if need be.")});
-        QCOMPARE(m_notices[0].icon, app::NoticeIcon::Exclamation);
+        QCOMPARE(m_notices[0].icon, core::NoticeIcon::Exclamation);
         QCOMPARE(currentId(), 5);
     }
 
@@ -542,11 +544,11 @@ private slots:
         records().MoveNext();
         // Told once for the move, although the composition's walk moves three times more.
         QCOMPARE(m_notices.size(), 1);
-        QVERIFY2(m_notices[0].text.startsWith(QStringLiteral("Your note could not be saved.") + app::kCrLf + app::kCrLf),
+        QVERIFY2(m_notices[0].text.startsWith(QStringLiteral("Your note could not be saved.") + core::kCrLf + core::kCrLf),
                  qPrintable(m_notices[0].text));
         QVERIFY2(m_notices[0].text.contains(QStringLiteral("locked")), qPrintable(m_notices[0].text));
         QCOMPARE(m_notices[0].title, QStringLiteral("Velathra"));
-        QCOMPARE(m_notices[0].icon, app::NoticeIcon::Exclamation);
+        QCOMPARE(m_notices[0].icon, core::NoticeIcon::Exclamation);
         // The position moved on; the note stays in the pane, still section 1's.
         QCOMPARE(currentId(), 2);
         QCOMPARE(m_pane.value, QStringLiteral("Words worth keeping"));
@@ -581,27 +583,32 @@ private slots:
         QTest::addColumn<QString>("theirs");   // what the other connection writes, as SQL; empty: nothing
         QTest::addColumn<QString>("action");   // "type <text>", "rule" (the empty-note rule), "clear"
         QTest::addColumn<QString>("stored");   // the note in the file afterwards
-        QTest::addColumn<QString>("told");
+        QTest::addColumn<QString>("told");     // "joined": the pane's status told the reader, no box
 
-        const QString sep = QStringLiteral("\r\n") + app::NoteBinding::conflictSeparator() + QStringLiteral("\r\n");
+        const QString sep = QStringLiteral("\r\n") + core::NoteBinding::conflictSeparator() + QStringLiteral("\r\n");
         QTest::newRow("nobody else wrote") << "NULL" << "" << "type Mine" << "Mine" << "";
         QTest::newRow("typed over a note saved elsewhere")
             << "NULL" << "'Theirs'" << "type Mine" << QStringLiteral("Theirs") + sep + QStringLiteral("Mine")
-            << "typing";
+            << "joined";
         QTest::newRow("typed on a note changed elsewhere")
             << "'Old'" << "'Old, theirs'" << "type , mine"
-            << QStringLiteral("Old, theirs") + sep + QStringLiteral("Old, mine") << "typing";
+            << QStringLiteral("Old, theirs") + sep + QStringLiteral("Old, mine") << "joined";
         QTest::newRow("the empty-note rule's blank") << "NULL" << "'Theirs'" << "rule" << "Theirs" << "";
         QTest::newRow("the blank over an empty text") << "NULL" << "''" << "rule" << " " << "";
         QTest::newRow("the same text typed") << "NULL" << "'Same'" << "type Same" << "Same" << "";
-        QTest::newRow("a note cleared here") << "'Old'" << "'Theirs'" << "clear" << "Theirs" << "clearing";
+        QTest::newRow("a note cleared here") << "'Old'" << "'Theirs'" << "clear" << "Theirs" << "joined";
         QTest::newRow("a note cleared there") << "'Old'" << "NULL" << "type , mine" << "Old, mine" << "";
         QTest::newRow("an empty text there stands for none") << "NULL" << "''" << "type Mine" << "Mine" << "";
         QTest::newRow("a number in the file") << "42" << "" << "type !" << "42!" << "";
         QTest::newRow("bytes in the file") << "CAST('Bytes' AS BLOB)" << "" << "type !" << "Bytes!" << "";
         QTest::newRow("bytes written there")
             << "NULL" << "CAST('Bytes' AS BLOB)" << "type Mine" << QStringLiteral("Bytes") + sep + QStringLiteral("Mine")
-            << "typing";
+            << "joined";
+        // A deletion made by one side is not undone by the other, which did not touch those lines.
+        QTest::newRow("a line deleted there stays deleted")
+            << "'a' || char(13, 10) || 'b'" << "'b'" << "type !" << "b!" << "joined";
+        QTest::newRow("a note cleared here, a line added there")
+            << "'Old'" << "'Old' || char(13, 10) || 'New'" << "clear" << "New" << "joined";
     }
     void aWriteReplacesOnlyTheNoteItWasShown()
     {
@@ -619,11 +626,13 @@ private slots:
             sqlite3_close(other);
         };
         otherProgram(before);
-        m_session = std::make_unique<app::ReadingSession>();
+        m_session = std::make_unique<core::ReadingSession>();
         m_pane.binding = &m_session->notes();
         m_pane.value.clear();
         m_session->notes().setPane(&m_pane);
-        connect(m_session.get(), &app::ReadingSession::notice, this, [this](const app::Notice& n) { m_notices << n; });
+        connect(m_session.get(), &core::ReadingSession::notice, this, [this](const core::Notice& n) { m_notices << n; });
+        QStringList joined;
+        connect(&m_session->notes(), &core::NoteBinding::joined, this, [&joined](const QString& s, int) { joined << s; });
         QString error;
         QVERIFY2(m_session->openBook(m_path, &error) && m_session->openRecordSet(&error), qPrintable(error));
         QCOMPARE(currentId(), 1);
@@ -642,14 +651,13 @@ private slots:
         QCOMPARE(m_pane.value, stored);
         QCOMPARE(m_session->notes().loadedText(), stored);
         QVERIFY(!m_session->notes().changed());
+        QCOMPARE(noticeTexts(), QStringList());
         if (told.isEmpty()) {
-            QCOMPARE(noticeTexts(), QStringList());
+            QCOMPARE(joined, QStringList());
         } else {
-            QCOMPARE(m_notices.size(), 1);
-            QCOMPARE(m_notices[0].title, QStringLiteral("Velathra"));
-            const QString opening = told == QLatin1String("typing") ? QStringLiteral("While you were typing the note of section 1,")
-                                                                    : QStringLiteral("While you were clearing the note of section 1,");
-            QVERIFY2(m_notices[0].text.startsWith(opening), qPrintable(m_notices[0].text));
+            QCOMPARE(joined.size(), 1);
+            QVERIFY2(joined[0].startsWith(QStringLiteral("The note of section 1 was joined with changes another copy")),
+                     qPrintable(joined[0]));
         }
         // Nothing else changed, and the next write goes over what the pane shows now.
         for (int id = 2; id <= 6; ++id)
@@ -657,7 +665,8 @@ private slots:
         m_pane.type(QStringLiteral(" again"));
         QVERIFY(m_session->notes().writePending());
         QCOMPARE(storedNote(1).toString(), stored + QStringLiteral(" again"));
-        QCOMPARE(m_notices.size(), told.isEmpty() ? 0 : 1);
+        QVERIFY(m_notices.isEmpty());
+        QCOMPARE(joined.size(), told.isEmpty() ? 0 : 1);
     }
 
     void theEmptyNoteRule_data()

@@ -1,8 +1,9 @@
 // The record set over the book file: moves, finds, bookmarks, empty sets, query sources, the
 // record-movement handler's notices and flags, and the search list that finds the book.
 
-#include "core/book_database.h"
-#include "core/globals.h"
+#include "core/book_location.h"
+#include "core/record_set.h"
+#include "core/reader_settings.h"
 #include "core/reading/reading_session.h"
 #include "test_support.h"
 
@@ -18,27 +19,27 @@ class TestRecordSet : public QObject {
     Q_OBJECT
 
     QString m_path;
-    std::unique_ptr<app::BookDatabase> m_db;
+    std::unique_ptr<core::BookDatabase> m_db;
 
-    std::unique_ptr<app::RecordSet> openSet(const QString& source = QStringLiteral("tblMain"))
+    std::unique_ptr<core::RecordSet> openSet(const QString& source = QStringLiteral("tblMain"))
     {
-        auto rs = std::make_unique<app::RecordSet>(*m_db);
+        auto rs = std::make_unique<core::RecordSet>(*m_db);
         rs->setRecordSource(source);
         rs->Refresh();
         return rs;
     }
-    static int id(const app::RecordSet& rs) { return rs.field(QStringLiteral("ID")).toInt(); }
+    static int id(const core::RecordSet& rs) { return rs.field(QStringLiteral("ID")).toInt(); }
 
     // A reading session on the book, with what it tells and the pages it composes from its
     // opening on counted.
     struct Session {
-        app::ReadingSession session;
-        QList<app::Notice> notices;
+        core::ReadingSession session;
+        QList<core::Notice> notices;
         int composed = 0;
         QStringList noticeTexts() const
         {
             QStringList texts;
-            for (const app::Notice& n : notices)
+            for (const core::Notice& n : notices)
                 texts << n.text;
             return texts;
         }
@@ -47,8 +48,8 @@ class TestRecordSet : public QObject {
     {
         auto s = std::make_unique<Session>();
         Session* p = s.get();
-        QObject::connect(&p->session, &app::ReadingSession::notice, [p](const app::Notice& n) { p->notices << n; });
-        QObject::connect(&p->session, &app::ReadingSession::pageComposed, [p] { ++p->composed; });
+        QObject::connect(&p->session, &core::ReadingSession::notice, [p](const core::Notice& n) { p->notices << n; });
+        QObject::connect(&p->session, &core::ReadingSession::pageComposed, [p] { ++p->composed; });
         QString error;
         if (!p->session.openBook(m_path, &error) || !p->session.openRecordSet(&error))
             qFatal("the session did not open: %s", qPrintable(error));
@@ -59,7 +60,7 @@ class TestRecordSet : public QObject {
 private slots:
     void init()
     {
-        app::resetGlobals();
+        core::readerSettings().reset();
         m_path = TestEnvironment::instance().root() + QStringLiteral("/records.mdb");
         QList<FixtureRow> rows = simpleRows(20);
         rows[4].body = QStringLiteral("Mercy and the traveller's lamp.");
@@ -68,7 +69,7 @@ private slots:
         rows[2].roman = QVariant();  // an unnumbered row
         makeFixtureBook(m_path, rows);
         QString error;
-        m_db = app::BookDatabase::open(m_path, &error);
+        m_db = core::BookDatabase::open(m_path, &error);
         QVERIFY2(m_db, qPrintable(error));
     }
     void cleanup() { m_db.reset(); }
@@ -83,7 +84,7 @@ private slots:
         QCOMPARE(id(*rs), 20);
         rs->MoveNext();
         QVERIFY(rs->isEOF());
-        QVERIFY_THROWS_EXCEPTION(app::DbError, rs->field(QStringLiteral("body")));
+        QVERIFY_THROWS_EXCEPTION(core::DbError, rs->field(QStringLiteral("body")));
         rs->MovePrevious();
         QCOMPARE(id(*rs), 20);
         rs->MoveFirst();
@@ -98,7 +99,7 @@ private slots:
         QCOMPARE(rs->field(QStringLiteral("ROMAN")).toString(), QStringLiteral("2"));
         QCOMPARE(rs->field(QStringLiteral("Page")).toInt(), 1);
         QVERIFY(rs->field(QStringLiteral("note")).isNull());
-        QVERIFY_THROWS_EXCEPTION(app::DbError, rs->field(QStringLiteral("nosuch")));
+        QVERIFY_THROWS_EXCEPTION(core::DbError, rs->field(QStringLiteral("nosuch")));
     }
 
     void findsSkipCurrentAndKeepRowOnNoMatch()
@@ -142,7 +143,7 @@ private slots:
         rs->MoveFirst();
         rs->setBookmark(mark);
         QCOMPARE(id(*rs), 13);
-        QVERIFY_THROWS_EXCEPTION(app::DbError, rs->setBookmark(QVariant(qlonglong(9999))));
+        QVERIFY_THROWS_EXCEPTION(core::DbError, rs->setBookmark(QVariant(qlonglong(9999))));
     }
 
     void querySourceNarrowsEverything()
@@ -188,7 +189,7 @@ private slots:
 
     void handlersRunInsideEveryOperation()
     {
-        auto rs = std::make_unique<app::RecordSet>(*m_db);
+        auto rs = std::make_unique<core::RecordSet>(*m_db);
         QStringList log;
         rs->setBeforeMoveHandler([&] { log << QStringLiteral("before"); });
         rs->setRepositionHandler([&] {
@@ -205,7 +206,7 @@ private slots:
     {
         auto rs = openSet();
         rs->FindFirst(QStringLiteral("ID = 3"));
-        rs->writeNote(rs->currentRowId(), QStringLiteral("A note with “quotes” and é"));
+        storeNote(*rs, rs->currentRowId(), QStringLiteral("A note with “quotes” and é"));
         QCOMPARE(rs->field(QStringLiteral("note")).toString(), QStringLiteral("A note with “quotes” and é"));
         QCOMPARE(readField(m_path, 3, QStringLiteral("note")).toString(), QStringLiteral("A note with “quotes” and é"));
     }
@@ -218,7 +219,7 @@ private slots:
     void longBodiesReadWholeAndInPart_data()
     {
         QTest::addColumn<QString>("body");
-        const qsizetype kept = app::RecordSet::kBodyKept;
+        const qsizetype kept = core::RecordSet::kBodyKept;
         QTest::newRow("short") << QStringLiteral("A short body.");
         QTest::newRow("one character over, ASCII") << QString(kept + 1, QLatin1Char('a'));
         QTest::newRow("three bytes a character") << QString(3 * kept + 7, QChar(0x20AC));
@@ -232,7 +233,7 @@ private slots:
         rows[1].body = body;
         makeFixtureBook(m_path, rows);
         QString error;
-        m_db = app::BookDatabase::open(m_path, &error);
+        m_db = core::BookDatabase::open(m_path, &error);
         QVERIFY2(m_db, qPrintable(error));
         auto rs = openSet();
         bool walking = false;
@@ -242,8 +243,8 @@ private slots:
             walking = walk;
             rs->MoveNext();
             QCOMPARE(id(*rs), 2);
-            for (const qsizetype n : {qsizetype(0), qsizetype(1), qsizetype(31501), app::RecordSet::kBodyKept,
-                                      app::RecordSet::kBodyKept + 1, body.size() + 1})
+            for (const qsizetype n : {qsizetype(0), qsizetype(1), qsizetype(31501), core::RecordSet::kBodyKept,
+                                      core::RecordSet::kBodyKept + 1, body.size() + 1})
                 QCOMPARE(rs->bodyStart(n), body.left(n));
             QCOMPARE(rs->field(QStringLiteral("body")).toString(), body);
             walking = false;
@@ -253,12 +254,12 @@ private slots:
     void handlerReportsFailedSearchOutsidePageJump()
     {
         const auto s = openSession();
-        app::RecordSet& rs = s->session.records();
+        core::RecordSet& rs = s->session.records();
         rs.FindFirst(QStringLiteral("ID = 500"));
         QCOMPARE(s->notices.size(), 1);
         QCOMPARE(s->notices[0].text, QStringLiteral("No more text found with your attributes."));
         QCOMPARE(s->notices[0].title, QStringLiteral("Velathra"));
-        QCOMPARE(s->notices[0].icon, app::NoticeIcon::Information);
+        QCOMPARE(s->notices[0].icon, core::NoticeIcon::Information);
         QVERIFY(s->session.flags().RecordFound);
         QCOMPARE(s->composed, 1);  // the page stays, composed again from the same row
         QCOMPARE(id(rs), 1);
@@ -274,7 +275,7 @@ private slots:
     void handlerIsSilentDuringPageJump()
     {
         const auto s = openSession();
-        app::RecordSet& rs = s->session.records();
+        core::RecordSet& rs = s->session.records();
         s->session.flags().PageJumpActive = true;
         rs.FindFirst(QStringLiteral("page = 300"));
         QVERIFY(s->notices.isEmpty());
@@ -288,7 +289,7 @@ private slots:
     void handlerReturnsToWholeBookOnEmptyQuery()
     {
         const auto s = openSession();
-        app::RecordSet& rs = s->session.records();
+        core::RecordSet& rs = s->session.records();
         s->session.flags().QueryActive = true;
         rs.setRecordSource(QStringLiteral("SELECT * FROM tblMain WHERE body LIKE '*zzz*'"));
         rs.Refresh();
@@ -304,7 +305,7 @@ private slots:
     void handlerComposesNothingDuringWalk()
     {
         const auto s = openSession();
-        app::RecordSet& rs = s->session.records();
+        core::RecordSet& rs = s->session.records();
         s->session.flags().RecordWalkActive = true;
         rs.MoveNext();
         rs.MoveNext();
@@ -332,7 +333,7 @@ private slots:
                  SQLITE_OK);
         sqlite3_close(db);
         QString error;
-        m_db = app::BookDatabase::open(path, &error);
+        m_db = core::BookDatabase::open(path, &error);
         QVERIFY2(m_db, qPrintable(error));
         auto rs = openSet();
         QCOMPARE(rs->RecordCount(), 3);
@@ -360,7 +361,7 @@ private slots:
             QVERIFY(rs->NoMatch());
         }
         rs->MoveLast();
-        rs->writeNote(rs->currentRowId(), QStringLiteral("On the last row"));
+        storeNote(*rs, rs->currentRowId(), QStringLiteral("On the last row"));
         QCOMPARE(readField(path, 3, QStringLiteral("note")).toString(), QStringLiteral("On the last row"));
     }
 
@@ -378,12 +379,12 @@ private slots:
     void rowListCompletedWhenNeeded()
     {
         QFETCH(QString, operation);
-        const int n = 3 * app::RecordSet::kFirstRows;
+        const int n = 3 * core::RecordSet::kFirstRows;
         QList<FixtureRow> rows = simpleRows(n);
         rows[n - 20].body = QStringLiteral("The marker is here.");
         makeFixtureBook(m_path, rows);
         QString error;
-        m_db = app::BookDatabase::open(m_path, &error);
+        m_db = core::BookDatabase::open(m_path, &error);
         QVERIFY2(m_db, qPrintable(error));
         auto rs = openSet();
         QVERIFY(!rs->rowsComplete());
@@ -434,10 +435,10 @@ private slots:
     // adds afterwards are not part of the set, as they would not be had the list been read whole.
     void rowsAddedAfterTheRefreshStayOut()
     {
-        const int n = 2 * app::RecordSet::kFirstRows;
+        const int n = 2 * core::RecordSet::kFirstRows;
         makeFixtureBook(m_path, simpleRows(n));
         QString error;
-        m_db = app::BookDatabase::open(m_path, &error);
+        m_db = core::BookDatabase::open(m_path, &error);
         QVERIFY2(m_db, qPrintable(error));
         auto rs = openSet();
         QVERIFY(!rs->rowsComplete());
@@ -451,8 +452,8 @@ private slots:
         rs->MoveLast();
         QCOMPARE(id(*rs), n);
         // A book no longer than the first rows is read whole at once.
-        makeFixtureBook(m_path, simpleRows(app::RecordSet::kFirstRows));
-        m_db = app::BookDatabase::open(m_path, &error);
+        makeFixtureBook(m_path, simpleRows(core::RecordSet::kFirstRows));
+        m_db = core::BookDatabase::open(m_path, &error);
         QVERIFY2(m_db, qPrintable(error));
         QVERIFY(openSet()->rowsComplete());
     }
@@ -498,7 +499,7 @@ private slots:
         before.close();
 
         QString error;
-        QVERIFY(!app::BookDatabase::open(path, &error));
+        QVERIFY(!core::BookDatabase::open(path, &error));
         QVERIFY(!error.isEmpty());
 
         QFile after(path);
@@ -510,16 +511,16 @@ private slots:
     void fileExistsAnswers()
     {
         const QString root = TestEnvironment::instance().root();
-        QVERIFY(app::FileExists(m_path));
-        QVERIFY(!app::FileExists(root));                                     // a folder
-        QVERIFY(!app::FileExists(root + QStringLiteral("/missing/x.mdb")));  // a missing folder
-        QVERIFY(!app::FileExists(root + QStringLiteral("/nothing.mdb")));
-        QVERIFY(!app::FileExists(QString()));
+        QVERIFY(core::FileExists(m_path));
+        QVERIFY(!core::FileExists(root));                                     // a folder
+        QVERIFY(!core::FileExists(root + QStringLiteral("/missing/x.mdb")));  // a missing folder
+        QVERIFY(!core::FileExists(root + QStringLiteral("/nothing.mdb")));
+        QVERIFY(!core::FileExists(QString()));
     }
 
     void searchListOrder()
     {
-        const QStringList candidates = app::databaseCandidates();
+        const QStringList candidates = core::databaseCandidates();
         QCOMPARE(candidates.size(), 10);
         const QString dataHome = TestEnvironment::instance().dataHome();
         QCOMPARE(candidates[0], dataHome + QStringLiteral("/korvin/korvin.mdb"));
@@ -537,12 +538,18 @@ private slots:
         const QString user = TestEnvironment::instance().dataHome() + QStringLiteral("/korvin/korvin.mdb");
         QFile::remove(work);
         QFile::remove(user);
-        QVERIFY(!app::findDatabase());
+        const auto foundPath = [] {
+            const std::optional<core::FoundBook> found = core::findDatabase();
+            return found ? found->path : QString();
+        };
+        QVERIFY(!core::findDatabase());
         makeFixtureBook(work, simpleRows(2));
-        QCOMPARE(app::findDatabase().value_or(QString()), QStringLiteral("korvin.mdb"));
+        QCOMPARE(foundPath(), QStringLiteral("korvin.mdb"));
         QDir().mkpath(QFileInfo(user).path());
         makeFixtureBook(user, simpleRows(2));
-        QCOMPARE(app::findDatabase().value_or(QString()), user);
+        QCOMPARE(foundPath(), user);
+        // The list the book was found by goes with it, for placing the book.
+        QCOMPARE(core::findDatabase()->candidates, core::databaseCandidates());
         QFile::remove(work);
         QFile::remove(user);
     }

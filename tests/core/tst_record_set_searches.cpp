@@ -4,9 +4,9 @@
 // engine itself selects for the same condition, NULL texts included, and see the file as it is
 // when another program has written to it.
 
-#include "core/book_database.h"
+#include "core/record_set.h"
 #include "core/criteria.h"
-#include "core/globals.h"
+#include "core/reader_settings.h"
 #include "core/like_pattern.h"
 #include "test_support.h"
 
@@ -38,16 +38,16 @@ class TestRecordSetSearches : public QObject {
     Q_OBJECT
 
     QString m_path;
-    std::unique_ptr<app::BookDatabase> m_db;
+    std::unique_ptr<core::BookDatabase> m_db;
 
     // The rowids the engine itself selects for a condition, on a connection of its own that
     // has the book's LIKE but none of the record set's shortcuts.
     QList<qint64> engineRows(const QString& condition) const
     {
-        const app::SqlCondition c = app::translateCriterion(condition).toSql();
+        const core::SqlCondition c = core::translateCriterion(condition).toSql();
         sqlite3* db = nullptr;
         sqlite3_open_v2(m_path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-        app::registerBookFunctions(db);
+        core::registerBookFunctions(db);
         const std::string sql = "SELECT rowid FROM tblMain WHERE " + c.sql + " ORDER BY rowid";
         sqlite3_stmt* st = nullptr;
         sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr);
@@ -68,7 +68,7 @@ class TestRecordSetSearches : public QObject {
         return rows;
     }
 
-    static QList<qint64> setRows(app::RecordSet& rs)
+    static QList<qint64> setRows(core::RecordSet& rs)
     {
         QList<qint64> rows;
         if (rs.RecordCount() == 0)
@@ -92,11 +92,11 @@ class TestRecordSetSearches : public QObject {
 private slots:
     void init()
     {
-        app::resetGlobals();
+        core::readerSettings().reset();
         m_path = TestEnvironment::instance().root() + QStringLiteral("/searches.mdb");
         makeFixtureBook(m_path, mixedRows());
         QString error;
-        m_db = app::BookDatabase::open(m_path, &error);
+        m_db = core::BookDatabase::open(m_path, &error);
         QVERIFY2(m_db, qPrintable(error));
     }
     void cleanup() { m_db.reset(); }
@@ -143,13 +143,13 @@ private slots:
         const QList<qint64> reference = engineRows(condition);
         QCOMPARE(reference.size(), expected);
 
-        app::RecordSet rs(*m_db);
+        core::RecordSet rs(*m_db);
         rs.setRecordSource(QStringLiteral("SELECT * FROM tblMain WHERE ") + condition);
         rs.Refresh();
         QCOMPARE(setRows(rs), reference);
 
         // The same condition as a criterion, found row by row in both directions.
-        app::RecordSet whole(*m_db);
+        core::RecordSet whole(*m_db);
         whole.Refresh();
         QList<qint64> forward;
         whole.FindFirst(condition);
@@ -169,7 +169,7 @@ private slots:
 
     void findsInsideAQueryKeepToItsRows()
     {
-        app::RecordSet rs(*m_db);
+        core::RecordSet rs(*m_db);
         rs.setRecordSource(QStringLiteral("SELECT * FROM tblMain WHERE body LIKE '*the*'"));
         rs.Refresh();
         QCOMPARE(setRows(rs), engineRows(QStringLiteral("body LIKE '*the*'")));
@@ -190,7 +190,7 @@ private slots:
 
     void pageAndIdLookupsFollowTheFile()
     {
-        app::RecordSet rs(*m_db);
+        core::RecordSet rs(*m_db);
         rs.Refresh();
         rs.FindFirst(QStringLiteral("page = 5"));
         QCOMPARE(rs.field(QStringLiteral("ID")).toInt(), 4);
@@ -218,7 +218,7 @@ private slots:
     {
         // A book whose page field holds texts: "page = 5" compares as the engine does.
         writeFromOutside("UPDATE tblMain SET page = 'five' WHERE ID = 1");
-        app::RecordSet rs(*m_db);
+        core::RecordSet rs(*m_db);
         rs.Refresh();
         rs.FindFirst(QStringLiteral("page = 5"));
         QCOMPARE(rs.field(QStringLiteral("ID")).toInt(), 4);
@@ -240,7 +240,7 @@ private slots:
         QFETCH(QString, condition);
         const QList<qint64> reference = engineRows(condition);
         QVERIFY(!reference.isEmpty());
-        app::RecordSet rs(*m_db);
+        core::RecordSet rs(*m_db);
         rs.setRecordSource(QStringLiteral("SELECT * FROM tblMain WHERE ") + condition);
         rs.Refresh();
         bool walking = true;
@@ -264,7 +264,7 @@ private slots:
     // function knows no condition outside the record set's own searches.
     void eachRunOfAKeptSearchHasItsOwnCondition()
     {
-        app::RecordSet rs(*m_db);
+        core::RecordSet rs(*m_db);
         rs.Refresh();
         const QList<QPair<QString, int>> searches = {
             {"body LIKE '*garden*'", 3}, {"body LIKE '*lamp*'", 1}, {"body LIKE '*zephyrine*'", 7},
@@ -293,7 +293,7 @@ private slots:
     void searchesSeeWhatAnotherProgramWrote()
     {
         const QString query = QStringLiteral("SELECT * FROM tblMain WHERE body LIKE '*lamp*' OR body LIKE '*garden*'");
-        app::RecordSet rs(*m_db);
+        core::RecordSet rs(*m_db);
         rs.setRecordSource(query);
         rs.Refresh();
         QCOMPARE(setRows(rs), (QList<qint64>{1, 3, 4}));
@@ -311,7 +311,7 @@ private slots:
 
     void aWalkReadsTheRowsItPassesAndTheNotesWrittenOnTheWay()
     {
-        app::RecordSet rs(*m_db);
+        core::RecordSet rs(*m_db);
         rs.Refresh();
         bool walking = true;
         rs.setWalkFlag(&walking);
@@ -319,7 +319,7 @@ private slots:
         rs.MoveFirst();
         bodies << rs.field(QStringLiteral("body")).toString();
         // Written after the rows ahead have been read, before the walk reaches it.
-        rs.writeNote(rs.currentRowId() + 1, QStringLiteral("written during the walk"));
+        storeNote(rs, rs.currentRowId() + 1, QStringLiteral("written during the walk"));
         rs.MoveNext();
         while (!rs.isEOF()) {
             bodies << rs.field(QStringLiteral("body")).toString();

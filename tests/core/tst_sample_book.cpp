@@ -95,7 +95,7 @@ QSet<qint64> pagesWithRows(const Book& book)
 
 }  // namespace
 
-class SampleBookTest : public QObject {
+class TestSampleBook : public QObject {
     Q_OBJECT
 
 private slots:
@@ -132,7 +132,7 @@ private:
     std::map<QString, Book> m_books;
 };
 
-void SampleBookTest::initTestCase()
+void TestSampleBook::initTestCase()
 {
     const QString sample = qEnvironmentVariable("VELATHRA_SAMPLE_BOOK");
     QVERIFY2(QFileInfo::exists(sample), qPrintable(QStringLiteral("no sample book at ") + sample));
@@ -154,14 +154,14 @@ void SampleBookTest::initTestCase()
     QVERIFY2(error.isEmpty(), qPrintable(error));
 }
 
-void SampleBookTest::addBooks()
+void TestSampleBook::addBooks()
 {
     QTest::addColumn<QString>("name");
     QTest::newRow("sample") << QStringLiteral("sample");
     QTest::newRow("x100") << QStringLiteral("x100");
 }
 
-int SampleBookTest::runGenerator(const QStringList& args, QString* errorOutput) const
+int TestSampleBook::runGenerator(const QStringList& args, QString* errorOutput) const
 {
     QProcess p;
     p.start(m_generator, args);
@@ -172,7 +172,7 @@ int SampleBookTest::runGenerator(const QStringList& args, QString* errorOutput) 
     return p.exitCode();
 }
 
-void SampleBookTest::numberedSections()
+void TestSampleBook::numberedSections()
 {
     QFETCH(QString, name);
     QStringList numbers;
@@ -185,7 +185,7 @@ void SampleBookTest::numberedSections()
     QCOMPARE(numbers, expected);
 }
 
-void SampleBookTest::unnumberedRows()
+void TestSampleBook::unnumberedRows()
 {
     const Book& b = book(QStringLiteral("sample"));
     QVERIFY(!b.first().roman);  // the preface
@@ -206,7 +206,7 @@ void SampleBookTest::unnumberedRows()
     QVERIFY(between >= 2);
 }
 
-void SampleBookTest::pages()
+void TestSampleBook::pages()
 {
     QFETCH(QString, name);
     const Book& b = book(name);
@@ -242,7 +242,7 @@ void SampleBookTest::pages()
     QVERIFY2(shared >= 10, "several sections share a page");
 }
 
-void SampleBookTest::identifiers()
+void TestSampleBook::identifiers()
 {
     QFETCH(QString, name);
     const Book& b = book(name);
@@ -262,7 +262,7 @@ void SampleBookTest::identifiers()
     }
 }
 
-void SampleBookTest::rareWordOnlyInLastSection()
+void TestSampleBook::rareWordOnlyInLastSection()
 {
     QFETCH(QString, name);
     const Book& b = book(name);
@@ -273,7 +273,7 @@ void SampleBookTest::rareWordOnlyInLastSection()
     QCOMPARE(holders, QList<qint64>{b.last().id});
 }
 
-void SampleBookTest::bodiesAndNotes()
+void TestSampleBook::bodiesAndNotes()
 {
     QFETCH(QString, name);
     const Book& b = book(name);
@@ -292,7 +292,7 @@ void SampleBookTest::bodiesAndNotes()
     QVERIFY2(longBodies >= 3, qPrintable(QString::number(longBodies)));
 }
 
-void SampleBookTest::typography()
+void TestSampleBook::typography()
 {
     const Book& b = book(QStringLiteral("sample"));
     // Quoting in criteria and the code page conversions are tested against these.
@@ -306,7 +306,7 @@ void SampleBookTest::typography()
     }
 }
 
-void SampleBookTest::largeBookIsHundredfold()
+void TestSampleBook::largeBookIsHundredfold()
 {
     const Book& small = book(QStringLiteral("sample"));
     const Book& large = book(QStringLiteral("x100"));
@@ -328,7 +328,7 @@ void SampleBookTest::largeBookIsHundredfold()
     QCOMPARE(pagesWithRows(large), pagesWithRows(small));
 }
 
-void SampleBookTest::generatorIsDeterministic()
+void TestSampleBook::generatorIsDeterministic()
 {
     const QString again = m_dir.filePath(QStringLiteral("again.mdb"));
     QCOMPARE(runGenerator({m_stock, again}), 0);
@@ -346,7 +346,7 @@ void SampleBookTest::generatorIsDeterministic()
     QVERIFY(!QFileInfo::exists(again + QStringLiteral(".part")));
 }
 
-void SampleBookTest::generatorRefusesBadArguments_data()
+void TestSampleBook::generatorRefusesBadArguments_data()
 {
     QTest::addColumn<QStringList>("extra");
     QTest::newRow("no output") << QStringList{};
@@ -357,7 +357,7 @@ void SampleBookTest::generatorRefusesBadArguments_data()
     QTest::newRow("unknown option") << QStringList{QStringLiteral("out.mdb"), QStringLiteral("--size"), QStringLiteral("2")};
 }
 
-void SampleBookTest::generatorRefusesBadArguments()
+void TestSampleBook::generatorRefusesBadArguments()
 {
     QFETCH(QStringList, extra);
     QTemporaryDir dir;
@@ -371,7 +371,7 @@ void SampleBookTest::generatorRefusesBadArguments()
     QVERIFY(QDir(dir.path()).isEmpty());
 }
 
-void SampleBookTest::failedRunKeepsPreviousBook()
+void TestSampleBook::failedRunKeepsPreviousBook()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -397,7 +397,7 @@ void SampleBookTest::failedRunKeepsPreviousBook()
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("korvin.mdb")});
 }
 
-void SampleBookTest::leftoverPartialFileIsReplaced()
+void TestSampleBook::leftoverPartialFileIsReplaced()
 {
     // What an interrupted run may leave behind must not stop the next one.
     QTemporaryDir dir;
@@ -415,5 +415,5 @@ void SampleBookTest::leftoverPartialFileIsReplaced()
     QVERIFY2(error.isEmpty(), qPrintable(error));
 }
 
-VELATHRA_TEST_MAIN(SampleBookTest)
+VELATHRA_TEST_MAIN(TestSampleBook)
 #include "tst_sample_book.moc"

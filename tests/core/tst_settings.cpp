@@ -1,6 +1,6 @@
 // The settings store and the loading and saving of the reader's settings.
 
-#include "core/globals.h"
+#include "core/reader_settings.h"
 #include "core/settings.h"
 #include "core/platform/settings_store.h"
 #include "test_support.h"
@@ -14,8 +14,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-using app::DisplaySettings;
-using app::globals;
+using core::DisplaySettings;
+using core::readerSettings;
 
 namespace {
 
@@ -52,7 +52,7 @@ QString rawValue(const QString& key)
 // Values unlike every default, so that a test sees whether a load really replaced them.
 void fillWithNonDefaults()
 {
-    DisplaySettings& s = globals().CurrentSettings;
+    DisplaySettings s;
     s.FontName = QStringLiteral("Courier New");
     s.FontSize = 20;
     s.FontBold = -1;
@@ -62,29 +62,32 @@ void fillWithNonDefaults()
     s.BackColor = 65280;
     s.NoteHeight = 1200;
     s.ViewNote = false;
-    globals().CommunityName = QStringLiteral("Riverside");
-    for (int n = 0; n < app::kBookmarkSlotCount; ++n) {
-        app::BookmarkSlot& slot = globals().BookmarkSlots[n];
+    readerSettings().setDisplay(s);
+    readerSettings().setCommunityName(QStringLiteral("Riverside"));
+    core::BookmarkSlots marks;
+    for (int n = 0; n < core::kBookmarkSlotCount; ++n) {
+        core::BookmarkSlot& slot = marks[size_t(n)];
         slot.BookMarkText = QStringLiteral("text %1").arg(n);
         slot.BookMarkSection = QString::number(10 + n);
         slot.BookMarkPage = QString::number(20 + n);
         slot.BookMarkID = QString::number(100 + n);
     }
+    readerSettings().setBookmarkSlots(marks);
 }
 
 void writeStored(const QString& key, const QString& value)
 {
-    platform::SettingsStore store(app::kSettingsApplication);
-    store.setValue(app::kSettingsSection, key, value);
+    core::platform::SettingsStore store(core::kSettingsApplication);
+    store.setValue(core::kSettingsSection, key, value);
     QVERIFY(store.sync());
 }
 
 // A table of the reader's nine slots written compactly: entries separated by ',', "T@n" a
 // bookmark described T on the section with ID n (its section label and page n too), "~" a slot
 // the edit dialog emptied (identifier "-1"), nothing an unused slot.
-std::array<app::BookmarkSlot, app::kBookmarkSlotCount> slotTable(const QString& compact)
+std::array<core::BookmarkSlot, core::kBookmarkSlotCount> slotTable(const QString& compact)
 {
-    std::array<app::BookmarkSlot, app::kBookmarkSlotCount> table{};
+    std::array<core::BookmarkSlot, core::kBookmarkSlotCount> table{};
     const QStringList entries = compact.split(QLatin1Char(','));
     for (int n = 0; n < entries.size() && n < 9; ++n) {
         const QString e = entries[n].trimmed();
@@ -101,9 +104,9 @@ std::array<app::BookmarkSlot, app::kBookmarkSlotCount> slotTable(const QString& 
 // The reader's slots as the settings file holds them, in the same compact form.
 QString storedSlotTable()
 {
-    platform::SettingsStore store(app::kSettingsApplication);
+    core::platform::SettingsStore store(core::kSettingsApplication);
     const auto get = [&](const char* field, int n) {
-        return store.value(app::kSettingsSection, QLatin1String(field) + QString::number(n), QString());
+        return store.value(core::kSettingsSection, QLatin1String(field) + QString::number(n), QString());
     };
     QStringList entries;
     for (int n = 0; n < 9; ++n) {
@@ -126,13 +129,13 @@ QString storedSlotTable()
 void otherCopyWritesSlots(const QString& compact)
 {
     const auto table = slotTable(compact);
-    platform::SettingsStore store(app::kSettingsApplication);
+    core::platform::SettingsStore store(core::kSettingsApplication);
     for (int n = 0; n < 9; ++n) {
-        const app::BookmarkSlot& slot = table[n];
-        store.setValue(app::kSettingsSection, QStringLiteral("BookMarkText%1").arg(n), slot.BookMarkText);
-        store.setValue(app::kSettingsSection, QStringLiteral("BookMarkSection%1").arg(n), slot.BookMarkSection);
-        store.setValue(app::kSettingsSection, QStringLiteral("BookMarkPage%1").arg(n), slot.BookMarkPage);
-        store.setValue(app::kSettingsSection, QStringLiteral("BookMarkID%1").arg(n), slot.BookMarkID);
+        const core::BookmarkSlot& slot = table[n];
+        store.setValue(core::kSettingsSection, QStringLiteral("BookMarkText%1").arg(n), slot.BookMarkText);
+        store.setValue(core::kSettingsSection, QStringLiteral("BookMarkSection%1").arg(n), slot.BookMarkSection);
+        store.setValue(core::kSettingsSection, QStringLiteral("BookMarkPage%1").arg(n), slot.BookMarkPage);
+        store.setValue(core::kSettingsSection, QStringLiteral("BookMarkID%1").arg(n), slot.BookMarkID);
     }
     QVERIFY(store.sync());
 }
@@ -182,12 +185,14 @@ private slots:
     void otherSettingsOfTwoCopiesMerged();
     void communityNameWrittenAtOnceIsNotWrittenAgain();
     void keysWrittenAsTheyWere();
+
+    void changeSignalsNameThePart();
 };
 
 void TestSettings::init()
 {
     testing::TestEnvironment::instance().clearSettings();
-    app::resetGlobals();
+    core::readerSettings().reset();
 }
 
 void TestSettings::int16Conversion_data()
@@ -235,7 +240,7 @@ void TestSettings::int16Conversion()
     QFETCH(QString, text);
     QFETCH(bool, ok);
     QFETCH(int, value);
-    const std::optional<qint16> result = app::textToInt16(text);
+    const std::optional<qint16> result = core::textToInt16(text);
     QCOMPARE(result.has_value(), ok);
     if (ok)
         QCOMPARE(int(*result), value);
@@ -265,7 +270,7 @@ void TestSettings::int32Conversion()
     QFETCH(QString, text);
     QFETCH(bool, ok);
     QFETCH(qint64, value);
-    const std::optional<qint32> result = app::textToInt32(text);
+    const std::optional<qint32> result = core::textToInt32(text);
     QCOMPARE(result.has_value(), ok);
     if (ok)
         QCOMPARE(qint64(*result), value);
@@ -296,7 +301,7 @@ void TestSettings::boolConversion()
     QFETCH(QString, text);
     QFETCH(bool, ok);
     QFETCH(bool, value);
-    const std::optional<bool> result = app::textToBool(text);
+    const std::optional<bool> result = core::textToBool(text);
     QCOMPARE(result.has_value(), ok);
     if (ok)
         QCOMPARE(*result, value);
@@ -304,22 +309,22 @@ void TestSettings::boolConversion()
 
 void TestSettings::textForms()
 {
-    QCOMPARE(app::intToText(12), QStringLiteral("12"));
-    QCOMPARE(app::intToText(-1), QStringLiteral("-1"));
-    QCOMPARE(app::intToText(16711680), QStringLiteral("16711680"));
-    QCOMPARE(app::boolToText(true), QStringLiteral("True"));
-    QCOMPARE(app::boolToText(false), QStringLiteral("False"));
+    QCOMPARE(core::intToText(12), QStringLiteral("12"));
+    QCOMPARE(core::intToText(-1), QStringLiteral("-1"));
+    QCOMPARE(core::intToText(16711680), QStringLiteral("16711680"));
+    QCOMPARE(core::boolToText(true), QStringLiteral("True"));
+    QCOMPARE(core::boolToText(false), QStringLiteral("False"));
 }
 
 void TestSettings::storeMatchesKeysInAnyCase()
 {
     {
-        platform::SettingsStore store(QStringLiteral("korvin"));
+        core::platform::SettingsStore store(QStringLiteral("korvin"));
         store.setValue(QStringLiteral("Settings"), QStringLiteral("ForeColor"), QStringLiteral("0"));
         QVERIFY(store.sync());
     }
     {
-        platform::SettingsStore store(QStringLiteral("korvin"));
+        core::platform::SettingsStore store(QStringLiteral("korvin"));
         QCOMPARE(store.value(QStringLiteral("Settings"), QStringLiteral("Forecolor"), QStringLiteral("x")),
                  QStringLiteral("0"));
         QCOMPARE(store.value(QStringLiteral("Settings"), QStringLiteral("FORECOLOR"), QStringLiteral("x")),
@@ -342,39 +347,39 @@ void TestSettings::storeKeepsBlanksAndSpecialTexts()
                             QStringLiteral("Assembly of A, B; C"), QStringLiteral("@home"),
                             QStringLiteral("quote \" and back\\slash"), QStringLiteral("Ünïcödé")};
     {
-        platform::SettingsStore store(QStringLiteral("korvin"));
+        core::platform::SettingsStore store(QStringLiteral("korvin"));
         for (int i = 0; i < texts.size(); ++i)
             store.setValue(QStringLiteral("Settings"), QStringLiteral("Key%1").arg(i), texts[i]);
         QVERIFY(store.sync());
     }
-    platform::SettingsStore store(QStringLiteral("korvin"));
+    core::platform::SettingsStore store(QStringLiteral("korvin"));
     for (int i = 0; i < texts.size(); ++i)
         QCOMPARE(store.value(QStringLiteral("Settings"), QStringLiteral("key%1").arg(i), QString()), texts[i]);
 }
 
 void TestSettings::storeKeepsApplicationsApart()
 {
-    QCOMPARE(platform::SettingsStore::filePath(QStringLiteral("korvin")), settingsFile());
+    QCOMPARE(core::platform::SettingsStore::filePath(QStringLiteral("korvin")), settingsFile());
     {
-        platform::SettingsStore other(QStringLiteral("otherbook"));
+        core::platform::SettingsStore other(QStringLiteral("otherbook"));
         other.setValue(QStringLiteral("Settings"), QStringLiteral("FontName"), QStringLiteral("Arial"));
         QVERIFY(other.sync());
     }
-    QVERIFY(QFile::exists(platform::SettingsStore::filePath(QStringLiteral("otherbook"))));
-    platform::SettingsStore store(QStringLiteral("korvin"));
+    QVERIFY(QFile::exists(core::platform::SettingsStore::filePath(QStringLiteral("otherbook"))));
+    core::platform::SettingsStore store(QStringLiteral("korvin"));
     QCOMPARE(store.value(QStringLiteral("Settings"), QStringLiteral("FontName"), QStringLiteral("none")),
              QStringLiteral("none"));
     QCOMPARE(store.value(QStringLiteral("Other"), QStringLiteral("FontName"), QStringLiteral("none")),
              QStringLiteral("none"));
-    QFile::remove(platform::SettingsStore::filePath(QStringLiteral("otherbook")));
+    QFile::remove(core::platform::SettingsStore::filePath(QStringLiteral("otherbook")));
 }
 
 void TestSettings::firstRunGivesDefaults()
 {
     fillWithNonDefaults();
-    app::LoadSettings();
+    core::LoadSettings();
 
-    const DisplaySettings& s = globals().CurrentSettings;
+    const DisplaySettings& s = readerSettings().display();
     QCOMPARE(s.FontName, QStringLiteral("Times New Roman"));
     QCOMPARE(s.FontSize, qint16(12));
     QCOMPARE(s.FontBold, qint16(0));
@@ -384,8 +389,8 @@ void TestSettings::firstRunGivesDefaults()
     QCOMPARE(s.BackColor, qint32(16711680));
     QCOMPARE(s.NoteHeight, qint16(500));
     QCOMPARE(s.ViewNote, true);
-    QCOMPARE(globals().CommunityName, kDefaultCommunity);
-    for (const app::BookmarkSlot& slot : globals().BookmarkSlots) {
+    QCOMPARE(readerSettings().communityName(), kDefaultCommunity);
+    for (const core::BookmarkSlot& slot : readerSettings().bookmarkSlots()) {
         QVERIFY(slot.BookMarkText.isEmpty());
         QVERIFY(slot.BookMarkSection.isEmpty());
         QVERIFY(slot.BookMarkPage.isEmpty());
@@ -397,21 +402,25 @@ void TestSettings::firstRunGivesDefaults()
 
 void TestSettings::roundTrip()
 {
-    app::LoadSettings();
+    core::LoadSettings();
     fillWithNonDefaults();
-    globals().BookmarkSlots[9].BookMarkID = QStringLiteral("-1");
-    globals().BookmarkSlots[4] = app::BookmarkSlot{};
-    const app::Globals saved = globals();
+    core::BookmarkSlot cleared = readerSettings().bookmarkSlot(9);
+    cleared.BookMarkID = QStringLiteral("-1");
+    readerSettings().setBookmarkSlot(9, cleared);
+    readerSettings().setBookmarkSlot(4, core::BookmarkSlot{});
+    const core::DisplaySettings savedDisplay = readerSettings().display();
+    const QString savedCommunity = readerSettings().communityName();
+    const core::BookmarkSlots savedSlots = readerSettings().bookmarkSlots();
 
-    app::SaveSettings();
-    app::resetGlobals();
-    app::LoadSettings();
+    core::SaveSettings();
+    core::readerSettings().reset();
+    core::LoadSettings();
 
-    QCOMPARE(globals().CurrentSettings, saved.CurrentSettings);
-    QCOMPARE(globals().CommunityName, saved.CommunityName);
-    for (int n = 0; n < app::kBookmarkSlotCount; ++n) {
-        const app::BookmarkSlot& got = globals().BookmarkSlots[n];
-        const app::BookmarkSlot& want = saved.BookmarkSlots[n];
+    QCOMPARE(readerSettings().display(), savedDisplay);
+    QCOMPARE(readerSettings().communityName(), savedCommunity);
+    for (int n = 0; n < core::kBookmarkSlotCount; ++n) {
+        const core::BookmarkSlot& got = readerSettings().bookmarkSlots()[n];
+        const core::BookmarkSlot& want = savedSlots[size_t(n)];
         QCOMPARE(got.BookMarkText, want.BookMarkText);
         QCOMPARE(got.BookMarkSection, want.BookMarkSection);
         QCOMPARE(got.BookMarkPage, want.BookMarkPage);
@@ -426,28 +435,28 @@ void TestSettings::roundTrip()
 
 void TestSettings::blackTextReadBackUnderOtherSpelling()
 {
-    app::LoadSettings();
-    globals().CurrentSettings.ForeColor = 0;
-    app::SaveSettings();
+    core::LoadSettings();
+    readerSettings().editDisplay([&](core::DisplaySettings& d) { d.ForeColor = 0; });
+    core::SaveSettings();
 
     const QStringList keys = rawKeys();
     QVERIFY(keys.contains(QStringLiteral("ForeColor")));
     QVERIFY(!keys.contains(QStringLiteral("Forecolor")));
     QCOMPARE(rawValue(QStringLiteral("ForeColor")), QStringLiteral("0"));
 
-    app::resetGlobals();
-    app::LoadSettings();
-    QCOMPARE(globals().CurrentSettings.ForeColor, qint32(0));
+    core::readerSettings().reset();
+    core::LoadSettings();
+    QCOMPARE(readerSettings().display().ForeColor, qint32(0));
 }
 
 void TestSettings::communityNameKeepsSingleValue()
 {
     writeRawFile("[Settings]\nCommunityName=Old Town\n");
-    app::LoadSettings();
-    QCOMPARE(globals().CommunityName, QStringLiteral("Old Town"));
+    core::LoadSettings();
+    QCOMPARE(readerSettings().communityName(), QStringLiteral("Old Town"));
 
-    globals().CommunityName = QStringLiteral("New Town");
-    app::SaveSettings();
+    readerSettings().setCommunityName(QStringLiteral("New Town"));
+    core::SaveSettings();
 
     const QStringList keys = rawKeys();
     QCOMPARE(keys.count(QStringLiteral("Communityname")), 1);
@@ -455,22 +464,22 @@ void TestSettings::communityNameKeepsSingleValue()
         QVERIFY2(k == QStringLiteral("Communityname")
                      || k.compare(QStringLiteral("CommunityName"), Qt::CaseInsensitive) != 0,
                  qPrintable(k));
-    app::resetGlobals();
-    app::LoadSettings();
-    QCOMPARE(globals().CommunityName, QStringLiteral("New Town"));
+    core::readerSettings().reset();
+    core::LoadSettings();
+    QCOMPARE(readerSettings().communityName(), QStringLiteral("New Town"));
 }
 
 void TestSettings::saveCommunityNameWritesAtOnce()
 {
     writeRawFile("[Settings]\nCommunityName=Old Town\nFontSize=14\n");
-    app::SaveCommunityName(QStringLiteral("Hilltop "));
+    core::SaveCommunityName(QStringLiteral("Hilltop "));
 
     QStringList keys = rawKeys();
     keys.sort();
     QCOMPARE(keys, (QStringList{QStringLiteral("Communityname"), QStringLiteral("FontSize")}));
-    app::LoadSettings();
-    QCOMPARE(globals().CommunityName, QStringLiteral("Hilltop "));
-    QCOMPARE(globals().CurrentSettings.FontSize, qint16(14));
+    core::LoadSettings();
+    QCOMPARE(readerSettings().communityName(), QStringLiteral("Hilltop "));
+    QCOMPARE(readerSettings().display().FontSize, qint16(14));
 }
 
 void TestSettings::viewNote_data()
@@ -491,9 +500,9 @@ void TestSettings::viewNote()
     QFETCH(QString, stored);
     QFETCH(bool, shown);
     writeStored(QStringLiteral("ViewNote"), stored);
-    globals().CurrentSettings.ViewNote = !shown;
-    app::LoadSettings();
-    QCOMPARE(globals().CurrentSettings.ViewNote, shown);
+    readerSettings().editDisplay([&](core::DisplaySettings& d) { d.ViewNote = !shown; });
+    core::LoadSettings();
+    QCOMPARE(readerSettings().display().ViewNote, shown);
 }
 
 void TestSettings::badValueGivesDefaultForThatKeyAlone_data()
@@ -517,8 +526,8 @@ void TestSettings::badValueGivesDefaultForThatKeyAlone()
     QFETCH(QString, bad);
 
     fillWithNonDefaults();
-    app::SaveSettings();
-    const DisplaySettings stored = globals().CurrentSettings;
+    core::SaveSettings();
+    const DisplaySettings stored = readerSettings().display();
     writeStored(key, bad);
 
     DisplaySettings expected = stored;
@@ -540,10 +549,10 @@ void TestSettings::badValueGivesDefaultForThatKeyAlone()
         expected.ViewNote = true;
     QVERIFY(expected != stored);
 
-    app::resetGlobals();
-    app::LoadSettings();
-    QCOMPARE(globals().CurrentSettings, expected);
-    QCOMPARE(globals().CommunityName, QStringLiteral("Riverside"));
+    core::readerSettings().reset();
+    core::LoadSettings();
+    QCOMPARE(readerSettings().display(), expected);
+    QCOMPARE(readerSettings().communityName(), QStringLiteral("Riverside"));
 }
 
 void TestSettings::paragraphsPerPageRange_data()
@@ -566,9 +575,9 @@ void TestSettings::paragraphsPerPageRange()
     QFETCH(QString, stored);
     QFETCH(int, used);
     writeStored(QStringLiteral("ParagraphsPerPage"), stored);
-    globals().CurrentSettings.ParagraphsPerPage = 6;
-    app::LoadSettings();
-    QCOMPARE(int(globals().CurrentSettings.ParagraphsPerPage), used);
+    readerSettings().editDisplay([&](core::DisplaySettings& d) { d.ParagraphsPerPage = 6; });
+    core::LoadSettings();
+    QCOMPARE(int(readerSettings().display().ParagraphsPerPage), used);
 }
 
 // A colour outside 0..0xFFFFFF or a font size outside 8..72, typed into the file by hand, is
@@ -603,11 +612,11 @@ void TestSettings::coloursAndFontSizeRange()
     QFETCH(int, used);
 
     fillWithNonDefaults();
-    app::SaveSettings();
-    const DisplaySettings before = globals().CurrentSettings;
+    core::SaveSettings();
+    const DisplaySettings before = readerSettings().display();
     writeStored(key, stored);
-    app::resetGlobals();
-    app::LoadSettings();
+    core::readerSettings().reset();
+    core::LoadSettings();
     DisplaySettings expected = before;
     if (key == QLatin1String("ForeColor"))
         expected.ForeColor = used;
@@ -615,7 +624,7 @@ void TestSettings::coloursAndFontSizeRange()
         expected.BackColor = used;
     else
         expected.FontSize = qint16(used);
-    QCOMPARE(globals().CurrentSettings, expected);
+    QCOMPARE(readerSettings().display(), expected);
 }
 
 // The file holds bookmark descriptions and the community name: a new one is the reader's alone,
@@ -643,10 +652,10 @@ void TestSettings::fileWrittenForTheReaderAlone()
         QVERIFY(::chmod(QFile::encodeName(settingsFile()).constData(), mode_t(existing)) == 0);
     }
     fillWithNonDefaults();
-    const bool saved = app::SaveSettings();
+    const bool saved = core::SaveSettings();
     // A second write goes the same way as the first.
-    globals().CurrentSettings.FontSize = 30;
-    const bool savedAgain = app::SaveSettings();
+    core::readerSettings().editDisplay([&](core::DisplaySettings& d) { d.FontSize = 30; });
+    const bool savedAgain = core::SaveSettings();
     ::umask(mask);
     QVERIFY(saved);
     QVERIFY(savedAgain);
@@ -658,15 +667,15 @@ void TestSettings::fileWrittenForTheReaderAlone()
 
 void TestSettings::allFortyBookmarkKeysWritten()
 {
-    app::LoadSettings();
-    globals().BookmarkSlots[2] = app::BookmarkSlot{QStringLiteral("Of love"), QStringLiteral("42"),
-                                                   QStringLiteral("17"), QStringLiteral("42")};
-    app::SaveSettings();
+    core::LoadSettings();
+    readerSettings().setBookmarkSlot(2, core::BookmarkSlot{QStringLiteral("Of love"), QStringLiteral("42"),
+                                                   QStringLiteral("17"), QStringLiteral("42")});
+    core::SaveSettings();
 
     const QStringList keys = rawKeys();
     QCOMPARE(keys.size(), 50);
     for (const char* field : {"BookMarkText", "BookMarkSection", "BookMarkPage", "BookMarkID"}) {
-        for (int n = 0; n < app::kBookmarkSlotCount; ++n) {
+        for (int n = 0; n < core::kBookmarkSlotCount; ++n) {
             const QString key = QLatin1String(field) + QString::number(n);
             QVERIFY2(keys.contains(key), qPrintable(key));
             if (n != 2)
@@ -684,8 +693,8 @@ void TestSettings::allFortyBookmarkKeysWritten()
 void TestSettings::saveDeletesNothing()
 {
     writeRawFile("[Settings]\nSomethingElse=kept\n[Window]\nLeft=10\n");
-    app::LoadSettings();
-    app::SaveSettings();
+    core::LoadSettings();
+    core::SaveSettings();
     QCOMPARE(rawValue(QStringLiteral("SomethingElse")), QStringLiteral("kept"));
     QSettings raw(settingsFile(), QSettings::IniFormat);
     QCOMPARE(raw.value(QStringLiteral("Window/Left")).toString(), QStringLiteral("10"));
@@ -699,22 +708,22 @@ void TestSettings::malformedFileGivesDefaults()
     writeRawFile(junk);
 
     fillWithNonDefaults();
-    app::LoadSettings();
-    const DisplaySettings s = globals().CurrentSettings;
+    core::LoadSettings();
+    const DisplaySettings s = readerSettings().display();
     QCOMPARE(s.FontName, QStringLiteral("Times New Roman"));
     QCOMPARE(s.FontSize, qint16(12));
     QCOMPARE(s.ParagraphsPerPage, qint16(4));
     QCOMPARE(s.ForeColor, qint32(16777215));
     QCOMPARE(s.ViewNote, true);
-    QCOMPARE(globals().CommunityName, kDefaultCommunity);
-    QVERIFY(globals().BookmarkSlots[0].BookMarkText.isEmpty());
+    QCOMPARE(readerSettings().communityName(), kDefaultCommunity);
+    QVERIFY(readerSettings().bookmarkSlots()[0].BookMarkText.isEmpty());
 
     // The next save still stores the settings so that they read back.
-    globals().CurrentSettings.FontSize = 16;
-    app::SaveSettings();
-    app::resetGlobals();
-    app::LoadSettings();
-    QCOMPARE(globals().CurrentSettings.FontSize, qint16(16));
+    readerSettings().editDisplay([&](core::DisplaySettings& d) { d.FontSize = 16; });
+    core::SaveSettings();
+    core::readerSettings().reset();
+    core::LoadSettings();
+    QCOMPARE(readerSettings().display().FontSize, qint16(16));
 }
 
 void TestSettings::unwritableFolderDoesNotCrash()
@@ -733,11 +742,11 @@ void TestSettings::unwritableFolderDoesNotCrash()
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("not a folder");
     }
-    QCOMPARE(platform::SettingsStore::filePath(QStringLiteral("korvin")),
+    QCOMPARE(core::platform::SettingsStore::filePath(QStringLiteral("korvin")),
              blocker + QStringLiteral("/korvin.ini"));
 
     {
-        platform::SettingsStore store(QStringLiteral("korvin"));
+        core::platform::SettingsStore store(QStringLiteral("korvin"));
         store.setValue(QStringLiteral("Settings"), QStringLiteral("FontName"), QStringLiteral("Arial"));
         QVERIFY(!store.sync());
         // What was set stays readable for the rest of the run.
@@ -746,19 +755,20 @@ void TestSettings::unwritableFolderDoesNotCrash()
     }
 
     fillWithNonDefaults();
-    const app::Globals before = globals();
-    app::SaveSettings();
-    app::SaveCommunityName(QStringLiteral("Anywhere"));
-    QCOMPARE(globals().CurrentSettings, before.CurrentSettings);
-    QCOMPARE(globals().CommunityName, before.CommunityName);
+    const core::DisplaySettings displayBefore = readerSettings().display();
+    const QString communityBefore = readerSettings().communityName();
+    core::SaveSettings();
+    core::SaveCommunityName(QStringLiteral("Anywhere"));
+    QCOMPARE(readerSettings().display(), displayBefore);
+    QCOMPARE(readerSettings().communityName(), communityBefore);
 
     QFile f(blocker);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), QByteArray("not a folder"));
 
     // Loading from the blocked place gives the defaults.
-    app::LoadSettings();
-    QCOMPARE(globals().CurrentSettings.FontName, QStringLiteral("Times New Roman"));
+    core::LoadSettings();
+    QCOMPARE(readerSettings().display().FontName, QStringLiteral("Times New Roman"));
     // The real store was not touched by any of this.
     QVERIFY(!QFile::exists(settingsFile()));
 }
@@ -803,30 +813,32 @@ void TestSettings::bookmarksOfTwoCopiesMerged()
     QFETCH(QString, mine);
     QFETCH(QString, expected);
     otherCopyWritesSlots(loaded);
-    app::LoadSettings();
+    core::LoadSettings();
     otherCopyWritesSlots(other);
     const auto table = slotTable(mine);
-    std::copy(table.begin(), table.begin() + 9, globals().BookmarkSlots.begin());
-    QVERIFY(app::SaveSettings());
+    core::BookmarkSlots marks = readerSettings().bookmarkSlots();
+    std::copy(table.begin(), table.begin() + 9, marks.begin());
+    readerSettings().setBookmarkSlots(marks);
+    QVERIFY(core::SaveSettings());
     QCOMPARE(storedSlotTable(), expected);
 }
 
 void TestSettings::otherSettingsOfTwoCopiesMerged()
 {
     writeRawFile("[Settings]\nFontSize=14\nParagraphsPerPage=3\nFontName=Arial\n");
-    app::LoadSettings();
+    core::LoadSettings();
     // The other copy ends first, having changed the size, the colour and the font.
     writeStored(QStringLiteral("FontSize"), QStringLiteral("20"));
     writeStored(QStringLiteral("ForeColor"), QStringLiteral("255"));
     writeStored(QStringLiteral("FontName"), QStringLiteral("Verdana"));
     // This copy changed the sections per page and the font, and ends later.
-    globals().CurrentSettings.ParagraphsPerPage = 7;
-    globals().CurrentSettings.FontName = QStringLiteral("Georgia");
-    QVERIFY(app::SaveSettings());
+    readerSettings().editDisplay([&](core::DisplaySettings& d) { d.ParagraphsPerPage = 7; });
+    readerSettings().editDisplay([&](core::DisplaySettings& d) { d.FontName = QStringLiteral("Georgia"); });
+    QVERIFY(core::SaveSettings());
 
-    app::resetGlobals();
-    app::LoadSettings();
-    const DisplaySettings& s = globals().CurrentSettings;
+    core::readerSettings().reset();
+    core::LoadSettings();
+    const DisplaySettings& s = readerSettings().display();
     QCOMPARE(s.FontSize, qint16(20));
     QCOMPARE(s.ForeColor, qint32(255));
     QCOMPARE(s.ParagraphsPerPage, qint16(7));
@@ -836,12 +848,12 @@ void TestSettings::otherSettingsOfTwoCopiesMerged()
 
 void TestSettings::communityNameWrittenAtOnceIsNotWrittenAgain()
 {
-    app::LoadSettings();
-    globals().CommunityName = QStringLiteral("Hilltop ");
-    QVERIFY(app::SaveCommunityName(globals().CommunityName));
+    core::LoadSettings();
+    readerSettings().setCommunityName(QStringLiteral("Hilltop "));
+    QVERIFY(core::SaveCommunityName(readerSettings().communityName()));
     // Another copy names another community later; this copy's end leaves that alone.
     writeStored(QStringLiteral("Communityname"), QStringLiteral("Riverside "));
-    QVERIFY(app::SaveSettings());
+    QVERIFY(core::SaveSettings());
     QCOMPARE(rawValue(QStringLiteral("Communityname")), QStringLiteral("Riverside "));
 }
 
@@ -880,7 +892,41 @@ void TestSettings::keysWrittenAsTheyWere()
     QMap<QString, QVariant> after = parsed();
     QCOMPARE(after.take(QStringLiteral("Settings/FontSize")).toString(), QStringLiteral("16"));
     QCOMPARE(after, before);
-    QCOMPARE(platform::iniFileText(before), platform::iniFileText(after));
+    QCOMPARE(core::platform::iniFileText(before), core::platform::iniFileText(after));
+}
+
+// Each setter tells the part it changed, once, and nothing when the value is the one held; a load
+// tells the parts the store changed.
+void TestSettings::changeSignalsNameThePart()
+{
+    using Part = core::ReaderSettings::Part;
+    core::ReaderSettings& settings = readerSettings();
+    settings.reset();
+    QList<Part> told;
+    const QMetaObject::Connection connection =
+        connect(&settings, &core::ReaderSettings::changed, this, [&told](Part part) { told.append(part); });
+    const auto guard = qScopeGuard([connection] { QObject::disconnect(connection); });
+
+    settings.editDisplay([](DisplaySettings& d) { d.FontSize = 17; });
+    settings.editDisplay([](DisplaySettings& d) { d.FontSize = 17; });
+    settings.setCommunityName(QStringLiteral("Riverside"));
+    settings.setCommunityName(QStringLiteral("Riverside"));
+    settings.setBookmarkSlot(3, core::BookmarkSlot{QStringLiteral("Of love"), QStringLiteral("42"),
+                                                  QStringLiteral("7"), QStringLiteral("42")});
+    settings.setBookmarkSlots(settings.bookmarkSlots());
+    QCOMPARE(told, (QList<Part>{Part::Display, Part::CommunityName, Part::BookmarkSlots}));
+    QCOMPARE(settings.display().FontSize, qint16(17));
+    QCOMPARE(settings.bookmarkSlot(3).BookMarkSection, QStringLiteral("42"));
+
+    told.clear();
+    settings.reset();
+    QCOMPARE(told, (QList<Part>{Part::Display, Part::CommunityName, Part::BookmarkSlots}));
+    QCOMPARE(settings.display(), DisplaySettings{});
+
+    // No store: the load gives the defaults, which differ only in the community name.
+    told.clear();
+    core::LoadSettings();
+    QCOMPARE(told, QList<Part>{Part::CommunityName});
 }
 
 VELATHRA_TEST_MAIN(TestSettings)

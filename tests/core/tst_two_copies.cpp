@@ -1,14 +1,17 @@
 // Two copies of the program on the same book, each a process of its own: neither fails, a note
-// one of them wrote stays unless the other writes that same section's note, and then nothing
-// either typed is lost: the note holds both texts, and the copy that found the other's note is
-// told. A copy whose pane holds no change of its own shows the other's note as soon as the reader
-// comes back to it.
+// one of them wrote stays unless the other writes that same section's note, and then the two
+// are merged: both copies' changes are kept, lines both changed in both versions around the
+// separator line, and the copy that found the other's note says so on the note pane's status,
+// never in a box. A copy whose pane holds no change of its own shows the other's note as soon as
+// the reader comes back to it. Two copies typing one note for a while converge on one note
+// holding every word either typed, once.
 
 #include "crash/driver_client.h"
 #include "core/platform/settings_store.h"
 #include "test_support.h"
 
 #include <QProcess>
+#include <QRegularExpression>
 #include <QThread>
 #include <QtTest>
 
@@ -45,16 +48,28 @@ QString placeOf(int id)
     return QStringLiteral("the unnumbered section on page ") + readField(workBookPath(), id, QStringLiteral("page")).toString();
 }
 
-// The notes a stored note is made of, joins taken apart.
-QList<QByteArray> piecesOf(const QByteArray& note)
+// The lines of a note.
+QList<QByteArray> linesOf(const QByteArray& note)
 {
-    QList<QByteArray> pieces;
-    const QByteArray line = "\r\n" + kSeparator.toUtf8() + "\r\n";
-    qsizetype from = 0;
-    for (qsizetype at; (at = note.indexOf(line, from)) >= 0; from = at + line.size())
-        pieces.append(note.mid(from, at - from));
-    pieces.append(note.mid(from));
-    return pieces;
+    QByteArray text = note;
+    text.replace("\r\n", "\n");
+    return text.split('\n');
+}
+
+// How often each word occurs in a text.
+QMap<QString, int> wordCounts(const QString& text)
+{
+    QMap<QString, int> counts;
+    for (const QString& w : text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+        ++counts[w];
+    return counts;
+}
+
+// The status the copy shows on its note pane.
+QString statusOf(DriverProcess& copy)
+{
+    const QByteArray answer = copy.command("status");
+    return answer.startsWith("ok ") ? QString::fromUtf8(QByteArray::fromBase64(answer.mid(3))) : QString();
 }
 
 // Two copies started on the book of the working folder, their timed writes shortened.
@@ -116,7 +131,7 @@ private slots:
         QCOMPARE(noteOf(12), utf8(QStringLiteral("B on twelve")));
 
         // Both write the same section's note, the second without having shown the first's: the
-        // note holds both, and the second copy says so when it moves on.
+        // note holds both, and the second copy says so on the pane's status, without a box.
         QCOMPARE(a.command("goto 7"), QByteArray("ok"));
         QCOMPARE(b.command("goto 7"), QByteArray("ok"));
         QCOMPARE(a.command("keys", QStringLiteral("A on seven")), QByteArray("ok"));
@@ -125,18 +140,18 @@ private slots:
         QCOMPARE(b.command("next"), QByteArray("ok"));
         const QString both = joined(QStringLiteral("A on seven"), QStringLiteral("B on seven"));
         QCOMPARE(noteOf(7), utf8(both));
-        const QList<DriverMessage> told = b.messages();
-        QCOMPARE(told.size(), 1);
-        QCOMPARE(told[0].title, QStringLiteral("Velathra"));
-        QVERIFY2(told[0].text.contains(placeOf(7)) && told[0].text.contains(kSeparator),
-                 qPrintable(told[0].text));
+        QVERIFY(b.messages().isEmpty());
+        const QString status = statusOf(b);
+        QVERIFY2(status.startsWith(QStringLiteral("The note of ") + placeOf(7) + QStringLiteral(" was joined")),
+                 qPrintable(status));
+        QCOMPARE(statusOf(a), QString());
         QCOMPARE(b.command("goto 7"), QByteArray("ok"));
         QCOMPARE(b.state().pane, both);
 
         const auto endA = a.quit();
         const auto endB = b.quit();
         QVERIFY2(endA && endA->isEmpty(), "the first copy failed or showed a message");
-        QVERIFY2(endB && endB->size() == 1, "the second copy failed or showed another message");
+        QVERIFY2(endB && endB->isEmpty(), "the second copy failed or showed a message");
         QCOMPARE(integrityCheck(workBookPath()), QStringLiteral("ok"));
         const QMap<int, std::optional<QByteArray>> stored = storedNotes(workBookPath());
         for (int id : {3, 5, 7, 11, 12})
@@ -169,7 +184,7 @@ private slots:
         const auto endB = b.quit();
         QVERIFY2(endB && endB->isEmpty(), "the second copy failed or showed a message");
 
-        const platform::SettingsStore stored(QStringLiteral("korvin"));
+        const core::platform::SettingsStore stored(QStringLiteral("korvin"));
         const auto value = [&stored](const QString& key) {
             return stored.value(QStringLiteral("Settings"), key, QStringLiteral("(none)"));
         };
@@ -199,7 +214,7 @@ private slots:
         const auto endA = a.quit();
         QVERIFY2(endA && endA->isEmpty(), "the first copy failed or showed a message");
 
-        const platform::SettingsStore stored(QStringLiteral("korvin"));
+        const core::platform::SettingsStore stored(QStringLiteral("korvin"));
         const auto value = [&stored](const QString& key) {
             return stored.value(QStringLiteral("Settings"), key, QStringLiteral("(none)"));
         };
@@ -254,8 +269,9 @@ private slots:
     }
 
     // Both type on the same section and their timed writes come one after the other: the later
-    // joins both texts, shows the result and tells its reader; the earlier, its pane unchanged
-    // since, shows the joined note when its reader comes back to it, before typing on.
+    // joins both texts, shows the result and tells its reader on the pane's status; the earlier,
+    // its pane unchanged since, shows the joined note when its reader comes back to it, before
+    // typing on.
     void bothTypeOnOneSection_data()
     {
         QTest::addColumn<QByteArray>("comeBack");
@@ -286,10 +302,8 @@ private slots:
         DriverState shownB = b.state();
         QCOMPARE(shownB.pane, both);
         QVERIFY(!shownB.dirty);
-        const QList<DriverMessage> told = b.messages();
-        QCOMPARE(told.size(), 1);
-        QCOMPARE(told[0].title, QStringLiteral("Velathra"));
-        QVERIFY2(told[0].text.contains(placeOf(4)), qPrintable(told[0].text));
+        QCOMPARE(shownB.messages, 0);
+        QVERIFY2(statusOf(b).contains(placeOf(4)), qPrintable(statusOf(b)));
         // B types on after the joined text; its next write replaces what it shows.
         QCOMPARE(b.command("keys", QStringLiteral(", and more")), QByteArray("ok"));
         QCOMPARE(b.command("wait"), QByteArray("ok"));
@@ -309,7 +323,52 @@ private slots:
         const auto endA = a.quit();
         const auto endB = b.quit();
         QVERIFY2(endA && endA->isEmpty(), "the first copy failed or showed a message");
-        QVERIFY2(endB && endB->size() == 1, "the second copy failed or showed another message");
+        QVERIFY2(endB && endB->isEmpty(), "the second copy failed or showed a message");
+    }
+
+    // One copy deletes lines of a note, the other types on another line of it without having
+    // shown the deletion: the deletion stands where the typing did not touch it, the typing is
+    // kept, and both copies show the same note.
+    void aDeletionIsNotUndone_data()
+    {
+        QTest::addColumn<QString>("deletedTo");  // the note after the deletion
+        QTest::addColumn<QString>("merged");     // after the other's typing of " more" at its end
+        QTest::newRow("a line deleted") << QStringLiteral("Second line") << QStringLiteral("Second line more");
+        QTest::newRow("the note cleared") << QString() << QStringLiteral("Second line more");
+        QTest::newRow("the last line deleted")
+            << QStringLiteral("First line") << QStringLiteral("First line\r\nSecond line more");
+    }
+    void aDeletionIsNotUndone()
+    {
+        QFETCH(QString, deletedTo);
+        QFETCH(QString, merged);
+        DriverProcess a;
+        DriverProcess b;
+        QVERIFY(startBoth(a, b));
+        QCOMPARE(a.command("goto 4"), QByteArray("ok"));
+        QCOMPARE(b.command("goto 4"), QByteArray("ok"));
+        const QString note = QStringLiteral("First line\r\nSecond line");
+        QCOMPARE(a.command("set", note), QByteArray("ok"));
+        QCOMPARE(a.command("wait"), QByteArray("ok"));
+        QCOMPARE(b.command("focus"), QByteArray("ok"));
+        QCOMPARE(b.state().pane, note);
+
+        QCOMPARE(b.command("set", deletedTo), QByteArray("ok"));
+        QCOMPARE(b.command("wait"), QByteArray("ok"));
+        QCOMPARE(noteOf(4), utf8(deletedTo));
+        QCOMPARE(a.command("keys", QStringLiteral(" more")), QByteArray("ok"));
+        QCOMPARE(a.command("wait"), QByteArray("ok"));
+        QCOMPARE(noteOf(4), utf8(merged));
+        QCOMPARE(a.state().pane, merged);
+        QCOMPARE(b.command("unfocus"), QByteArray("ok"));
+        QCOMPARE(b.command("focus"), QByteArray("ok"));
+        QCOMPARE(b.state().pane, merged);
+
+        const auto endA = a.quit();
+        const auto endB = b.quit();
+        QVERIFY2(endA && endA->isEmpty(), "the first copy failed or showed a message");
+        QVERIFY2(endB && endB->isEmpty(), "the second copy failed or showed a message");
+        QCOMPARE(noteOf(4), utf8(merged));
     }
 
     // Both type and move at random for a while, each under the other's feet: neither shows a
@@ -363,13 +422,22 @@ private slots:
             if (byFirst && bySecond) {
                 ++sharedSections;
                 QVERIFY2(it.value(), qPrintable(QStringLiteral("section %1 lost its note").arg(id)));
-                // A join either logged or cut short by the kill is made of notes typed by them.
-                for (const QByteArray& piece : piecesOf(*it.value())) {
-                    QVERIFY2(log[0].sections[id].all.contains(piece) || log[1].sections[id].all.contains(piece) ||
-                                 piece == pristine.value(id),
-                             qPrintable(QStringLiteral("section %1 holds a text neither typed: %2")
-                                            .arg(id)
-                                            .arg(QString::fromUtf8(piece.left(60)))));
+                // A join either logged or cut short by the kill is made of lines typed by them.
+                QSet<QByteArray> typedLines{kSeparator.toUtf8()};
+                for (const NoteLog& l : log) {
+                    for (const QByteArray& note : l.sections.value(id).all) {
+                        for (const QByteArray& line : linesOf(note))
+                            typedLines.insert(line);
+                    }
+                }
+                if (pristine.value(id)) {
+                    for (const QByteArray& line : linesOf(*pristine.value(id)))
+                        typedLines.insert(line);
+                }
+                for (const QByteArray& line : linesOf(*it.value())) {
+                    QVERIFY2(typedLines.contains(line), qPrintable(QStringLiteral("section %1 holds a line neither typed: %2")
+                                                                      .arg(id)
+                                                                      .arg(QString::fromUtf8(line.left(60)))));
                 }
                 continue;
             }
@@ -382,6 +450,106 @@ private slots:
         qInfo("%d and %d notes written side by side, %d sections written by both, %d writes joined with the "
               "other's note",
               log[0].confirmed, log[1].confirmed, sharedSections, log[0].joined + log[1].joined);
+    }
+
+    // Two copies typing words on one section at five keys a second each, for a few seconds
+    // (VELATHRA_DUET_SECONDS sets how many), the second in the whole book or in a query: both
+    // write every two seconds over each other's notes, and they converge on one note that holds
+    // every word either typed, once, each copy's in its order, and no more than the text typed and
+    // one separator line per hunk where both wrote the same lines. No key lands in a box.
+    void twoTypistsOnOneSection_data()
+    {
+        QTest::addColumn<bool>("secondInQuery");
+        QTest::newRow("both in the whole book") << false;
+        QTest::newRow("the second in a query") << true;
+    }
+    void twoTypistsOnOneSection()
+    {
+        QFETCH(bool, secondInQuery);
+        constexpr int kSection = 4;
+        QVERIFY(!noteOf(kSection) || noteOf(kSection)->isEmpty());
+        const int seconds = qEnvironmentVariableIsSet("VELATHRA_DUET_SECONDS")
+                                ? qEnvironmentVariableIntValue("VELATHRA_DUET_SECONDS")
+                                : 5;
+        const QString work = TestEnvironment::instance().workDir();
+        const QString prefixes[2] = {QStringLiteral("a"), QStringLiteral("b")};
+        QProcess copies[2];
+        for (int i = 0; i < 2; ++i) {
+            copies[i].setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            copies[i].setWorkingDirectory(work);
+            copies[i].start(crashDriverPath(), {QStringLiteral("duet"), QString::number(kSection), prefixes[i],
+                                                QString::number(seconds * 1000),
+                                                i == 1 && secondInQuery ? QStringLiteral("1") : QStringLiteral("0")});
+            QVERIFY(copies[i].waitForStarted(10000));
+        }
+        for (QProcess& p : copies) {
+            QVERIFY(p.waitForReadyRead(20000));
+            QCOMPARE(p.readLine().trimmed(), QByteArray("ready"));
+        }
+        for (QProcess& p : copies) {
+            p.write("go\n");
+            QVERIFY(p.waitForBytesWritten(5000));
+        }
+        int keys = 0;
+        int joins = 0;
+        int conflicts = 0;
+        int boxes = 0;
+        int words[2] = {0, 0};
+        for (int i = 0; i < 2; ++i) {
+            QProcess& p = copies[i];
+            QVERIFY(p.waitForFinished(seconds * 1000 + 60000));
+            QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+            QCOMPARE(p.exitCode(), 0);
+            const QByteArray answer = p.readAll().trimmed();
+            const QList<QByteArray> done = answer.split(' ');
+            QCOMPARE(done.value(0), QByteArray("done"));
+            keys += done.value(1).toInt();
+            words[i] = done.value(2).toInt();
+            boxes += done.value(3).toInt();
+            joins += done.value(4).toInt();
+            conflicts += done.value(5).toInt();
+        }
+        QCOMPARE(boxes, 0);
+        QVERIFY(words[0] > seconds && words[1] > seconds);
+
+        const std::optional<QByteArray> stored = noteOf(kSection);
+        QVERIFY(stored);
+        const QString note = QString::fromUtf8(*stored);
+        const int separators = int(note.count(kSeparator));
+        QMap<QString, int> counts = wordCounts(note);
+        QString typed[2];
+        for (int i = 0; i < 2; ++i) {
+            qsizetype at = -1;
+            for (int n = 1; n <= words[i]; ++n) {
+                const QString word = prefixes[i] + QString::number(n);
+                QVERIFY2(counts.value(word) == 1, qPrintable(QStringLiteral("%1 is in the note %2 times")
+                                                                 .arg(word)
+                                                                 .arg(counts.value(word))));
+                counts.remove(word);
+                // Each copy's words in the order typed: the caret stayed where its reader typed.
+                const qsizetype next = note.indexOf(QRegularExpression(QStringLiteral("\\b") + word + QStringLiteral("\\b")));
+                QVERIFY2(next > at, qPrintable(word));
+                at = next;
+                typed[i] += word + (n % 10 == 0 ? QStringLiteral("\r\n") : QStringLiteral(" "));
+            }
+        }
+        // Nothing but their words and the separators.
+        const QStringList separatorWords = wordCounts(kSeparator).keys();
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+            QVERIFY2(separatorWords.contains(it.key()), qPrintable(it.key()));
+        // The text typed, and one separator line with its two line breaks per hunk both wrote: with
+        // those lines taken out, every key typed is there once (Enter as one line break).
+        QVERIFY2(separators <= conflicts, qPrintable(QStringLiteral("%1 separators, %2 hunks").arg(separators).arg(conflicts)));
+        QString keysInNote = note;
+        keysInNote.remove(QStringLiteral("\r\n") + kSeparator + QStringLiteral("\r\n"));
+        keysInNote.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        QCOMPARE(keysInNote.size(), qsizetype(keys));
+        QCOMPARE(keysInNote.size() + typed[0].count(QStringLiteral("\r\n")) + typed[1].count(QStringLiteral("\r\n")),
+                 typed[0].size() + typed[1].size());
+        qInfo("%d s: %d keys typed (%d and %d words), %lld of them in the note, %lld characters in the note, %d "
+              "writes joined, %d hunks both wrote, %d separators, %d boxes shown",
+              seconds, keys, words[0], words[1], qlonglong(keysInNote.size()), qlonglong(note.size()), joins, conflicts,
+              separators, boxes);
     }
 };
 

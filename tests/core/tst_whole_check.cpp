@@ -4,8 +4,9 @@
 // needs the outcome at once (a write) waits for it.
 
 #include "core/book_database.h"
-#include "core/globals.h"
+#include "core/reader_settings.h"
 #include "core/reading/reading_session.h"
+#include "core/record_set.h"
 #include "test_support.h"
 
 #include <QFile>
@@ -18,23 +19,23 @@ class TestWholeCheck : public QObject {
     Q_OBJECT
 
     QString m_path;
-    std::unique_ptr<app::ReadingSession> m_session;
+    std::unique_ptr<core::ReadingSession> m_session;
     QStringList m_refusals;
 
     bool open()
     {
-        m_session = std::make_unique<app::ReadingSession>();
-        connect(m_session.get(), &app::ReadingSession::bookRefused, this,
+        m_session = std::make_unique<core::ReadingSession>();
+        connect(m_session.get(), &core::ReadingSession::bookRefused, this,
                 [this](const QString&, const QString& reason) { m_refusals << reason; });
         QString error;
         return m_session->openBook(m_path, &error) && m_session->openRecordSet(&error);
     }
-    app::BookDatabase::WholeCheck check() const { return m_session->database()->wholeCheck(); }
+    core::BookDatabase::WholeCheck check() const { return m_session->database()->wholeCheck(); }
 
 private slots:
     void init()
     {
-        app::resetGlobals();
+        core::readerSettings().reset();
         m_path = TestEnvironment::instance().root() + QStringLiteral("/checked.mdb");
         QFile::remove(m_path);
         copySampleBook(m_path);
@@ -48,8 +49,8 @@ private slots:
         QVERIFY(!m_session->records().rowsComplete());
         QVERIFY(m_session->completeOpening());
         // Started, not taken: only the event loop (or a write) takes the outcome.
-        QCOMPARE(check(), app::BookDatabase::WholeCheck::NotYet);
-        QTRY_COMPARE(check(), app::BookDatabase::WholeCheck::Passed);
+        QCOMPARE(check(), core::BookDatabase::WholeCheck::NotYet);
+        QTRY_COMPARE(check(), core::BookDatabase::WholeCheck::Passed);
         QVERIFY(m_session->records().rowsComplete());
         QVERIFY(m_refusals.isEmpty());
     }
@@ -63,7 +64,7 @@ private slots:
         QVERIFY(m_refusals.isEmpty());
         QTRY_COMPARE(m_refusals.size(), 1);
         QVERIFY2(m_refusals.first().contains(QStringLiteral("malformed")), qPrintable(m_refusals.first()));
-        QCOMPARE(check(), app::BookDatabase::WholeCheck::Failed);
+        QCOMPARE(check(), core::BookDatabase::WholeCheck::Failed);
         // Once refused, the rest is not opened again, nor the refusal told twice.
         QVERIFY(!m_session->completeOpening());
         QTest::qWait(30);
@@ -79,7 +80,7 @@ private slots:
         QVERIFY(m_session->completeOpening());
         // What every note write asks first: answered now, from the check in its thread.
         QCOMPARE(m_session->ensureBookChecked(), !damaged);
-        QCOMPARE(check(), damaged ? app::BookDatabase::WholeCheck::Failed : app::BookDatabase::WholeCheck::Passed);
+        QCOMPARE(check(), damaged ? core::BookDatabase::WholeCheck::Failed : core::BookDatabase::WholeCheck::Passed);
         QCOMPARE(m_refusals.size(), damaged ? 1 : 0);
         QTest::qWait(30);
         QCOMPARE(m_refusals.size(), damaged ? 1 : 0);

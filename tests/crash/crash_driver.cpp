@@ -21,9 +21,19 @@
 //   crash_driver script
 //       Reads one command a line from stdin, its event loop running meanwhile, and answers each
 //       with one line starting "ok" or "err" (texts in base64): set, keys, next, prev, first,
-//       last, goto, wait, interval, state, messages, mouse, focus, unfocus, activate, paint,
-//       export, save, bookmark, noteheight, para, plan, markday, resume, canwrite, quit. See
-//       scriptMode. A signal that closes the window ends it with status 0.
+//       last, goto, wait, interval, state, status, messages, mouse, focus, unfocus, activate,
+//       paint, export, import, save, bookmark, noteheight, para, plan, markday, resume, canwrite,
+//       quit. See scriptMode. A signal ends it with status 0, after the line "ended <the number of
+//       message boxes shown>".
+//
+//   crash_driver duet <ID> <word prefix> <ms> <query 0|1>
+//       Shows section ID (with query 1 inside a query whose result holds it) and prints "ready";
+//       at the line "go" it types the words "<prefix>1 <prefix>2 ..." into the note pane with real
+//       key clicks, five keys a second, wherever the caret is, every tenth word ended by Enter,
+//       the program's own timed writes running meanwhile. After ms (and the word being typed) it
+//       writes the note, prints "done <keys> <words> <boxes> <joins> <conflicts>" (boxes: the
+//       message boxes shown; joins: writes merged with another copy's note; conflicts: their
+//       hunks that hold both versions) and ends as Exit does.
 //
 // Message boxes are answered by the scripted services, so nothing ever waits for a person.
 //
@@ -32,8 +42,10 @@
 
 #include "gui/app/end_of_session.h"
 #include "gui/bookmarks/frmAddBookMark.h"
-#include "core/globals.h"
+#include "core/reader_settings.h"
+#include "core/record_set.h"
 #include "core/reading/note_binding.h"
+#include "core/search/query_text.h"
 #include "driver_client.h"
 #include "core/settings.h"
 #include "gui/feast/frmFeast.h"
@@ -45,12 +57,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QRadioButton>
-#include <QFile>
-#include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollBar>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -59,6 +71,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <iostream>
@@ -163,38 +176,38 @@ public:
     // The note a write left in the file when it joined another program's note with the typed
     // one; cleared by the caller.
     std::optional<QString> joined;
+    // The writes joined with another copy's note, and their hunks that hold both versions.
+    int joins = 0;
+    int conflicts = 0;
 
     bool start()
     {
         frmMain::setEndProgramHook([this] { ended = true; });
-        // SIGTERM, SIGHUP and SIGINT end the driver as Exit ends the program.
+        // SIGTERM, SIGHUP and SIGINT end the driver as they end the program.
         app::installEndOfSession();
-        app::resetGlobals();
-        app::InitGlobals();
-        app::LoadSettings();
+        app::limitEndOfSession();
+        core::readerSettings().reset();
+        core::LoadSettings();
         window = std::make_unique<frmMain>();
         if (!window->Form_Load())
             return false;
-        app::NoteBinding& notes = window->session().notes();
+        core::NoteBinding& notes = window->session().notes();
         // Told inside the write, before the pane moves on: the binding still holds what it wrote.
-        QObject::connect(&notes, &app::NoteBinding::notice, window.get(), [this, &notes](const app::Notice& n) {
-            if (n.text.startsWith(QLatin1String("While you were typing")))
-                joined = notes.loadedText();
-        });
+        QObject::connect(&notes, &core::NoteBinding::joined, window.get(),
+                         [this, &notes](const QString&, int hunks) {
+                             joined = notes.loadedText();
+                             ++joins;
+                             conflicts += hunks;
+                         });
         window->show();
-        return window->openRecordSet();
+        if (!window->openRecordSet())
+            return false;
+        app::tellLastEnd(window.get());
+        return true;
     }
 
-    // The messages shown that are not the notice of a joined note.
-    QList<testing::ShownMessage> otherMessages() const
-    {
-        QList<testing::ShownMessage> other;
-        for (const auto& m : ui.messages) {
-            if (!m.text.startsWith(QLatin1String("While you were typing")))
-                other.append(m);
-        }
-        return other;
-    }
+    // The messages shown (a note joined with another copy's is told without one).
+    QList<testing::ShownMessage> otherMessages() const { return ui.messages; }
 
     QTimer* noteTimer() const { return window->findChild<QTimer*>(QStringLiteral("tmrNoteWrite")); }
     int currentId() const
@@ -207,12 +220,12 @@ public:
     // writes a space into it.)
     bool next()
     {
-        app::RecordSet& r = window->records();
+        core::RecordSet& r = window->records();
         return r.position() < r.RecordCount() - 1 && window->runRecordOperation([&r] { r.MoveNext(); });
     }
     bool previous()
     {
-        app::RecordSet& r = window->records();
+        core::RecordSet& r = window->records();
         return r.position() > 0 && window->runRecordOperation([&r] { r.MovePrevious(); });
     }
     bool first()
@@ -318,7 +331,7 @@ int crashMode(const QString& logPath, unsigned seed, int delayMs)
         case 2: p.first(); break;
         case 3: p.last(); break;
         case 4: p.goTo(1 + int(rng() % unsigned(sections))); break;
-        default: p.turnToPage(1 + int(rng() % unsigned(app::kPageCount))); break;
+        default: p.turnToPage(1 + int(rng() % unsigned(core::kPageCount))); break;
         }
     };
     for (int serial = 0;; ++serial) {
@@ -409,6 +422,67 @@ int steadyMode(const QString& logPath, unsigned seed)
     }
 }
 
+int duetMode(int id, const QString& prefix, int ms, bool query)
+{
+    Program p;
+    if (!p.start() || !p.goTo(id))
+        return 3;
+    if (query) {
+        // A query on the longest word of the section's text, and the section inside its result.
+        QString word;
+        for (const QString& w : p.window->records().field(QStringLiteral("body")).toString().split(QLatin1Char(' '))) {
+            if (w.size() > word.size() && std::all_of(w.cbegin(), w.cend(), [](QChar c) { return c.isLetter(); }))
+                word = w;
+        }
+        core::search::QueryTextArray texts;
+        texts[0] = word;
+        core::search::QueryJoinArray joins;
+        joins.fill(QStringLiteral("AND"));
+        QString error;
+        if (!p.window->session().applyQuery(core::search::MakeSQLString(texts, joins), word, false, &error) ||
+            !p.window->session().flags().QueryActive || !p.goTo(id) || p.currentId() != id) {
+            std::cerr << "no query holds the section: " << qPrintable(error) << "\n";
+            return 3;
+        }
+    }
+    std::cout << "ready" << std::endl;
+    std::string line;
+    if (!std::getline(std::cin, line) || line != "go")
+        return 2;
+
+    platform::TextBox* pane = p.window->txtNote;
+    pane->setFocus();
+    pane->moveCursor(QTextCursor::End);
+    int keys = 0;
+    int words = 0;
+    QString word;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms || !word.isEmpty()) {
+        if (word.isEmpty()) {
+            ++words;
+            word = prefix + QString::number(words) + (words % 10 == 0 ? QLatin1Char('\n') : QLatin1Char(' '));
+        }
+        const QChar c = word.front();
+        word.remove(0, 1);
+        if (c == QLatin1Char('\n'))
+            QTest::keyClick(pane, Qt::Key_Return);
+        else
+            QTest::keyClicks(pane, QString(c));
+        ++keys;
+        // Five keys a second, however long the key and the writes took.
+        while (clock.elapsed() < keys * 200)
+            QTest::qWait(int(keys * 200 - clock.elapsed()));
+    }
+    p.window->writePendingNote();
+    std::cout << "done " << keys << ' ' << words << ' ' << p.ui.messages.size() << ' ' << p.joins << ' '
+              << p.conflicts << std::endl;
+    for (const auto& m : p.ui.messages)
+        std::cerr << qPrintable(m.title) << ": " << qPrintable(m.text) << "\n";
+    p.window->close();
+    return p.ended ? 0 : 4;
+}
+
 int scriptMode()
 {
     Program p;
@@ -480,6 +554,9 @@ int scriptMode()
             p.window->grab();
             QCoreApplication::processEvents();
             answer("ok");
+        } else if (cmd == "status") {
+            // The note pane's status, as its tooltip holds it whole.
+            answer("ok " + b64(p.window->lblNoteStatus->toolTip()));
         } else if (cmd == "messages") {
             QByteArray line = "ok";
             for (const auto& m : p.ui.messages)
@@ -491,6 +568,11 @@ int scriptMode()
             p.ui.answers.enqueue(platform::Answer::Yes);
             p.window->mnuFile[2]->trigger();
             p.ui.answers.clear();
+            answer("ok");
+        } else if (cmd == "import") {
+            // File > Import Notes, of this file; the box that tells the outcome is answered.
+            p.ui.openNames.enqueue(fromB64(arg1));
+            p.window->mnuImportNotes->trigger();
             answer("ok");
         } else if (cmd == "save") {
             // The Feast writings saved by the wizard's Save to Disk, into this file, saying yes to
@@ -522,7 +604,7 @@ int scriptMode()
             answer("ok");
         } else if (cmd == "noteheight") {
             // The bar between the page and the note pane dragged: the pane's height in twips.
-            app::globals().CurrentSettings.NoteHeight = qint16(arg1.toInt());
+            core::readerSettings().editDisplay([&](core::DisplaySettings& d) { d.NoteHeight = qint16(arg1.toInt()); });
             answer("ok");
         } else if (cmd == "para") {
             // View > Sections per page > n.
@@ -603,7 +685,8 @@ int scriptMode()
         if (quit)
             return 0;
     }
-    // Ended by a signal: the window closed as Exit closes it.
+    // Ended by a signal: the boxes shown up to the end are told.
+    answer("ended " + QByteArray::number(p.ui.messages.size()));
     p.window.reset();
     return 0;
 }
@@ -619,6 +702,8 @@ int main(int argc, char** argv)
         return crashMode(args[2], args[3].toUInt(), args[4].toInt());
     if (args.value(1) == QLatin1String("steady") && args.size() >= 4)
         return steadyMode(args[2], args[3].toUInt());
+    if (args.value(1) == QLatin1String("duet") && args.size() >= 6)
+        return duetMode(args[2].toInt(), args[3], args[4].toInt(), args[5] == QLatin1String("1"));
     if (args.value(1) == QLatin1String("script"))
         return scriptMode();
     std::cerr << "usage: crash_driver crash <log> <seed> <write delay ms> | crash_driver steady <log> <seed> | "

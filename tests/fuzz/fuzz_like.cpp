@@ -28,7 +28,7 @@ struct LikeStatement {
 
     LikeStatement()
     {
-        if (sqlite3_open(":memory:", &db) != SQLITE_OK || app::registerBookFunctions(db) != SQLITE_OK)
+        if (sqlite3_open(":memory:", &db) != SQLITE_OK || core::registerBookFunctions(db) != SQLITE_OK)
             fuzzref::fail("cannot open an in-memory database with the book functions");
         // Two rows under one pattern: the second row meets the pattern compiled for the first.
         const char* sql = "SELECT k, t LIKE ?1 FROM (SELECT 1 AS k, ?2 AS t UNION ALL SELECT 2, ?3) ORDER BY k";
@@ -91,13 +91,13 @@ void checkUtf8(std::string_view pattern, std::string_view text)
     const std::u32string t = fuzzref::decodeUtf8(text);
     const bool expected = fuzzref::referenceLike(p, t);
 
-    expectSame(app::likeMatchUtf8(pattern, text), expected, "likeMatchUtf8", pattern, text);
+    expectSame(core::likeMatchUtf8(pattern, text), expected, "likeMatchUtf8", pattern, text);
     // The same characters, well formed, through both entry points.
     const std::string wellFormedPattern = fuzzref::encodeUtf8(p);
     const std::string wellFormedText = fuzzref::encodeUtf8(t);
-    expectSame(app::likeMatchUtf8(wellFormedPattern, wellFormedText), expected,
+    expectSame(core::likeMatchUtf8(wellFormedPattern, wellFormedText), expected,
                "likeMatchUtf8 on the decoded text", pattern, text);
-    expectSame(app::likeMatch(fromCodePoints(p), fromCodePoints(t)), expected, "likeMatch", pattern, text);
+    expectSame(core::likeMatch(fromCodePoints(p), fromCodePoints(t)), expected, "likeMatch", pattern, text);
 
     checkSql(pattern, text, expected, fuzzref::referenceLike(p, p));
 }
@@ -119,8 +119,8 @@ void checkUtf16(std::string_view patternBytes, std::string_view textBytes)
 
     const QStringView pattern(pu.data(), qsizetype(pu.size()));
     const QStringView text(tu.data(), qsizetype(tu.size()));
-    expectSame(app::likeMatch(pattern, text), expected, "likeMatch on UTF-16", patternBytes, textBytes);
-    expectSame(app::likeMatchUtf8(fuzzref::encodeUtf8(p), fuzzref::encodeUtf8(t)), expected,
+    expectSame(core::likeMatch(pattern, text), expected, "likeMatch on UTF-16", patternBytes, textBytes);
+    expectSame(core::likeMatchUtf8(fuzzref::encodeUtf8(p), fuzzref::encodeUtf8(t)), expected,
                "likeMatchUtf8 on the UTF-16 text", patternBytes, textBytes);
 }
 

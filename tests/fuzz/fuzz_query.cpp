@@ -15,7 +15,7 @@
 #include "fuzz_check.h"
 #include "reference_like.h"
 
-#include "core/book_database.h"
+#include "core/record_set.h"
 #include "core/criteria.h"
 #include "core/like_pattern.h"
 #include "core/search/query_text.h"
@@ -94,12 +94,12 @@ void fillFixture(sqlite3* db)
 struct Fixture {
     sqlite3* memory = nullptr;
     QTemporaryDir dir;
-    std::unique_ptr<app::BookDatabase> book;
-    std::unique_ptr<app::RecordSet> records;
+    std::unique_ptr<core::BookDatabase> book;
+    std::unique_ptr<core::RecordSet> records;
 
     Fixture()
     {
-        if (sqlite3_open(":memory:", &memory) != SQLITE_OK || app::registerBookFunctions(memory) != SQLITE_OK)
+        if (sqlite3_open(":memory:", &memory) != SQLITE_OK || core::registerBookFunctions(memory) != SQLITE_OK)
             fuzzref::fail("cannot open an in-memory database with the book functions");
         fillFixture(memory);
 
@@ -112,10 +112,10 @@ struct Fixture {
         fillFixture(file);
         sqlite3_close(file);
         QString error;
-        book = app::BookDatabase::open(path, &error);
+        book = core::BookDatabase::open(path, &error);
         if (!book)
             fuzzref::fail("cannot open the fixture book: " + error.toStdString());
-        records = std::make_unique<app::RecordSet>(*book);
+        records = std::make_unique<core::RecordSet>(*book);
     }
     ~Fixture()
     {
@@ -132,8 +132,8 @@ Fixture& fixture()
 }
 
 struct Query {
-    search::QueryTextArray texts;
-    search::QueryJoinArray joins;
+    core::search::QueryTextArray texts;
+    core::search::QueryJoinArray joins;
 };
 
 std::string described(const Query& q)
@@ -248,12 +248,12 @@ void checkTranslation(const QString& sql, const Query& q)
         harmless.texts[k] = QStringLiteral("x");
         values.push_back(QLatin1Char('*') + q.texts[k] + QLatin1Char('*'));
     }
-    app::SqlCondition got;
-    app::SqlCondition shape;
+    core::SqlCondition got;
+    core::SqlCondition shape;
     try {
-        got = app::translateRecordSource(sql).toSql();
-        shape = app::translateRecordSource(search::MakeSQLString(harmless.texts, harmless.joins)).toSql();
-    } catch (const app::CriteriaError& e) {
+        got = core::translateRecordSource(sql).toSql();
+        shape = core::translateRecordSource(core::search::MakeSQLString(harmless.texts, harmless.joins)).toSql();
+    } catch (const core::CriteriaError& e) {
         fuzzref::fail(std::string("the query is refused: ") + e.what() + " for " + described(q));
     }
     if (got.sql != shape.sql)
@@ -267,7 +267,7 @@ void checkTranslation(const QString& sql, const Query& q)
 
 void checkRecordSet(const QString& sql, const std::vector<int>& expected, const Query& q)
 {
-    app::RecordSet& records = *fixture().records;
+    core::RecordSet& records = *fixture().records;
     std::vector<int> got;
     try {
         records.setRecordSource(sql);
@@ -302,7 +302,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         from = end + 1;
     }
 
-    const QString sql = search::MakeSQLString(q.texts, q.joins);
+    const QString sql = core::search::MakeSQLString(q.texts, q.joins);
     if (q.texts[0].isEmpty()) {
         if (!sql.isEmpty())
             fuzzref::fail("a query without a first text: " + described(q));

@@ -215,9 +215,9 @@ void checkBool(const std::optional<bool>& got, const QString& trimmed, const std
 
 void checkRoundTrip(qint64 value)
 {
-    const QString text = app::intToText(value);
-    const std::optional<qint32> as32 = app::textToInt32(text);
-    const std::optional<qint16> as16 = app::textToInt16(text);
+    const QString text = core::intToText(value);
+    const std::optional<qint32> as32 = core::textToInt32(text);
+    const std::optional<qint16> as16 = core::textToInt16(text);
     const bool fits32 = value >= std::numeric_limits<qint32>::min() && value <= std::numeric_limits<qint32>::max();
     const bool fits16 = value >= std::numeric_limits<qint16>::min() && value <= std::numeric_limits<qint16>::max();
     if (fits32 ? as32 != qint32(value) : as32.has_value())
@@ -225,9 +225,9 @@ void checkRoundTrip(qint64 value)
     if (fits16 ? as16 != qint16(value) : as16.has_value())
         fuzzref::fail("textToInt16(intToText(" + std::to_string(value) + ")) does not give it back");
     // Blanks around a stored number are how older files write its sign.
-    if (fits16 && app::textToInt16(QLatin1Char(' ') + text + QLatin1Char(' ')) != qint16(value))
+    if (fits16 && core::textToInt16(QLatin1Char(' ') + text + QLatin1Char(' ')) != qint16(value))
         fuzzref::fail("a blank around \"" + text.toStdString() + "\" changes its reading");
-    if (app::textToBool(text) != (value != 0))
+    if (core::textToBool(text) != (value != 0))
         fuzzref::fail("textToBool(intToText(" + std::to_string(value) + ")) is not value != 0");
 }
 
@@ -241,8 +241,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QString trimmed = withoutBlanks(text);
     const std::optional<Decimal> d = readDecimal(trimmed);
 
-    const std::optional<qint16> as16 = app::textToInt16(text);
-    const std::optional<qint32> as32 = app::textToInt32(text);
+    const std::optional<qint16> as16 = core::textToInt16(text);
+    const std::optional<qint32> as32 = core::textToInt32(text);
     checkInteger("textToInt16", as16, d, text);
     checkInteger("textToInt32", as32, d, text);
     // The two widths read the same number: the narrow one only drops what does not fit in it.
@@ -250,10 +250,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzzref::fail("textToInt16 and textToInt32 disagree on \"" + fuzzref::shown(text) + "\"");
     if (as32 && *as32 >= -32768 && *as32 <= 32767 && as16 != qint16(*as32))
         fuzzref::fail("textToInt16 drops a number that fits: \"" + fuzzref::shown(text) + "\"");
-    checkBool(app::textToBool(text), trimmed, d, text);
+    checkBool(core::textToBool(text), trimmed, d, text);
 
     for (bool b : {false, true}) {
-        if (app::textToBool(app::boolToText(b)) != b)
+        if (core::textToBool(core::boolToText(b)) != b)
             fuzzref::fail("textToBool(boolToText(b)) is not b");
     }
     qint64 value = 0;

@@ -224,7 +224,7 @@ std::string encodeUtf8(std::u32string_view text)
 {
     std::string out;
     for (char32_t c : text)
-        app::appendUtf8(out, c);
+        jet::appendUtf8(out, c);
     return out;
 }
 

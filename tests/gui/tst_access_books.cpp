@@ -7,7 +7,7 @@
 #include "access_fixtures.h"
 #include "core/book_database.h"
 #include "core/book_location.h"
-#include "core/globals.h"
+#include "core/text.h"
 #include "core/settings.h"
 #include "crash/driver_client.h"
 #include "gui/platform/text_box.h"
@@ -175,7 +175,7 @@ private slots:
     void initTestCase()
     {
         frmMain::setEndProgramHook([] {});
-        QVERIFY2(!app::converterPath().isEmpty(), "velathra-convert is not beside the test");
+        QVERIFY2(!core::converterPath().isEmpty(), "velathra-convert is not beside the test");
         QVERIFY(!accessRows(QStringLiteral("small.json")).isEmpty());
     }
     void init()
@@ -228,7 +228,7 @@ private slots:
             QVERIFY2(told.text.contains(QStringLiteral("kept unchanged as ") + kept), qPrintable(told.text));
         QCOMPARE(window->records().RecordCount(), accessRows(json).size());
 
-        QVERIFY(!app::isAccessFile(readerBook()));
+        QVERIFY(!core::isAccessFile(readerBook()));
         QCOMPARE(compareWithRows(readerBook(), accessRows(json)), QString());
         QCOMPARE(fileBytes(kept), original);
         QCOMPARE(filesIn(readerFolder()), place == QLatin1String("reader")
@@ -320,7 +320,7 @@ private slots:
             writeFile(access, damaged);
         }
         if (kind != QLatin1String("file header"))
-            QVERIFY(app::isAccessFile(access));
+            QVERIFY(core::isAccessFile(access));
         const QByteArray before = fileBytes(access);
         const QStringList readerFiles = filesIn(readerFolder());
 
@@ -329,7 +329,7 @@ private slots:
         const ShownMessage told = m_ui->messages.first();
         QCOMPARE(told.title, QStringLiteral("Velathra"));
         QCOMPARE(told.icon, platform::Icon::Critical);
-        QVERIFY2(told.text.startsWith(kUnable + foundName(place) + app::kCrLf + app::kCrLf), qPrintable(told.text));
+        QVERIFY2(told.text.startsWith(kUnable + foundName(place) + core::kCrLf + core::kCrLf), qPrintable(told.text));
         QVERIFY2(told.text.contains(reason), qPrintable(told.text));
         QCOMPARE(fileBytes(access), before);
         // No converted book, no kept copy, no temporary file.
@@ -351,7 +351,7 @@ private slots:
         tablePages << tblMainDefinition(intact);
         QVERIFY(tablePages.size() > 1 && tablePages.last() > 0);
         QRandomGenerator rng(20261224);
-        app::ConversionLimits limits;
+        core::ConversionLimits limits;
         limits.timeoutMs = 20000;
         limits.cpuSeconds = 10;
         int refused = 0;
@@ -395,13 +395,13 @@ private slots:
             for (int p : tablePages)
                 spared = spared && !touched.contains(p);
             writeFile(workBook(), file);
-            const app::BookPlace place = app::placeBook(workBook(), limits);
+            const core::BookPlace place = core::placeBook({workBook(), core::databaseCandidates()}, limits);
             QCOMPARE(fileBytes(workBook()), file);
             if (place.ok) {
                 ++converted;
                 QCOMPARE(place.path, readerBook());
                 QString error;
-                QVERIFY2(app::BookDatabase::open(readerBook(), &error), qPrintable(error));
+                QVERIFY2(core::BookDatabase::open(readerBook(), &error), qPrintable(error));
                 QCOMPARE(filesIn(readerFolder()), QStringList({"korvin.mdb"}));
                 if (spared) {
                     QCOMPARE(compareWithRows(readerBook(), rows), QString());
@@ -436,17 +436,17 @@ private slots:
     {
         QFETCH(QString, limit);
         QFETCH(QString, reason);
-        app::ConversionLimits limits;
+        core::ConversionLimits limits;
         if (limit == QLatin1String("time")) {
             limits.timeoutMs = 1;
         } else {
-            if (!app::converterMemoryLimited())
+            if (!core::converterMemoryLimited())
                 QSKIP("a sanitized build sets no limit on the converter's memory");
             limits.memoryBytes = qint64(4) << 20;
         }
         QVERIFY(QFile::copy(accessFixture(QStringLiteral("sample-V2000.mdb")), workBook()));
         const QByteArray before = fileBytes(workBook());
-        const app::BookPlace place = app::placeBook(workBook(), limits);
+        const core::BookPlace place = core::placeBook({workBook(), core::databaseCandidates()}, limits);
         QVERIFY(!place.ok);
         QCOMPARE(place.failedFile, workBook());
         QVERIFY(!place.error.isEmpty());
@@ -480,7 +480,7 @@ private slots:
         QFETCH(QString, reason);
         const QString pidFile = TestEnvironment::instance().root() + QStringLiteral("/fake-convert.pid");
         QFile::remove(pidFile);
-        app::ConversionLimits limits;
+        core::ConversionLimits limits;
         limits.program = fakeConverter(pidFile, converter);
         limits.cpuSeconds = 1;
         limits.timeoutMs = 30000;
@@ -493,12 +493,12 @@ private slots:
         QTimer tick;
         QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
         tick.start(10);
-        app::ConversionWatch watch;
+        core::ConversionWatch watch;
         watch.started = [&](const QString& file) { started = file; };
         // The reader cancels once the program's own timer has run a few times meanwhile.
         watch.cancelled = [&] { return cancel && ticks >= 5 && QFileInfo::exists(pidFile); };
         watch.ended = [&] { ended = true; };
-        const app::BookPlace place = app::placeBook(workBook(), limits, watch);
+        const core::BookPlace place = core::placeBook({workBook(), core::databaseCandidates()}, limits, watch);
 
         QVERIFY(!place.ok);
         QVERIFY2(place.error.contains(reason), qPrintable(place.error));
@@ -517,7 +517,7 @@ private slots:
     {
         const QString pidFile = TestEnvironment::instance().root() + QStringLiteral("/fake-convert.pid");
         QFile::remove(pidFile);
-        app::ConversionLimits limits;
+        core::ConversionLimits limits;
         limits.program = fakeConverter(pidFile, "exit 1");
         QVERIFY(QFile::copy(accessFixture(QStringLiteral("small-V2000.mdb")), workBook()));
         QFile::setPermissions(workBook(), QFile::ReadOwner | QFile::WriteOwner);
@@ -527,8 +527,8 @@ private slots:
             QVERIFY(file.open(QIODevice::ReadWrite));
             QVERIFY(file.resize(qint64(1181116006)));
         }
-        QVERIFY(app::isAccessFile(workBook()));
-        const app::BookPlace place = app::placeBook(workBook(), limits);
+        QVERIFY(core::isAccessFile(workBook()));
+        const core::BookPlace place = core::placeBook({workBook(), core::databaseCandidates()}, limits);
         QVERIFY(!place.ok);
         QVERIFY2(place.error.contains(QStringLiteral("too large to convert: it has 1,181,116,006 bytes (1.1 GiB)")),
                  qPrintable(place.error));
@@ -566,7 +566,7 @@ private slots:
         QVERIFY(m_ui->messages.first().text.contains(QStringLiteral("converted")));
 
         frmSplash splash;
-        const app::ConversionWatch watch = splash.conversionWatch();
+        const core::ConversionWatch watch = splash.conversionWatch();
         splash.show();
         watch.started(QStringLiteral("/some/where/korvin.mdb"));
         QVERIFY(splash.lblConverting->isVisible());
@@ -613,7 +613,7 @@ private slots:
         }
         QCOMPARE(told.size(), 1);
         QCOMPARE(told.first().title, QStringLiteral("Velathra"));
-        QVERIFY2(told.first().text.startsWith(kUnable + QStringLiteral("korvin.mdb") + app::kCrLf + app::kCrLf),
+        QVERIFY2(told.first().text.startsWith(kUnable + QStringLiteral("korvin.mdb") + core::kCrLf + core::kCrLf),
                  qPrintable(told.first().text));
         QVERIFY2(told.first().text.contains(cause == QLatin1String("tmpfs") ? QStringLiteral("full")
                                                                             : QStringLiteral("disk I/O error")),

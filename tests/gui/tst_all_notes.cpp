@@ -2,7 +2,6 @@
 // and outside a query, the list read again after a note was typed, and the Markdown export byte
 // for byte.
 
-#include "core/globals.h"
 #include "core/reading/note_binding.h"
 #include "gui/platform/text_box.h"
 #include "gui/reading/main_window.h"
@@ -237,8 +236,10 @@ private slots:
         QCOMPARE(dialog.filter, QStringLiteral("Markdown File (*.md)|*.md"));
         QVERIFY(m_ui->messages.isEmpty());
 
-        // UTF-8 without a byte-order mark, LF alone; the note in a fence longer than any run of
-        // backticks in it, so its heading, quotation and fence lines stay the reader's text.
+        // UTF-8 without a byte-order mark, LF alone; each note as Markdown paragraphs, its line
+        // breaks hard breaks, the blanks at the ends of its lines written as entities and the
+        // characters that would start a heading, a quotation or code escaped, so that they stay
+        // the reader's text.
         const QByteArray expected =
             "# Velathra: all notes, 2026-12-24\n"
             "\n"
@@ -246,47 +247,37 @@ private slots:
             "\n"
             "> Love is a light.\n"
             "\n"
-            "```text\n"
-            "Alpha note\n"
+            "Alpha note\\\n"
             "second line\n"
-            "```\n"
             "\n"
             "## Page 2\n"
             "\n"
             "> An opening without number!\n"
             "\n"
-            "```text\n"
-            "  \n"
-            "  Beta first \n"
+            "&#32;&#32;\\\n"
+            "&#32;&#32;Beta first&#32;\\\n"
             "more\n"
-            "```\n"
             "\n"
             "## Section 5, page 3\n"
             "\n"
             "> 1\\. Numbered \\*start\\* of \\<text\\>\n"
             "\n"
-            "```text\n"
             "gamma ALPHA mixed\n"
-            "```\n"
             "\n"
             "## Section 6, page 4\n"
             "\n"
             "> Body seven.\n"
             "\n"
-            "````text\n"
-            "# Looks like a heading\n"
-            "> and a quote\n"
-            "```\n"
-            "fenced```\n"
-            "````\n"
+            "\\# Looks like a heading\\\n"
+            "\\> and a quote\\\n"
+            "\\`\\`\\`\\\n"
+            "fenced\\`\\`\\`\n"
             "\n"
             "## Section 7, page 4\n"
             "\n"
             "> Body eight.\n"
             "\n"
-            "```text\n"
-            "\xCE\xA9\xCE\xBC\xCE\xAD\xCE\xB3\xCE\xB1 \xE2\x80\x94 \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x98\x80\n"
-            "```\n";
+            "\xCE\xA9\xCE\xBC\xCE\xAD\xCE\xB3\xCE\xB1 \xE2\x80\x94 \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x98\x80\n";
         QCOMPARE(fileBytes(path), expected);
     }
 
@@ -320,9 +311,7 @@ private slots:
                                     "\n"
                                     "> 1\\. Numbered \\*start\\* of \\<text\\>\n"
                                     "\n"
-                                    "```text\n"
-                                    "gamma ALPHA mixed\n"
-                                    "```\n";
+                                    "gamma ALPHA mixed\n";
         QCOMPARE(fileBytes(path), replaced ? filtered : QByteArray("earlier\r\n"));
     }
 };

@@ -5,7 +5,7 @@
 #include "core/book_database.h"
 #include "core/reading/note_binding.h"
 #include "core/reading/reading_session.h"
-#include "core/globals.h"
+#include "core/reader_settings.h"
 #include "core/settings.h"
 #include "gui/platform/text_box.h"
 #include "gui/reading/main_window.h"
@@ -257,9 +257,8 @@ private slots:
         const QByteArray before = fileBytes(workBookPath());
         const QStringList filesBefore = QDir(TestEnvironment::instance().workDir()).entryList(QDir::Files);
 
-        app::resetGlobals();
-        app::InitGlobals();
-        app::LoadSettings();
+        testing::resetProgramState();
+        core::LoadSettings();
         {
             // As the program starts: the load, the window shown, the first page composed.
             frmMain window;
@@ -306,7 +305,7 @@ private slots:
         QVERIFY(window);
         window->hide();
         QVERIFY(m_ui->messages.isEmpty());
-        QCOMPARE(window->session().database()->wholeCheck(), app::BookDatabase::WholeCheck::NotYet);
+        QCOMPARE(window->session().database()->wholeCheck(), core::BookDatabase::WholeCheck::NotYet);
         window->txtNote->setText(QStringLiteral("Typed before the check had run"));
         QVERIFY(window->noteChanged());
 
@@ -324,8 +323,20 @@ private slots:
         }
 
         QVERIFY(m_ended);
-        QCOMPARE(window->session().database()->wholeCheck(), app::BookDatabase::WholeCheck::Failed);
-        verifyRefusal(QStringLiteral("malformed"));
+        QCOMPARE(window->session().database()->wholeCheck(), core::BookDatabase::WholeCheck::Failed);
+        // An end nobody watches shows no box: the next start tells the refusal.
+        if (moment == QLatin1String("signal")) {
+            QVERIFY(m_ui->messages.isEmpty());
+            app::tellLastEnd(nullptr);
+            QCOMPARE(m_ui->messages.size(), 1);
+            const QString told = m_ui->messages[0].text;
+            QVERIFY2(told.startsWith(QStringLiteral("When the program was last ended by the system")) &&
+                         told.contains(QStringLiteral("Unable to open the book database: ")) &&
+                         told.contains(QStringLiteral("korvin.mdb")) && told.contains(QStringLiteral("malformed")),
+                     qPrintable(told));
+        } else {
+            verifyRefusal(QStringLiteral("malformed"));
+        }
         // The note stays unsaved in the pane, and no later movement or close writes it.
         QVERIFY(window->noteChanged());
         window->runRecordOperation([&] { window->records().MoveFirst(); });
@@ -344,10 +355,10 @@ private slots:
         std::unique_ptr<frmMain> window = startMainWindow();
         QVERIFY(window);
         window->hide();
-        QCOMPARE(window->session().database()->wholeCheck(), app::BookDatabase::WholeCheck::NotYet);
+        QCOMPARE(window->session().database()->wholeCheck(), core::BookDatabase::WholeCheck::NotYet);
         window->txtNote->setText(QStringLiteral("Typed before the check had run"));
         QVERIFY(window->runRecordOperation([&] { window->records().MoveNext(); }));
-        QCOMPARE(window->session().database()->wholeCheck(), app::BookDatabase::WholeCheck::Passed);
+        QCOMPARE(window->session().database()->wholeCheck(), core::BookDatabase::WholeCheck::Passed);
         QVERIFY(m_ui->messages.isEmpty());
         QVERIFY(!window->noteChanged());
         QCOMPARE(readField(workBookPath(), 1, QStringLiteral("note")).toString(),
@@ -409,7 +420,7 @@ private slots:
         copySampleBook(workBookPath());
         if (how == QLatin1String("query")) {
             QString error;
-            const auto db = app::BookDatabase::open(workBookPath(), &error);
+            const auto db = core::BookDatabase::open(workBookPath(), &error);
             QVERIFY2(db, qPrintable(error));
             sqlite3_stmt* st = nullptr;
             const QByteArray endless = kEndless + "SELECT count(*) FROM c";
@@ -458,15 +469,14 @@ private slots:
     {
         copySampleBook(workBookPath());
         const QByteArray before = fileBytes(workBookPath());
-        app::resetGlobals();
-        app::InitGlobals();
-        app::LoadSettings();
+        testing::resetProgramState();
+        core::LoadSettings();
         frmMain window;
         QVERIFY(window.Form_Load());
         window.show();
         QVERIFY(window.openRecordSet());
         QVERIFY(window.pageText().size() > 100);
-        QTRY_COMPARE(window.session().database()->wholeCheck(), app::BookDatabase::WholeCheck::Passed);
+        QTRY_COMPARE(window.session().database()->wholeCheck(), core::BookDatabase::WholeCheck::Passed);
         QVERIFY(m_ui->messages.isEmpty());
         window.close();
         QCOMPARE(fileBytes(workBookPath()), before);

@@ -1,7 +1,7 @@
 // Bookmarks: the slot rules, the Bookmark menu, the add and edit dialogs, the jump and the
 // slots' way through the settings file.
 
-#include "core/globals.h"
+#include "core/reader_settings.h"
 #include "core/settings.h"
 #include "core/bookmarks/bookmark_slots.h"
 #include "gui/bookmarks/frmAddBookMark.h"
@@ -9,6 +9,7 @@
 #include "core/platform/settings_store.h"
 #include "gui/reading/main_window.h"
 #include "scripted_services.h"
+#include "window_support.h"
 #include "test_support.h"
 
 #include <QAction>
@@ -22,9 +23,9 @@
 #include <QSettings>
 #include <QtTest>
 
-using app::BookmarkSlot;
-using app::globals;
-using bookmarks::Slots;
+using core::BookmarkSlot;
+using core::readerSettings;
+using core::bookmarks::Slots;
 
 namespace {
 
@@ -108,10 +109,9 @@ private:
     frmMain* openMain(const Slots& table = Slots{})
     {
         testing::makeFixtureBook(testing::TestEnvironment::instance().workDir() + "/korvin.mdb", bookRows());
-        app::resetGlobals();
-        app::InitGlobals();
-        app::LoadSettings();
-        globals().BookmarkSlots = table;
+        testing::resetProgramState();
+        core::LoadSettings();
+        readerSettings().setBookmarkSlots(table);
         frmMain::setEndProgramHook([] {});
         m_main = new frmMain;
         if (!m_main->Form_Load())
@@ -194,9 +194,9 @@ private slots:
     {
         QFETCH(QString, text);
         QFETCH(double, value);
-        QCOMPARE(bookmarks::leadingNumber(text), value);
+        QCOMPARE(core::bookmarks::leadingNumber(text), value);
         // The edit dialog lists exactly the slots whose identifier reads above 0.
-        QCOMPARE(bookmarks::isListed(slot(QStringLiteral("d"), QString(), QString(), text)), value > 0);
+        QCOMPARE(core::bookmarks::isListed(slot(QStringLiteral("d"), QString(), QString(), text)), value > 0);
     }
 
     void jumpTarget_data()
@@ -219,11 +219,11 @@ private slots:
         QFETCH(QString, id);
         QFETCH(bool, jumps);
         QFETCH(qint64, target);
-        const std::optional<qint64> got = bookmarks::jumpTarget(id);
+        const std::optional<qint64> got = core::bookmarks::jumpTarget(id);
         QCOMPARE(got.has_value(), jumps);
         if (jumps) {
             QCOMPARE(*got, target);
-            QCOMPARE(bookmarks::jumpCriterion(*got), QStringLiteral("ID = %1").arg(target));
+            QCOMPARE(core::bookmarks::jumpCriterion(*got), QStringLiteral("ID = %1").arg(target));
         }
     }
 
@@ -231,11 +231,11 @@ private slots:
     {
         Slots table;
         table[9] = slot(QStringLiteral("outside"), QStringLiteral("9"), QStringLiteral("9"), QStringLiteral("99"));
-        bookmarks::EditRows rows;
+        core::bookmarks::EditRows rows;
         rows[1] = {QStringLiteral(" b "), QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("2")};
         rows[4] = {QStringLiteral("e"), QStringLiteral(" "), QStringLiteral("3"), QStringLiteral("5x")};
         rows[8] = {QStringLiteral("i"), QStringLiteral("30"), QStringLiteral("15"), QString()};
-        bookmarks::packRows(table, rows);
+        core::bookmarks::packRows(table, rows);
         COMPARE_SLOT(table[0], slot(QStringLiteral(" b "), QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("2")));
         COMPARE_SLOT(table[1], slot(QStringLiteral("e"), QStringLiteral(" "), QStringLiteral("3"), QStringLiteral("5")));
         COMPARE_SLOT(table[2], slot(QStringLiteral("i"), QStringLiteral("30"), QStringLiteral("15"), QStringLiteral("0")));
@@ -272,8 +272,8 @@ private slots:
                  QStringList({QStringLiteral("3:1 Start"), QStringLiteral("5:12 x"), QStringLiteral("11:  Last")}));
 
         // CreateMenu rebuilds from the table as it is now, hiding what is gone.
-        globals().BookmarkSlots[0] = BookmarkSlot{};
-        globals().BookmarkSlots[1] = sectionSlot(QStringLiteral("New"), 7);
+        readerSettings().setBookmarkSlot(0, BookmarkSlot{});
+        readerSettings().setBookmarkSlot(1, sectionSlot(QStringLiteral("New"), 7));
         m_main->CreateMenu();
         QCOMPARE(visibleSlotItems(m_main),
                  QStringList({QStringLiteral("4:7 New"), QStringLiteral("5:12 x"), QStringLiteral("11:  Last")}));
@@ -298,7 +298,7 @@ private slots:
         QVERIFY(m_main->pageText().startsWith(QStringLiteral("Section 15 body text.")));
         QCOMPARE(m_services->messageTexts(), QStringList());
         // The jump never writes the table.
-        COMPARE_SLOT(globals().BookmarkSlots[0], sectionSlot(QStringLiteral("first"), 15));
+        COMPARE_SLOT(readerSettings().bookmarkSlots()[0], sectionSlot(QStringLiteral("first"), 15));
     }
 
     void jumpDuringQueryThatLeavesTheSectionOut()
@@ -410,9 +410,9 @@ private slots:
         QTest::keyClick(dlg->txtAddBookMark, Qt::Key_Return);  // Enter is Ok
         flushDeletes();
         QVERIFY(dlg.isNull());
-        COMPARE_SLOT(globals().BookmarkSlots[1],
+        COMPARE_SLOT(readerSettings().bookmarkSlots()[1],
                      slot(QStringLiteral("Blanks around"), QStringLiteral("4"), QStringLiteral("2"), QStringLiteral("4")));
-        COMPARE_SLOT(globals().BookmarkSlots[0], sectionSlot(QStringLiteral("kept"), 2));
+        COMPARE_SLOT(readerSettings().bookmarkSlots()[0], sectionSlot(QStringLiteral("kept"), 2));
         QCOMPARE(visibleSlotItems(m_main),
                  QStringList({QStringLiteral("3:2 kept"), QStringLiteral("4:4 Blanks around"),
                               QStringLiteral("5:8 also kept")}));
@@ -423,7 +423,7 @@ private slots:
     {
         QVERIFY(openMain());
         QVERIFY(addThroughDialog(3, QStringLiteral("Unnumbered")));
-        COMPARE_SLOT(globals().BookmarkSlots[0],
+        COMPARE_SLOT(readerSettings().bookmarkSlots()[0],
                      slot(QStringLiteral("Unnumbered"), QStringLiteral(" "), QStringLiteral("2"), QStringLiteral("3")));
         QCOMPARE(m_main->mnuBookMark[3]->text(), QStringLiteral("  Unnumbered"));
         QVERIFY(m_main->mnuBookMark[3]->isVisible());
@@ -446,14 +446,14 @@ private slots:
         QCOMPARE(m_services->messageTexts(), QStringList({kNoDescription}));
         QCOMPARE(m_services->messages.first().title, QStringLiteral("Velathra"));
         QCOMPARE(m_services->messages.first().icon, platform::Icon::Information);
-        COMPARE_SLOT(globals().BookmarkSlots[0], BookmarkSlot{});
+        COMPARE_SLOT(readerSettings().bookmarkSlots()[0], BookmarkSlot{});
 
         // Another try in the same dialog works.
         dlg->txtAddBookMark->setText(QStringLiteral("Second try"));
         dlg->cmdAddBookMark[0]->click();
         flushDeletes();
         QVERIFY(dlg.isNull());
-        COMPARE_SLOT(globals().BookmarkSlots[0], sectionSlot(QStringLiteral("Second try"), 10));
+        COMPARE_SLOT(readerSettings().bookmarkSlots()[0], sectionSlot(QStringLiteral("Second try"), 10));
     }
 
     void cancelAndEscChangeNothing()
@@ -472,8 +472,8 @@ private slots:
         QTest::keyClick(dlg->txtAddBookMark, Qt::Key_Escape);
         flushDeletes();
         QVERIFY(dlg.isNull());
-        for (int s = 0; s < app::kBookmarkSlotCount; ++s)
-            COMPARE_SLOT(globals().BookmarkSlots[s], BookmarkSlot{});
+        for (int s = 0; s < core::kBookmarkSlotCount; ++s)
+            COMPARE_SLOT(readerSettings().bookmarkSlots()[s], BookmarkSlot{});
         QCOMPARE(visibleSlotItems(m_main), QStringList());
         QCOMPARE(m_services->messageTexts(), QStringList());
     }
@@ -484,10 +484,10 @@ private slots:
         for (int n = 0; n < 9; ++n)
             QVERIFY(addThroughDialog(10 + n, QStringLiteral("Mark %1").arg(n)));
         for (int n = 0; n < 9; ++n)
-            COMPARE_SLOT(globals().BookmarkSlots[n], sectionSlot(QStringLiteral("Mark %1").arg(n), 10 + n));
+            COMPARE_SLOT(readerSettings().bookmarkSlots()[n], sectionSlot(QStringLiteral("Mark %1").arg(n), 10 + n));
         QCOMPARE(visibleSlotItems(m_main).size(), 9);
         QCOMPARE(m_main->mnuBookMark[11]->text(), QStringLiteral("18 Mark 8"));
-        const Slots before = globals().BookmarkSlots;
+        const Slots before = readerSettings().bookmarkSlots();
 
         moveTo(30);
         QPointer<frmAddBookMark> dlg = openAdd();
@@ -498,9 +498,9 @@ private slots:
         QVERIFY(!dlg.isNull());
         QCOMPARE(m_services->messageTexts(), QStringList({kNoFreeSpace}));
         QCOMPARE(m_services->messages.first().title, QStringLiteral("Velathra"));
-        for (int s = 0; s < app::kBookmarkSlotCount; ++s)
-            COMPARE_SLOT(globals().BookmarkSlots[s], before[s]);
-        QVERIFY(globals().BookmarkSlots[9].BookMarkText.isEmpty());
+        for (int s = 0; s < core::kBookmarkSlotCount; ++s)
+            COMPARE_SLOT(readerSettings().bookmarkSlots()[s], before[s]);
+        QVERIFY(readerSettings().bookmarkSlots()[9].BookMarkText.isEmpty());
 
         // Item 11 (slot 8) jumps like the first.
         m_main->mnuBookMark[11]->trigger();
@@ -512,7 +512,7 @@ private slots:
         QVERIFY(openMain());
         QVERIFY(addThroughDialog(14, QStringLiteral("   ")));
         QCOMPARE(m_services->messageTexts(), QStringList());
-        COMPARE_SLOT(globals().BookmarkSlots[0],
+        COMPARE_SLOT(readerSettings().bookmarkSlots()[0],
                      slot(QString(), QStringLiteral("14"), QStringLiteral("7"), QStringLiteral("14")));
         QCOMPARE(visibleSlotItems(m_main), QStringList());
 
@@ -526,19 +526,19 @@ private slots:
         edit->cmdBookmark[0]->click();  // Cancel first: it stays
         flushDeletes();
         QVERIFY(edit.isNull());
-        COMPARE_SLOT(globals().BookmarkSlots[0],
+        COMPARE_SLOT(readerSettings().bookmarkSlots()[0],
                      slot(QString(), QStringLiteral("14"), QStringLiteral("7"), QStringLiteral("14")));
 
         // The next Add treats the slot as free and overwrites it.
         QVERIFY(addThroughDialog(20, QStringLiteral("Real")));
-        COMPARE_SLOT(globals().BookmarkSlots[0], sectionSlot(QStringLiteral("Real"), 20));
+        COMPARE_SLOT(readerSettings().bookmarkSlots()[0], sectionSlot(QStringLiteral("Real"), 20));
 
-        globals().BookmarkSlots[0] = slot(QString(), QStringLiteral("14"), QStringLiteral("7"), QStringLiteral("14"));
+        readerSettings().setBookmarkSlot(0, slot(QString(), QStringLiteral("14"), QStringLiteral("7"), QStringLiteral("14")));
         edit = openEdit();
         QVERIFY(edit);
         edit->cmdBookmark[1]->click();
         flushDeletes();
-        COMPARE_SLOT(globals().BookmarkSlots[0], slot(QString(), QString(), QString(), QStringLiteral("-1")));
+        COMPARE_SLOT(readerSettings().bookmarkSlots()[0], slot(QString(), QString(), QString(), QStringLiteral("-1")));
     }
 
     void addWithoutCurrentRecordIsRefused()
@@ -558,7 +558,7 @@ private slots:
         QVERIFY(!dlg.isNull());
         QCOMPARE(m_services->messageTexts(), QStringList({QStringLiteral("There is no section in view to bookmark.")}));
         QCOMPARE(m_services->messages.first().title, QStringLiteral("Velathra"));
-        COMPARE_SLOT(globals().BookmarkSlots[0], BookmarkSlot{});
+        COMPARE_SLOT(readerSettings().bookmarkSlots()[0], BookmarkSlot{});
         QCOMPARE(visibleSlotItems(m_main), QStringList());
     }
 
@@ -575,14 +575,14 @@ private slots:
         QCOMPARE(m_services->messageTexts(),
                  QStringList({QStringLiteral("This section has no page number, so it cannot be bookmarked.")}));
         QCOMPARE(m_services->messages.first().title, QStringLiteral("Velathra"));
-        COMPARE_SLOT(globals().BookmarkSlots[0], BookmarkSlot{});
+        COMPARE_SLOT(readerSettings().bookmarkSlots()[0], BookmarkSlot{});
 
         // Moving to a section with a page and pressing Ok again succeeds.
         moveTo(7);
         dlg->cmdAddBookMark[0]->click();
         flushDeletes();
         QVERIFY(dlg.isNull());
-        COMPARE_SLOT(globals().BookmarkSlots[0], sectionSlot(QStringLiteral("No page"), 7));
+        COMPARE_SLOT(readerSettings().bookmarkSlots()[0], sectionSlot(QStringLiteral("No page"), 7));
     }
 
     // --- the edit dialog ----------------------------------------------------------------------
@@ -624,8 +624,8 @@ private slots:
         flushDeletes();
         QVERIFY(edit.isNull());
         for (int s = 0; s < 9; ++s)
-            COMPARE_SLOT(globals().BookmarkSlots[s], slot(QString(), QString(), QString(), QStringLiteral("-1")));
-        COMPARE_SLOT(globals().BookmarkSlots[9], sectionSlot(QStringLiteral("outside"), 9));
+            COMPARE_SLOT(readerSettings().bookmarkSlots()[s], slot(QString(), QString(), QString(), QStringLiteral("-1")));
+        COMPARE_SLOT(readerSettings().bookmarkSlots()[9], sectionSlot(QStringLiteral("outside"), 9));
     }
 
     void fiveBookmarksRowTwoClearedAndPacked()
@@ -656,23 +656,23 @@ private slots:
         QCOMPARE(edit->Label1[2]->text(), QString());
         QCOMPARE(edit->txtID[2]->text(), QString());
         // Nothing changes before Ok.
-        COMPARE_SLOT(globals().BookmarkSlots[2], sectionSlot(QStringLiteral("Mark 2"), 22));
+        COMPARE_SLOT(readerSettings().bookmarkSlots()[2], sectionSlot(QStringLiteral("Mark 2"), 22));
 
         edit->cmdBookmark[1]->click();
         flushDeletes();
         QVERIFY(edit.isNull());
         const int kept[4] = {0, 1, 3, 4};
         for (int s = 0; s < 4; ++s)
-            COMPARE_SLOT(globals().BookmarkSlots[s], sectionSlot(QStringLiteral("Mark %1").arg(kept[s]), 20 + kept[s]));
+            COMPARE_SLOT(readerSettings().bookmarkSlots()[s], sectionSlot(QStringLiteral("Mark %1").arg(kept[s]), 20 + kept[s]));
         for (int s = 4; s < 9; ++s)
-            COMPARE_SLOT(globals().BookmarkSlots[s], slot(QString(), QString(), QString(), QStringLiteral("-1")));
+            COMPARE_SLOT(readerSettings().bookmarkSlots()[s], slot(QString(), QString(), QString(), QStringLiteral("-1")));
         QCOMPARE(visibleSlotItems(m_main),
                  QStringList({QStringLiteral("3:20 Mark 0"), QStringLiteral("4:21 Mark 1"),
                               QStringLiteral("5:23 Mark 3"), QStringLiteral("6:24 Mark 4")}));
 
         // The next Add goes to slot 4, the first one emptied.
         QVERIFY(addThroughDialog(30, QStringLiteral("Refill")));
-        COMPARE_SLOT(globals().BookmarkSlots[4], sectionSlot(QStringLiteral("Refill"), 30));
+        COMPARE_SLOT(readerSettings().bookmarkSlots()[4], sectionSlot(QStringLiteral("Refill"), 30));
     }
 
     void cancelAfterClearChangesNothing()
@@ -689,8 +689,8 @@ private slots:
         edit->cmdBookmark[0]->click();
         flushDeletes();
         QVERIFY(edit.isNull());
-        for (int s = 0; s < app::kBookmarkSlotCount; ++s)
-            COMPARE_SLOT(globals().BookmarkSlots[s], table[s]);
+        for (int s = 0; s < core::kBookmarkSlotCount; ++s)
+            COMPARE_SLOT(readerSettings().bookmarkSlots()[s], table[s]);
         QCOMPARE(visibleSlotItems(m_main), menuBefore);
 
         // Opening again shows the table as it is, not the cleared row.
@@ -717,10 +717,10 @@ private slots:
         QTest::keyClick(edit->txtBookmark[2], Qt::Key_Return);  // Enter is Ok
         flushDeletes();
         QVERIFY(edit.isNull());
-        COMPARE_SLOT(globals().BookmarkSlots[0],
+        COMPARE_SLOT(readerSettings().bookmarkSlots()[0],
                      slot(QStringLiteral("  spaced  "), QStringLiteral("12"), QStringLiteral("6"), QStringLiteral("12")));
-        COMPARE_SLOT(globals().BookmarkSlots[1], sectionSlot(QStringLiteral("Three"), 14));
-        COMPARE_SLOT(globals().BookmarkSlots[2], slot(QString(), QString(), QString(), QStringLiteral("-1")));
+        COMPARE_SLOT(readerSettings().bookmarkSlots()[1], sectionSlot(QStringLiteral("Three"), 14));
+        COMPARE_SLOT(readerSettings().bookmarkSlots()[2], slot(QString(), QString(), QString(), QStringLiteral("-1")));
         QCOMPARE(m_main->mnuBookMark[3]->text(), QStringLiteral("12   spaced  "));
         QCOMPARE(visibleSlotItems(m_main).size(), 2);
     }
@@ -756,9 +756,9 @@ private slots:
 
         edit->cmdBookmark[1]->click();
         flushDeletes();
-        COMPARE_SLOT(globals().BookmarkSlots[0], sectionSlot(QStringLiteral("Listed"), 11));
-        COMPARE_SLOT(globals().BookmarkSlots[1], sectionSlot(QStringLiteral("Also listed"), 13));
-        COMPARE_SLOT(globals().BookmarkSlots[2], slot(QString(), QString(), QString(), QStringLiteral("-1")));
+        COMPARE_SLOT(readerSettings().bookmarkSlots()[0], sectionSlot(QStringLiteral("Listed"), 11));
+        COMPARE_SLOT(readerSettings().bookmarkSlots()[1], sectionSlot(QStringLiteral("Also listed"), 13));
+        COMPARE_SLOT(readerSettings().bookmarkSlots()[2], slot(QString(), QString(), QString(), QStringLiteral("-1")));
         QCOMPARE(visibleSlotItems(m_main).size(), 2);
     }
 
@@ -770,11 +770,11 @@ private slots:
         QPointer<frmBookMark> edit = openEdit();
         QVERIFY(edit);
         QVERIFY(addThroughDialog(15, QStringLiteral("Added meanwhile")));
-        COMPARE_SLOT(globals().BookmarkSlots[1], sectionSlot(QStringLiteral("Added meanwhile"), 15));
+        COMPARE_SLOT(readerSettings().bookmarkSlots()[1], sectionSlot(QStringLiteral("Added meanwhile"), 15));
         edit->cmdBookmark[1]->click();
         flushDeletes();
-        COMPARE_SLOT(globals().BookmarkSlots[0], sectionSlot(QStringLiteral("Old"), 11));
-        COMPARE_SLOT(globals().BookmarkSlots[1], slot(QString(), QString(), QString(), QStringLiteral("-1")));
+        COMPARE_SLOT(readerSettings().bookmarkSlots()[0], sectionSlot(QStringLiteral("Old"), 11));
+        COMPARE_SLOT(readerSettings().bookmarkSlots()[1], slot(QString(), QString(), QString(), QStringLiteral("-1")));
     }
 
     // --- through the settings file ------------------------------------------------------------
@@ -793,7 +793,7 @@ private slots:
         edit->cmdClear[2]->click();
         edit->cmdBookmark[1]->click();
         flushDeletes();
-        const Slots before = globals().BookmarkSlots;
+        const Slots before = readerSettings().bookmarkSlots();
         COMPARE_SLOT(before[0], slot(QStringLiteral("Unnumbered"), QStringLiteral(" "), QStringLiteral("2"), QStringLiteral("3")));
         COMPARE_SLOT(before[1], slot(QStringLiteral("  Kept with blanks "), QStringLiteral("21"), QStringLiteral("11"), QStringLiteral("21")));
         COMPARE_SLOT(before[2], slot(QString(), QString(), QString(), QStringLiteral("-1")));
@@ -818,11 +818,11 @@ private slots:
         QCOMPARE(raw.value(QStringLiteral("BookMarkText8")).toString(), QString());
         raw.endGroup();
 
-        app::resetGlobals();
-        QVERIFY(globals().BookmarkSlots[0].BookMarkText.isEmpty());
-        app::LoadSettings();
-        for (int s = 0; s < app::kBookmarkSlotCount; ++s)
-            COMPARE_SLOT(globals().BookmarkSlots[s], before[s]);
+        testing::resetProgramState();
+        QVERIFY(readerSettings().bookmarkSlots()[0].BookMarkText.isEmpty());
+        core::LoadSettings();
+        for (int s = 0; s < core::kBookmarkSlotCount; ++s)
+            COMPARE_SLOT(readerSettings().bookmarkSlots()[s], before[s]);
 
         // The next start shows the same menu, and its items jump.
         m_main = new frmMain;

@@ -5,7 +5,7 @@
 
 #include "access_fixtures.h"
 #include "core/book_location.h"
-#include "core/globals.h"
+#include "core/text.h"
 #include "gui/app/command_line.h"
 #include "gui/app/startup.h"
 #include "gui/platform/text_box.h"
@@ -53,7 +53,7 @@ private slots:
     void init() { ReadingWindowTest::init(); }
     void cleanup()
     {
-        app::setGivenBook(QString());
+        core::setGivenBook(QString());
         closeOtherWindows(m_window.get());
         ReadingWindowTest::cleanup();
     }
@@ -128,7 +128,7 @@ private slots:
         makeFixtureBook(workBookPath(), namedRows(QStringLiteral("Listed")));
         const QString given = elsewhere(QStringLiteral("given.mdb"));
         makeFixtureBook(given, namedRows(QStringLiteral("Given")));
-        app::setGivenBook(given);
+        core::setGivenBook(given);
         frmMain* w = m_window.open(ReadingWindow::Wait::Active);
         QVERIFY(w);
         QCOMPARE(w->databaseName(), given);
@@ -155,13 +155,13 @@ private slots:
         QFile::remove(given);
         QVERIFY(QFile::copy(accessFixture(QStringLiteral("small-V2000.mdb")), given));
         const QByteArray original = fileBytes(given);
-        const QString target = app::givenBookTarget(given);
+        const QString target = core::givenBookTarget(given);
         QCOMPARE(QFileInfo(target).absolutePath(), readerFolder());
         QVERIFY(QFileInfo(target).fileName().startsWith(QStringLiteral("Old_notes-")));
         QVERIFY(target.endsWith(QStringLiteral(".mdb")));
-        QVERIFY(target != app::givenBookTarget(elsewhere(QStringLiteral("other/Old notes.mdb"))));
+        QVERIFY(target != core::givenBookTarget(elsewhere(QStringLiteral("other/Old notes.mdb"))));
 
-        app::setGivenBook(given);
+        core::setGivenBook(given);
         frmMain* w = m_window.open(ReadingWindow::Wait::Active);
         QVERIFY(w);
         QCOMPARE(w->databaseName(), target);
@@ -210,7 +210,7 @@ private slots:
             renameTable(given, "tblMain", "tblOther");
         }
         const QByteArray before = fileBytes(given);
-        app::setGivenBook(given);
+        core::setGivenBook(given);
         QVERIFY(!m_window.open());
         QCOMPARE(m_ui->messages.size(), 1);
         const ShownMessage& shown = m_ui->messages[0];

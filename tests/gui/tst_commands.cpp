@@ -2,7 +2,7 @@
 // per page, font size, Find Your Note, the temporary window, the about box, and the shortcuts
 // that belong to the menu even while a text box has the focus.
 
-#include "core/globals.h"
+#include "core/reader_settings.h"
 #include "core/settings.h"
 #include "gui/commands/frmAbout.h"
 #include "gui/commands/frmTempWindow.h"
@@ -101,6 +101,7 @@ private slots:
         row("mnuFile_0", "&Print", QKeySequence(Qt::CTRL | Qt::Key_P));
         row("mnuPrintPreview", "Print Pre&view...", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
         row("mnuFile_2", "&Export to Text File", QKeySequence(Qt::CTRL | Qt::Key_T));
+        row("mnuImportNotes", "&Import Notes...", QKeySequence(Qt::CTRL | Qt::Key_I));
         row("mnuFile_4", "E&xit", QKeySequence(Qt::CTRL | Qt::Key_X));
         row("mnuEdit_0", "&Copy", QKeySequence(Qt::CTRL | Qt::Key_C));
         row("mnuView_0", "&This text in new window...", QKeySequence(Qt::CTRL | Qt::Key_N));
@@ -158,9 +159,10 @@ private slots:
             return list;
         };
         // The items added to the program's own menus stand at the ends after a separator, only the
-        // print preview right after "&Print" and the reader's guide before "&About...".
-        QCOMPARE(captions(m_window->mnuMain[0]),
-                 (QStringList{"&Print", "Print Pre&view...", "-", "&Export to Text File", "-", "E&xit"}));
+        // print preview right after "&Print", the notes import right after the export and the
+        // reader's guide before "&About...".
+        QCOMPARE(captions(m_window->mnuMain[0]), (QStringList{"&Print", "Print Pre&view...", "-", "&Export to Text File",
+                                                              "&Import Notes...", "-", "E&xit"}));
         QCOMPARE(captions(m_window->mnuMain[2]),
                  (QStringList{"&This text in new window...", "&Headers Index...", "&Note Window", "-",
                               "&Sections per page", "&Font Size", "-", "&Resume Reading", "&Back", "&Forward", "-",
@@ -228,16 +230,16 @@ private slots:
         m_window->txtNote->setFocus();
         QTRY_VERIFY(m_window->txtNote->hasFocus());
         m_window->txtNote->select(0, 6);
-        app::globals().CurrentSettings.ParagraphsPerPage = 6;
+        core::readerSettings().editDisplay([&](core::DisplaySettings& d) { d.ParagraphsPerPage = 6; });
         QTest::keyClick(m_window->txtNote, Qt::Key_X, Qt::ControlModifier);
         QCOMPARE(m_endCalls, 1);
         QVERIFY(!m_window->isVisible());
         QCOMPARE(m_window->txtNote->text(), QStringLiteral("my own note"));
         QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("clipboard before"));
         // The closing wrote the settings.
-        app::resetGlobals();
-        app::LoadSettings();
-        QCOMPARE(app::globals().CurrentSettings.ParagraphsPerPage, qint16(6));
+        testing::resetProgramState();
+        core::LoadSettings();
+        QCOMPARE(core::readerSettings().display().ParagraphsPerPage, qint16(6));
     }
 
     void otherShortcutsWinOverTheTextBoxes()
@@ -286,9 +288,9 @@ private slots:
 
     void storedFontSizeLeavesNoFontItemChecked()
     {
-        app::resetGlobals();
-        app::globals().CurrentSettings.FontSize = 14;
-        app::SaveSettings();
+        testing::resetProgramState();
+        core::readerSettings().editDisplay([&](core::DisplaySettings& d) { d.FontSize = 14; });
+        core::SaveSettings();
         QVERIFY(openWindow());
         QCOMPARE(m_window->txtMain->font().pointSize(), 14);
         QVERIFY(checkedFont().isEmpty());
@@ -296,7 +298,7 @@ private slots:
         m_window->txtMain->setText(QStringLiteral("stale"));
         m_window->mnuFont[1]->trigger();
         QCOMPARE(checkedFont(), QList<int>{1});
-        QCOMPARE(app::globals().CurrentSettings.FontSize, qint16(14));
+        QCOMPARE(core::readerSettings().display().FontSize, qint16(14));
         QVERIFY(m_window->txtMain->text().startsWith(QStringLiteral("Section 1 body text.")));
 
         // Choosing the checked item again keeps it checked.
@@ -319,12 +321,12 @@ private slots:
         QFETCH(int, index);
         QFETCH(int, size);
         QVERIFY(openWindow());
-        app::globals().CurrentSettings.FontBold = -1;
+        core::readerSettings().editDisplay([&](core::DisplaySettings& d) { d.FontBold = -1; });
         m_window->mnuFont[(index + 2) % 5]->trigger();
         m_window->mnuFont[index]->trigger();
         QCOMPARE(checkedFont(), QList<int>{index});
-        QCOMPARE(app::globals().CurrentSettings.FontSize, qint16(size));
-        QCOMPARE(app::globals().CurrentSettings.FontName, QStringLiteral("Times New Roman"));
+        QCOMPARE(core::readerSettings().display().FontSize, qint16(size));
+        QCOMPARE(core::readerSettings().display().FontName, QStringLiteral("Times New Roman"));
         QCOMPARE(m_window->txtMain->font().pointSize(), size);
         QCOMPARE(m_window->txtNote->font().pointSize(), size);
         QVERIFY(m_window->txtNote->font().bold());
@@ -336,7 +338,7 @@ private slots:
         QCOMPARE(sectionsOnPage(m_window->txtMain->text()), 4);
         m_window->mnuPara[7]->trigger();
         QCOMPARE(checkedPara(), QList<int>{7});
-        QCOMPARE(app::globals().CurrentSettings.ParagraphsPerPage, qint16(7));
+        QCOMPARE(core::readerSettings().display().ParagraphsPerPage, qint16(7));
         QCOMPARE(sectionsOnPage(m_window->txtMain->text()), 7);
         QVERIFY(!m_window->session().flags().ListsUpdating);
 
@@ -361,7 +363,7 @@ private slots:
         m_window->txtMain->setFocus();
         QTRY_VERIFY(m_window->txtMain->hasFocus());
         QTest::keyClick(m_window->txtMain, Qt::Key(key), Qt::ShiftModifier);
-        QCOMPARE(app::globals().CurrentSettings.ParagraphsPerPage, qint16(sections));
+        QCOMPARE(core::readerSettings().display().ParagraphsPerPage, qint16(sections));
         QCOMPARE(checkedPara(), QList<int>{sections});
         QCOMPARE(sectionsOnPage(m_window->txtMain->text()), sections);
     }
@@ -371,11 +373,11 @@ private slots:
         QVERIFY(openWindow());
         QVERIFY(m_window->txtNote->geometry().left() >= 0);
         m_window->mnuView[2]->trigger();
-        QVERIFY(!app::globals().CurrentSettings.ViewNote);
+        QVERIFY(!core::readerSettings().display().ViewNote);
         QVERIFY(!m_window->mnuView[2]->isChecked());
         QVERIFY(m_window->txtNote->geometry().right() < 0);
         m_window->mnuView[2]->trigger();
-        QVERIFY(app::globals().CurrentSettings.ViewNote);
+        QVERIFY(core::readerSettings().display().ViewNote);
         QVERIFY(m_window->mnuView[2]->isChecked());
         QVERIFY(m_window->txtNote->geometry().left() >= 0);
     }
@@ -384,14 +386,14 @@ private slots:
     {
         QVERIFY(openWindow());
         m_window->mnuView[2]->trigger();
-        QVERIFY(!app::globals().CurrentSettings.ViewNote);
+        QVERIFY(!core::readerSettings().display().ViewNote);
         m_window->mnuTools[3]->trigger();
-        QVERIFY(app::globals().CurrentSettings.ViewNote);
+        QVERIFY(core::readerSettings().display().ViewNote);
         QVERIFY(m_window->mnuView[2]->isChecked());
         QVERIFY(m_window->txtNote->geometry().left() >= 0);
         // With the pane on, the command leaves it on.
         m_window->mnuTools[3]->trigger();
-        QVERIFY(app::globals().CurrentSettings.ViewNote);
+        QVERIFY(core::readerSettings().display().ViewNote);
         QVERIFY(m_window->mnuView[2]->isChecked());
     }
 
@@ -414,11 +416,11 @@ private slots:
 
     void temporaryWindowSetUp()
     {
-        app::resetGlobals();
-        app::globals().CurrentSettings.FontName = QStringLiteral("Arial");
-        app::globals().CurrentSettings.FontSize = 17;
-        app::globals().CurrentSettings.FontItalic = -1;
-        app::SaveSettings();
+        testing::resetProgramState();
+        core::readerSettings().editDisplay([&](core::DisplaySettings& d) { d.FontName = QStringLiteral("Arial"); });
+        core::readerSettings().editDisplay([&](core::DisplaySettings& d) { d.FontSize = 17; });
+        core::readerSettings().editDisplay([&](core::DisplaySettings& d) { d.FontItalic = -1; });
+        core::SaveSettings();
         QVERIFY(openWindow());
         m_window->mnuView[0]->trigger();
         frmTempWindow* t = tempWindows().value(0);

@@ -2,7 +2,7 @@
 // menu's check mark following it and the size kept; Ctrl+Q as Exit; the colour presets and the
 // settings they keep; dropped files; the icon; the reader's guide window; Qt's own translations.
 
-#include "core/globals.h"
+#include "core/reader_settings.h"
 #include "core/settings.h"
 #include "gui/app/desktop_identity.h"
 #include "gui/commands/frmGuide.h"
@@ -154,7 +154,7 @@ private slots:
         QFETCH(int, checked);
         makeFixtureBook(workBookPath(), simpleRows(12));
         frmMain* w = m_window.open(ReadingWindow::Wait::Active,
-                                   [start] { app::globals().CurrentSettings.FontSize = qint16(start); });
+                                   [start] { core::readerSettings().editDisplay([&](core::DisplaySettings& d) { d.FontSize = qint16(start); }); });
         QVERIFY(w);
         const QString page = w->txtMain->text();
         w->txtNote->setFocus();
@@ -164,7 +164,7 @@ private slots:
             else
                 QTest::keySequence(w->txtNote, QKeySequence(key));
         }
-        QCOMPARE(app::globals().CurrentSettings.FontSize, qint16(size));
+        QCOMPARE(core::readerSettings().display().FontSize, qint16(size));
         QCOMPARE(w->txtMain->font().pointSize(), size);
         QCOMPARE(w->txtNote->font().pointSize(), size);
         QCOMPARE(checkedFontItem(w), checked);
@@ -183,13 +183,13 @@ private slots:
         frmMain* w = m_window.restart();
         QVERIFY(w);
         QCOMPARE(storedSettings().value(QStringLiteral("fontsize")), QStringLiteral("16"));
-        QCOMPARE(app::globals().CurrentSettings.FontSize, qint16(16));
+        QCOMPARE(core::readerSettings().display().FontSize, qint16(16));
         QCOMPARE(w->txtMain->font().pointSize(), 16);
         QCOMPARE(checkedFontItem(w), -1);
         // Ctrl+0 goes back to the size the run started with, which is now 16.
         QTest::keySequence(w->txtMain, QKeySequence(QStringLiteral("Ctrl+-")));
         QTest::keySequence(w->txtMain, QKeySequence(QStringLiteral("Ctrl+0")));
-        QCOMPARE(app::globals().CurrentSettings.FontSize, qint16(16));
+        QCOMPARE(core::readerSettings().display().FontSize, qint16(16));
     }
 
     // Ctrl and the wheel over the page or the note pane: a step a notch, finer wheels adding up;
@@ -218,7 +218,7 @@ private slots:
         platform::TextBox* box = pane == QLatin1String("page") ? w->txtMain : w->txtNote;
         for (int delta : deltas)
             wheel(box->viewport(), delta, control ? Qt::ControlModifier : Qt::NoModifier);
-        QCOMPARE(app::globals().CurrentSettings.FontSize, qint16(size));
+        QCOMPARE(core::readerSettings().display().FontSize, qint16(size));
         QCOMPARE(box->font().pointSize(), size);
         QCOMPARE(checkedFontItem(w), checked);
     }
@@ -283,8 +283,8 @@ private slots:
         m_window.reset();
         TestEnvironment::instance().clearSettings();
         m_window.open(ReadingWindow::Wait::Active, [] {
-            app::globals().CurrentSettings.ForeColor = 0x00FF00;
-            app::globals().CurrentSettings.BackColor = 0x0000FF;
+            core::readerSettings().editDisplay([&](core::DisplaySettings& d) { d.ForeColor = 0x00FF00; });
+            core::readerSettings().editDisplay([&](core::DisplaySettings& d) { d.BackColor = 0x0000FF; });
         });
         QVERIFY(m_window);
         colours = m_window->findChild<QMenu*>(QStringLiteral("mnuColoursMenu"));
@@ -294,8 +294,8 @@ private slots:
         QAction* chosen = m_window->findChild<QAction*>(item);
         QVERIFY(chosen);
         chosen->trigger();
-        QCOMPARE(app::globals().CurrentSettings.ForeColor, fore);
-        QCOMPARE(app::globals().CurrentSettings.BackColor, back);
+        QCOMPARE(core::readerSettings().display().ForeColor, fore);
+        QCOMPARE(core::readerSettings().display().BackColor, back);
         for (platform::TextBox* box : {m_window->txtMain, m_window->txtNote}) {
             QCOMPARE(box->palette().color(QPalette::Text), QColor(fore & 0xFF, (fore >> 8) & 0xFF, (fore >> 16) & 0xFF));
             QCOMPARE(box->palette().color(QPalette::Base), QColor(back & 0xFF, (back >> 8) & 0xFF, (back >> 16) & 0xFF));
@@ -422,7 +422,7 @@ private slots:
     void readersGuide()
     {
         makeFixtureBook(workBookPath(), simpleRows(4));
-        frmMain* w = m_window.open(ReadingWindow::Wait::Active, [] { app::globals().CurrentSettings.FontSize = 17; });
+        frmMain* w = m_window.open(ReadingWindow::Wait::Active, [] { core::readerSettings().editDisplay([&](core::DisplaySettings& d) { d.FontSize = 17; }); });
         QVERIFY(w);
         frmGuide* guide = openGuide(w);
         QVERIFY(guide);

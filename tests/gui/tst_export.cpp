@@ -2,7 +2,6 @@
 // settings, overwriting, names without extension, a file that cannot be made, and characters
 // outside the Western code page.
 
-#include "core/globals.h"
 #include "core/settings.h"
 #include "core/commands/page_export.h"
 #include "core/commands/text_file.h"
@@ -102,7 +101,7 @@ private slots:
     {
         QFETCH(QString, note);
         QFETCH(QString, expected);
-        QCOMPARE(commands::composeExportText(QStringLiteral("Caption"), QStringLiteral("Page text."), note), expected);
+        QCOMPARE(core::commands::composeExportText(QStringLiteral("Caption"), QStringLiteral("Page text."), note), expected);
     }
 
     void saveDialogSettings()
@@ -240,10 +239,10 @@ private slots:
 
     void encodingOfTheWholeText()
     {
-        QCOMPARE(commands::encodeTextFile(QStringLiteral("a\u00e9\u2122")), QByteArray("a\xE9\x99"));
-        QCOMPARE(commands::encodeTextFile(QStringLiteral("a\u0100")), QByteArray("\xEF\xBB\xBF" "a\xC4\x80"));
+        QCOMPARE(core::commands::encodeTextFile(QStringLiteral("a\u00e9\u2122")), QByteArray("a\xE9\x99"));
+        QCOMPARE(core::commands::encodeTextFile(QStringLiteral("a\u0100")), QByteArray("\xEF\xBB\xBF" "a\xC4\x80"));
         // The five unused bytes of the code page hold no character: such characters need UTF-8.
-        QCOMPARE(commands::encodeTextFile(QStringLiteral("\u0081")), QByteArray("\xEF\xBB\xBF\xC2\x81"));
+        QCOMPARE(core::commands::encodeTextFile(QStringLiteral("\u0081")), QByteArray("\xEF\xBB\xBF\xC2\x81"));
     }
 };
 

@@ -3,7 +3,7 @@
 // file or to the printer. The main window's page stays where it was throughout.
 
 #include "core/commands/text_file.h"
-#include "core/globals.h"
+#include "core/reader_settings.h"
 #include "core/settings.h"
 #include "core/feast/feast_logic.h"
 #include "gui/feast/frmFeast.h"
@@ -12,6 +12,7 @@
 #include "gui/platform/text_box.h"
 #include "gui/reading/main_window.h"
 #include "scripted_services.h"
+#include "window_support.h"
 #include "test_support.h"
 
 #include <QApplication>
@@ -62,9 +63,8 @@ class TestFeastWizard : public QObject {
 
     bool openMain()
     {
-        app::resetGlobals();
-        app::InitGlobals();
-        app::LoadSettings();
+        testing::resetProgramState();
+        core::LoadSettings();
         m_main = new frmMain;
         if (!m_main->Form_Load())
             return false;
@@ -149,7 +149,7 @@ private slots:
 
     void loadShowsStepOneWithItsDefaults()
     {
-        app::globals().CommunityName = "Assembly of Testville";
+        core::readerSettings().setCommunityName("Assembly of Testville");
         frmFeast* wizard = openWizard();
         QVERIFY(wizard);
         QCOMPARE(wizard->windowTitle(), QStringLiteral("19-Day Feast Preparation Wizard"));
@@ -200,11 +200,11 @@ private slots:
         click(wizard->cmdNext[0]);
         QCOMPARE(wizard->currentStep(), 2);
         QCOMPARE(wizard->lblStepNumber->text(), QStringLiteral("2 of 5"));
-        QCOMPARE(app::globals().CommunityName, QStringLiteral("Line one\r\nLine two"));
+        QCOMPARE(core::readerSettings().communityName(), QStringLiteral("Line one\r\nLine two"));
         QVERIFY(fileBytes(TestEnvironment::instance().settingsFile()).contains("Communityname"));
-        app::globals().CommunityName.clear();
-        app::LoadSettings();
-        QCOMPARE(app::globals().CommunityName, QStringLiteral("Line one\r\nLine two"));
+        core::readerSettings().setCommunityName(QString());
+        core::LoadSettings();
+        QCOMPARE(core::readerSettings().communityName(), QStringLiteral("Line one\r\nLine two"));
     }
 
     void nextAndPreviousByIndexKeepTheInputs()
@@ -365,14 +365,14 @@ private slots:
         QPointer<frmFeast> alive(wizard);
         click(wizard->cmdOutput[1]);
         const QByteArray bytes = fileBytes(file);
-        QCOMPARE(bytes, commands::encodeTextFile(expected.at(0) + crlf + crlf + marker + crlf + crlf +
+        QCOMPARE(bytes, core::commands::encodeTextFile(expected.at(0) + crlf + crlf + marker + crlf + crlf +
                                                  expected.at(1) + crlf + crlf + marker + crlf + crlf));
         QTRY_VERIFY(!alive);
     }
 
     void communityNameIsTakenAtOk()
     {
-        app::globals().CommunityName = "First name";
+        core::readerSettings().setCommunityName("First name");
         frmFeast* wizard = openWizard();
         toStep4(wizard, "unity", 5);
         // Edited after step 1 was left: the header follows the box, the store keeps the old name.
@@ -381,7 +381,7 @@ private slots:
         QVERIFY(nextOnStep4(wizard, choose({0})));
         QCOMPARE(wizard->FeastWritings.size(), 1);
         QVERIFY(wizard->FeastWritings.at(0).startsWith("Changed name  -  The Feast of Splendor (March 21)\r\n"));
-        QCOMPARE(app::globals().CommunityName, QStringLiteral("First name"));
+        QCOMPARE(core::readerSettings().communityName(), QStringLiteral("First name"));
     }
 
     void nullRomanStartsWithTwoBlanks()
@@ -398,7 +398,7 @@ private slots:
 
     void oneWritingFileByteForByte()
     {
-        app::globals().CommunityName = "Assembly of Testville";
+        core::readerSettings().setCommunityName("Assembly of Testville");
         frmFeast* wizard = openWizard();
         toStep4(wizard, "unity", 5);
         QVERIFY(nextOnStep4(wizard, choose({1})));
@@ -548,30 +548,44 @@ private slots:
 
     void closingTheSelectionByItsCloseButton_data()
     {
-        QTest::addColumn<bool>("earlierChoice");
-        QTest::newRow("without an earlier choice") << false;
-        QTest::newRow("with an earlier choice") << true;
+        // Where the earlier choice of this run was made: nowhere, in this wizard, or in a wizard
+        // finished and closed before this one was opened.
+        QTest::addColumn<int>("earlierChoice");
+        QTest::newRow("without an earlier choice") << 0;
+        QTest::newRow("with an earlier choice") << 1;
+        QTest::newRow("with a choice of an earlier wizard") << 2;
     }
     void closingTheSelectionByItsCloseButton()
     {
-        QFETCH(bool, earlierChoice);
+        QFETCH(int, earlierChoice);
         frmFeast* wizard = openWizard();
         toStep4(wizard, "unity", 5);
         QStringList before;
-        if (earlierChoice) {
+        if (earlierChoice > 0) {
             QVERIFY(nextOnStep4(wizard, choose({3})));
             QCOMPARE(wizard->currentStep(), 5);
             before = wizard->FeastWritings;
             QCOMPARE(before.size(), 1);
-            click(wizard->cmdPrevious[3]);
-            QCOMPARE(wizard->currentStep(), 4);
         }
+        if (earlierChoice == 2) {
+            // "&Cancel" on step 5 closes the wizard for good; the next one starts at step 1.
+            QPointer<frmFeast> first(wizard);
+            click(wizard->cmdcancel);
+            QTRY_VERIFY(!first);
+            wizard = openWizard();
+            QVERIFY(wizard);
+            QCOMPARE(wizard->currentStep(), 1);
+            toStep4(wizard, "radiance", 3);
+        } else if (earlierChoice == 1) {
+            click(wizard->cmdPrevious[3]);
+        }
+        QCOMPARE(wizard->currentStep(), 4);
         QVERIFY(nextOnStep4(wizard, [](frmFeastSelect* dialog) {
             clickEntry(dialog, 0);
             dialog->close();
         }));
         QCOMPARE(wizard->FeastWritings, before);
-        QCOMPARE(wizard->currentStep(), earlierChoice ? 5 : 4);
+        QCOMPARE(wizard->currentStep(), earlierChoice > 0 ? 5 : 4);
         QVERIFY(wizard->findChildren<frmFeastSelect*>().isEmpty());
     }
 
@@ -588,7 +602,7 @@ private slots:
 
     void theReadingPositionStaysWhereItWas()
     {
-        app::RecordSet& records = m_main->records();
+        core::RecordSet& records = m_main->records();
         records.FindFirst("ID = 7");
         const qint64 row = records.currentRowId();
         const QString page = m_main->pageText();

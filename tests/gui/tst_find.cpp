@@ -2,7 +2,7 @@
 // through the occurrences of one page before the book moves, the ends of the book, the reader's
 // quotes and pattern characters, the Enter key, and a failing book.
 
-#include "core/globals.h"
+#include "core/reader_settings.h"
 #include "core/settings.h"
 #include "gui/platform/text_box.h"
 #include "gui/reading/main_window.h"
@@ -39,82 +39,59 @@ QList<FixtureRow> bookOf(const QStringList& bodies)
 
 }  // namespace
 
-class FindTest : public QObject {
+class TestFind : public testing::ReadingWindowTest {
     Q_OBJECT
 
-    std::unique_ptr<testing::ScriptedServices> services;
-    std::unique_ptr<frmMain> w;
-
-    bool open(const QStringList& bodies, int perPage)
-    {
-        testing::makeFixtureBook(testing::workBookPath(), bookOf(bodies));
-        w = testing::startMainWindow(
-            [perPage] { app::globals().CurrentSettings.ParagraphsPerPage = qint16(perPage); });
-        return w != nullptr;
-    }
-    int currentId() const { return w->records().field(QStringLiteral("ID")).toInt(); }
-    void goToId(int id)
-    {
-        w->records().FindFirst(QStringLiteral("ID = %1").arg(id));
-        QCOMPARE(currentId(), id);
-    }
+    bool open(const QStringList& bodies, int perPage) { return openPaged(bookOf(bodies), perPage) != nullptr; }
     void click(int button)
     {
-        auto* b = w->findChild<QPushButton*>(QStringLiteral("cmdFind_%1").arg(button));
+        auto* b = m_window->findChild<QPushButton*>(QStringLiteral("cmdFind_%1").arg(button));
         QVERIFY(b);
         QTest::mouseClick(b, Qt::LeftButton);
     }
     void setFind(const QString& text, bool wholeWord = false)
     {
-        w->txtFind->setText(text);
-        w->optFind[wholeWord ? 0 : 1]->setChecked(true);
+        m_window->txtFind->setText(text);
+        m_window->optFind[wholeWord ? 0 : 1]->setChecked(true);
     }
     // The selection as the text box counts it, and as the editor shows it on the screen.
     void checkSelection(int start, const QString& text)
     {
-        QCOMPARE(w->txtMain->selStart(), start);
-        QCOMPARE(w->txtMain->selText(), text);
-        QCOMPARE(w->txtMain->textCursor().selectedText(), text);
+        QCOMPARE(m_window->txtMain->selStart(), start);
+        QCOMPARE(m_window->txtMain->selText(), text);
+        QCOMPARE(m_window->txtMain->textCursor().selectedText(), text);
     }
 
 private slots:
-    void initTestCase() { frmMain::setEndProgramHook([] {}); }
-    void init() { services = std::make_unique<testing::ScriptedServices>(); }
-    void cleanup()
-    {
-        w.reset();
-        services.reset();
-    }
-
     void controlsOfTheFrame()
     {
         QVERIFY(open({QStringLiteral("Only section.")}, 1));
         const char* captions[4] = {"&Next", "&Previous", "&First", "&Last"};
         for (int i = 0; i < 4; ++i) {
-            auto* b = w->findChild<QPushButton*>(QStringLiteral("cmdFind_%1").arg(i));
+            auto* b = m_window->findChild<QPushButton*>(QStringLiteral("cmdFind_%1").arg(i));
             QVERIFY(b);
             QCOMPARE(b->text(), QString::fromLatin1(captions[i]));
             QVERIFY(!b->isDefault());
         }
         // Screen order left to right: Previous, Next, First, Last.
-        QVERIFY(w->cmdFind[Previous]->x() < w->cmdFind[Next]->x());
-        QVERIFY(w->cmdFind[Next]->x() < w->cmdFind[First]->x());
-        QVERIFY(w->cmdFind[First]->x() < w->cmdFind[Last]->x());
-        QVERIFY(w->optFind[1]->isChecked());
-        QVERIFY(w->txtFind->text().isEmpty());
+        QVERIFY(m_window->cmdFind[Previous]->x() < m_window->cmdFind[Next]->x());
+        QVERIFY(m_window->cmdFind[Next]->x() < m_window->cmdFind[First]->x());
+        QVERIFY(m_window->cmdFind[First]->x() < m_window->cmdFind[Last]->x());
+        QVERIFY(m_window->optFind[1]->isChecked());
+        QVERIFY(m_window->txtFind->text().isEmpty());
     }
 
     void onlySpacesAsksForText()
     {
         QVERIFY(open({QStringLiteral("alpha"), QStringLiteral("beta")}, 1));
-        const QString page = w->txtMain->text();
+        const QString page = m_window->txtMain->text();
         setFind(QStringLiteral("   "));
         click(First);
-        QCOMPARE(services->messageTexts(), QStringList{QStringLiteral("Please enter some text to first look for.")});
-        QCOMPARE(services->messages.first().title, QStringLiteral("Velathra"));
-        QCOMPARE(services->messages.first().icon, platform::Icon::Information);
-        QCOMPARE(currentId(), 1);
-        QCOMPARE(w->txtMain->text(), page);
+        QCOMPARE(m_ui->messageTexts(), QStringList{QStringLiteral("Please enter some text to first look for.")});
+        QCOMPARE(m_ui->messages.first().title, QStringLiteral("Velathra"));
+        QCOMPARE(m_ui->messages.first().icon, platform::Icon::Information);
+        QCOMPARE(topId(), 1);
+        QCOMPARE(m_window->txtMain->text(), page);
     }
 
     void wholeWordNeedsBlanksOnBothSides()
@@ -125,23 +102,23 @@ private slots:
                      1));
         setFind(QStringLiteral("  love "), true);
         click(First);
-        QCOMPARE(services->messageTexts(), QStringList());
-        QCOMPARE(currentId(), 4);
-        QCOMPARE(w->txtFind->text(), QStringLiteral(" love "));
+        QCOMPARE(m_ui->messageTexts(), QStringList());
+        QCOMPARE(topId(), 4);
+        QCOMPARE(m_window->txtFind->text(), QStringLiteral(" love "));
         checkSelection(3, QStringLiteral(" love "));
 
         // Trimmed before the blanks are added again: they do not pile up.
         click(Last);
-        QCOMPARE(w->txtFind->text(), QStringLiteral(" love "));
-        QCOMPARE(currentId(), 4);
+        QCOMPARE(m_window->txtFind->text(), QStringLiteral(" love "));
+        QCOMPARE(topId(), 4);
 
         click(Next);
-        QCOMPARE(services->messageTexts(), (QStringList{kNoMoreText, kNoMoreParagraphs}));
-        QCOMPARE(currentId(), 4);
-        services->clear();
+        QCOMPARE(m_ui->messageTexts(), (QStringList{kNoMoreText, kNoMoreParagraphs}));
+        QCOMPARE(topId(), 4);
+        m_ui->clear();
         click(Previous);
-        QCOMPARE(services->messageTexts(), (QStringList{kNoMoreText, kNoMoreParagraphs}));
-        QCOMPARE(currentId(), 4);
+        QCOMPARE(m_ui->messageTexts(), (QStringList{kNoMoreText, kNoMoreParagraphs}));
+        QCOMPARE(topId(), 4);
     }
 
     void anyPartAtTheStartOfThePageIsNotSelected()
@@ -149,9 +126,9 @@ private slots:
         QVERIFY(open({QStringLiteral("Plain."), QStringLiteral("love opens this section.")}, 1));
         setFind(QStringLiteral("love"));
         click(First);
-        QCOMPARE(currentId(), 2);
-        QCOMPARE(w->txtMain->selLength(), 0);
-        QCOMPARE(w->txtMain->selStart(), 0);
+        QCOMPARE(topId(), 2);
+        QCOMPARE(m_window->txtMain->selLength(), 0);
+        QCOMPARE(m_window->txtMain->selStart(), 0);
     }
 
     void letterCaseIsIgnored_data()
@@ -169,11 +146,27 @@ private slots:
                      1));
         setFind(find);
         click(First);
-        QCOMPARE(currentId(), 2);
+        QCOMPARE(topId(), 2);
         checkSelection(3, QStringLiteral("Love"));
         click(Last);
-        QCOMPARE(currentId(), 3);
+        QCOMPARE(topId(), 3);
         checkSelection(3, QStringLiteral("LOVE"));
+    }
+
+    // The page display selects only a find text of more than one character; the search selects a
+    // single one itself, and the next page drawn leaves it unselected.
+    void oneCharacterIsSelectedByTheSearchOnly()
+    {
+        QVERIFY(open({QStringLiteral("Nothing here."), QStringLiteral("Of Love and more."),
+                      QStringLiteral("Plain text.")},
+                     1));
+        setFind(QStringLiteral("l"));
+        click(First);
+        QCOMPARE(topId(), 2);
+        checkSelection(3, QStringLiteral("L"));
+        m_window->records().MoveNext();
+        QCOMPARE(topId(), 3);
+        QCOMPARE(m_window->txtMain->selLength(), 0);
     }
 
     void nextWalksThePageThenMoves()
@@ -184,44 +177,44 @@ private slots:
                      2));
         setFind(QStringLiteral("alpha"));
         click(First);
-        QCOMPARE(currentId(), 1);
+        QCOMPARE(topId(), 1);
         checkSelection(5, QStringLiteral("alpha"));
 
         click(Next);
-        QCOMPARE(currentId(), 1);
+        QCOMPARE(topId(), 1);
         checkSelection(18, QStringLiteral("ALPHA"));
         click(Next);
-        QCOMPARE(currentId(), 1);
+        QCOMPARE(topId(), 1);
         checkSelection(33, QStringLiteral("alpha"));
 
         // Nothing further on the page: the book moves to the next section after the first one
         // shown, although that section was on the page already.
         click(Next);
-        QCOMPARE(currentId(), 2);
-        QVERIFY(w->txtMain->text().startsWith(QStringLiteral("three alpha\r\n\r\nnone here")));
+        QCOMPARE(topId(), 2);
+        QVERIFY(m_window->txtMain->text().startsWith(QStringLiteral("three alpha\r\n\r\nnone here")));
         checkSelection(6, QStringLiteral("alpha"));
 
         click(Next);
-        QCOMPARE(currentId(), 4);
+        QCOMPARE(topId(), 4);
         checkSelection(5, QStringLiteral("alpha"));
-        QCOMPARE(services->messageTexts(), QStringList());
+        QCOMPARE(m_ui->messageTexts(), QStringList());
 
-        const QString page = w->txtMain->text();
+        const QString page = m_window->txtMain->text();
         click(Next);
-        QCOMPARE(services->messageTexts(), (QStringList{kNoMoreText, kNoMoreParagraphs}));
-        QCOMPARE(services->messages.at(1).title, QStringLiteral("Pellucan"));
-        QCOMPARE(currentId(), 4);
-        QCOMPARE(w->txtMain->text(), page);
+        QCOMPARE(m_ui->messageTexts(), (QStringList{kNoMoreText, kNoMoreParagraphs}));
+        QCOMPARE(m_ui->messages.at(1).title, QStringLiteral("Pellucan"));
+        QCOMPARE(topId(), 4);
+        QCOMPARE(m_window->txtMain->text(), page);
     }
 
     void notePaneFollowsTheSectionFound()
     {
         QVERIFY(open({QStringLiteral("first"), QStringLiteral("second target"), QStringLiteral("third")}, 1));
-        w->records().writeNote(w->records().currentRowId() + 1, QStringLiteral("note of two"));
+        testing::storeNote(m_window->records(), m_window->records().currentRowId() + 1, QStringLiteral("note of two"));
         setFind(QStringLiteral("target"));
         click(First);
-        QCOMPARE(currentId(), 2);
-        QCOMPARE(w->txtNote->text(), QStringLiteral("note of two"));
+        QCOMPARE(topId(), 2);
+        QCOMPARE(m_window->txtNote->text(), QStringLiteral("note of two"));
     }
 
     void nextFromTheStartOfThePageSkipsIt()
@@ -231,9 +224,9 @@ private slots:
                      2));
         // The caret stands at the start of the page: no occurrence is current on it.
         setFind(QStringLiteral("grace"));
-        w->txtMain->select(0, 0);
+        m_window->txtMain->select(0, 0);
         click(Next);
-        QCOMPARE(currentId(), 3);
+        QCOMPARE(topId(), 3);
         checkSelection(5, QStringLiteral("grace"));
     }
 
@@ -253,11 +246,11 @@ private slots:
                      1));
         setFind(QStringLiteral("grace"));
         goToId(startId);
-        const QString page = w->txtMain->text();
+        const QString page = m_window->txtMain->text();
         click(button);
-        QCOMPARE(services->messageTexts(), (QStringList{kNoMoreText, kNoMoreParagraphs}));
-        QCOMPARE(currentId(), startId);
-        QCOMPARE(w->txtMain->text(), page);
+        QCOMPARE(m_ui->messageTexts(), (QStringList{kNoMoreText, kNoMoreParagraphs}));
+        QCOMPARE(topId(), startId);
+        QCOMPARE(m_window->txtMain->text(), page);
     }
 
     void readerTextKeepsQuotesAndPatterns_data()
@@ -284,29 +277,29 @@ private slots:
                      1));
         setFind(find);
         click(First);
-        QCOMPARE(currentId(), expectedId);
+        QCOMPARE(topId(), expectedId);
         if (expectedId == 1)
-            QCOMPARE(services->messageTexts(), (QStringList{kNoMoreText, kNoMoreParagraphs}));
+            QCOMPARE(m_ui->messageTexts(), (QStringList{kNoMoreText, kNoMoreParagraphs}));
         else
-            QCOMPARE(services->messageTexts(), QStringList());
+            QCOMPARE(m_ui->messageTexts(), QStringList());
     }
 
     void enterLeavesTheCaretAtTheOccurrence()
     {
         QVERIFY(open({QStringLiteral("begin"), QStringLiteral("the word grace"), QStringLiteral("and\r\ngrace")}, 1));
-        w->txtFind->setFocus();
-        QTest::keyClicks(w->txtFind, QStringLiteral("grace"));
-        QTest::keyClick(w->txtFind, Qt::Key_Return);
-        QCOMPARE(currentId(), 2);
-        QCOMPARE(w->txtMain->selStart(), 9);
-        QCOMPARE(w->txtMain->selLength(), 0);
+        m_window->txtFind->setFocus();
+        QTest::keyClicks(m_window->txtFind, QStringLiteral("grace"));
+        QTest::keyClick(m_window->txtFind, Qt::Key_Return);
+        QCOMPARE(topId(), 2);
+        QCOMPARE(m_window->txtMain->selStart(), 9);
+        QCOMPARE(m_window->txtMain->selLength(), 0);
 
         // The caret, not a selection, is where the next search starts from.
-        QTest::keyClick(w->txtFind, Qt::Key_Return);
-        QCOMPARE(currentId(), 3);
-        QCOMPARE(w->txtMain->selStart(), 5);
-        QCOMPARE(w->txtMain->selLength(), 0);
-        QCOMPARE(services->messageTexts(), QStringList());
+        QTest::keyClick(m_window->txtFind, Qt::Key_Return);
+        QCOMPARE(topId(), 3);
+        QCOMPARE(m_window->txtMain->selStart(), 5);
+        QCOMPARE(m_window->txtMain->selLength(), 0);
+        QCOMPARE(m_ui->messageTexts(), QStringList());
     }
 
     void aFailingBookIsReportedWithItsDescription()
@@ -316,19 +309,19 @@ private slots:
         testing::renameTable("tblMain", "tblAway");
         click(First);
         testing::renameTable("tblAway", "tblMain");
-        QCOMPARE(services->messages.size(), 1);
-        QVERIFY2(services->messages.first().text.contains(QStringLiteral("no such table")),
-                 qPrintable(services->messages.first().text));
-        QCOMPARE(services->messages.first().title, QStringLiteral("Pellucan"));
-        QCOMPARE(currentId(), 1);
+        QCOMPARE(m_ui->messages.size(), 1);
+        QVERIFY2(m_ui->messages.first().text.contains(QStringLiteral("no such table")),
+                 qPrintable(m_ui->messages.first().text));
+        QCOMPARE(m_ui->messages.first().title, QStringLiteral("Pellucan"));
+        QCOMPARE(topId(), 1);
 
         // The book reads on once the file is whole again.
-        services->clear();
+        m_ui->clear();
         click(First);
-        QCOMPARE(currentId(), 2);
-        QCOMPARE(services->messageTexts(), QStringList());
+        QCOMPARE(topId(), 2);
+        QCOMPARE(m_ui->messageTexts(), QStringList());
     }
 };
 
-VELATHRA_TEST_MAIN(FindTest)
+VELATHRA_TEST_MAIN(TestFind)
 #include "tst_find.moc"

@@ -3,7 +3,7 @@
 // second request, and a walk that fails.
 
 #include "core/book_database.h"
-#include "core/globals.h"
+#include "core/reader_settings.h"
 #include "core/reading/reading_session.h"
 #include "core/settings.h"
 #include "gui/platform/text_box.h"
@@ -29,46 +29,22 @@ namespace {
 
 }  // namespace
 
-class HeadersTest : public QObject {
+class TestHeaders : public testing::ReadingWindowTest {
     Q_OBJECT
 
-    std::unique_ptr<testing::ScriptedServices> services;
-    std::unique_ptr<frmMain> w;
-
-    bool open(const QList<FixtureRow>& rows, int perPage = 4)
-    {
-        testing::makeFixtureBook(testing::workBookPath(), rows);
-        w = testing::startMainWindow(
-            [perPage] { app::globals().CurrentSettings.ParagraphsPerPage = qint16(perPage); });
-        return w != nullptr;
-    }
-    int currentId() const { return w->records().field(QStringLiteral("ID")).toInt(); }
-    void goToId(int id)
-    {
-        w->records().FindFirst(QStringLiteral("ID = %1").arg(id));
-        QCOMPARE(currentId(), id);
-    }
-    frmHeaders* headers() const { return qobject_cast<frmHeaders*>(w->openWindow(QStringLiteral("frmHeaders"))); }
+    frmHeaders* headers() const { return qobject_cast<frmHeaders*>(m_window->openWindow(QStringLiteral("frmHeaders"))); }
     frmHeaders* showHeaders()
     {
-        w->showHeadersIndex();
+        m_window->showHeadersIndex();
         return headers();
     }
     void checkFlagsCleared()
     {
-        QVERIFY(!w->session().flags().RecordWalkActive);
-        QVERIFY(!w->session().flags().ListsUpdating);
+        QVERIFY(!m_window->session().flags().RecordWalkActive);
+        QVERIFY(!m_window->session().flags().ListsUpdating);
     }
 
 private slots:
-    void initTestCase() { frmMain::setEndProgramHook([] {}); }
-    void init() { services = std::make_unique<testing::ScriptedServices>(); }
-    void cleanup()
-    {
-        w.reset();
-        services.reset();
-    }
-
     void linesOfTheList_data()
     {
         QTest::addColumn<QVariant>("page");
@@ -87,7 +63,7 @@ private slots:
         QFETCH(QVariant, page);
         QFETCH(QVariant, body);
         QFETCH(QString, line);
-        QCOMPARE(search::headerLine(page, body), line);
+        QCOMPARE(core::search::headerLine(page, body), line);
     }
 
     // The walk reads only the opening of each body; its lines are those of the whole bodies, at
@@ -132,7 +108,7 @@ private slots:
             rows.append({i + 1, QString::number(i + 1), i / 2 + 1, bodies[i % bodies.size()],
                          i % 3 == 0 ? QVariant(QStringLiteral("q")) : QVariant()});
         testing::makeFixtureBook(testing::workBookPath(), rows);
-        app::ReadingSession session;
+        core::ReadingSession session;
         QString error;
         QVERIFY2(session.openBook(testing::workBookPath(), &error) && session.openRecordSet(&error),
                  qPrintable(error));
@@ -140,12 +116,12 @@ private slots:
             session.records().setRecordSource(QStringLiteral("SELECT * FROM tblMain WHERE note LIKE '*q*'"));
             session.records().Refresh();
         }
-        const app::HeadersList list = session.walkHeaders();
+        const core::HeadersList list = session.walkHeaders();
         QVERIFY(!list.failed);
         QStringList expected;
         for (int i = 0; i < rows.size(); ++i) {
             if (!spread || i % 3 == 0)
-                expected << search::headerLine(rows[i].page, rows[i].body);
+                expected << core::search::headerLine(rows[i].page, rows[i].body);
         }
         QCOMPARE(list.lines.size(), expected.size());
         for (int i = 0; i < expected.size(); ++i)
@@ -169,10 +145,10 @@ private slots:
         QFETCH(int, startId);
         QFETCH(int, lines);
         QFETCH(QString, title);
-        QVERIFY(open(testing::simpleRows(600)));
+        QVERIFY(openPaged(testing::simpleRows(600)));
         goToId(startId);
-        const QString page = w->txtMain->text();
-        const QString caption = w->windowTitle();
+        const QString page = m_window->txtMain->text();
+        const QString caption = m_window->windowTitle();
 
         frmHeaders* h = showHeaders();
         QVERIFY(h);
@@ -188,15 +164,15 @@ private slots:
 
         // The walk leaves the reading position and the page as they were.
         checkFlagsCleared();
-        QCOMPARE(currentId(), startId);
-        QCOMPARE(w->txtMain->text(), page);
-        QCOMPARE(w->windowTitle(), caption);
+        QCOMPARE(topId(), startId);
+        QCOMPARE(m_window->txtMain->text(), page);
+        QCOMPARE(m_window->windowTitle(), caption);
 
         QTest::mouseClick(h->findChild<QPushButton*>(QStringLiteral("cmdAll")), Qt::LeftButton);
         QTRY_VERIFY(headers() == nullptr);
-        QCOMPARE(currentId(), startId);
-        QCOMPARE(w->txtMain->text(), page);
-        QCOMPARE(services->messageTexts(), QStringList());
+        QCOMPARE(topId(), startId);
+        QCOMPARE(m_window->txtMain->text(), page);
+        QCOMPARE(m_ui->messageTexts(), QStringList());
     }
 
     void queryResultListedFromItsFirstMatch()
@@ -208,11 +184,11 @@ private slots:
             mercy << id;
             rows[id - 1].body = QStringLiteral("  Mercy in section %1.").arg(id);
         }
-        QVERIFY(open(rows));
-        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        QVERIFY(openPaged(rows));
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
         goToId(300);
-        w->showQueryDialog();
-        auto* q = qobject_cast<frmQuery*>(w->openWindow(QStringLiteral("frmQuery")));
+        m_window->showQueryDialog();
+        auto* q = qobject_cast<frmQuery*>(m_window->openWindow(QStringLiteral("frmQuery")));
         QVERIFY(q);
         QVERIFY(QTest::qWaitForWindowActive(q));
         q->txtQuery[0]->setText(QStringLiteral("mercy"));
@@ -220,7 +196,7 @@ private slots:
         QTest::mouseClick(q->cmdQuery[0], Qt::LeftButton);
 
         // No count message: the list says it.
-        QCOMPARE(services->messageTexts(), QStringList());
+        QCOMPARE(m_ui->messageTexts(), QStringList());
         frmHeaders* h = headers();
         QVERIFY(h);
         QCOMPARE(h->windowTitle(), QStringLiteral("Headers from your 'Query' (12 displayed)"));
@@ -230,28 +206,28 @@ private slots:
             ids << id;
         QCOMPARE(ids, mercy);
         QCOMPARE(h->lstAll->item(0)->text(), QStringLiteral(" Page: 20  Mercy in section 40...."));
-        QCOMPARE(currentId(), 40);
-        QVERIFY(w->session().flags().QueryActive);
+        QCOMPARE(topId(), 40);
+        QVERIFY(m_window->session().flags().QueryActive);
         checkFlagsCleared();
 
         // The dialog is gone for good and the list is the window in front.
-        QTRY_VERIFY(w->openWindow(QStringLiteral("frmQuery")) == nullptr);
+        QTRY_VERIFY(m_window->openWindow(QStringLiteral("frmQuery")) == nullptr);
         QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeWindow() == h, 2000);
         QTest::qWait(100);
-        QVERIFY(w->openWindow(QStringLiteral("frmQuery")) == nullptr);
+        QVERIFY(m_window->openWindow(QStringLiteral("frmQuery")) == nullptr);
         QCOMPARE(QApplication::activeWindow(), h);
     }
 
     void queryWithoutMatchListsTheWholeBook()
     {
-        QVERIFY(open(testing::simpleRows(30)));
+        QVERIFY(openPaged(testing::simpleRows(30)));
         goToId(12);
-        w->showQueryDialog();
-        auto* q = qobject_cast<frmQuery*>(w->openWindow(QStringLiteral("frmQuery")));
+        m_window->showQueryDialog();
+        auto* q = qobject_cast<frmQuery*>(m_window->openWindow(QStringLiteral("frmQuery")));
         q->txtQuery[0]->setText(QStringLiteral("nowhere"));
         q->chkHeader->setChecked(true);
         QTest::mouseClick(q->cmdQuery[0], Qt::LeftButton);
-        QCOMPARE(services->messageTexts(),
+        QCOMPARE(m_ui->messageTexts(),
                  QStringList{QStringLiteral(
                      "There were no paragraphs with the text you chose. Try other text, or less text.")});
         frmHeaders* h = headers();
@@ -259,7 +235,7 @@ private slots:
         QCOMPARE(h->lstAll->count(), 30);
         QCOMPARE(h->HeaderIDs().first(), qint16(1));
         QCOMPARE(h->windowTitle(), QStringLiteral("All headers from current page onward (30 displayed)"));
-        QVERIFY(!w->session().flags().QueryActive);
+        QVERIFY(!m_window->session().flags().QueryActive);
     }
 
     void goingToASectionHappensOnce_data()
@@ -273,9 +249,9 @@ private slots:
     void goingToASectionHappensOnce()
     {
         QFETCH(QString, how);
-        QVERIFY(open(testing::simpleRows(20), 2));
+        QVERIFY(openPaged(testing::simpleRows(20), 2));
         // What one composition of the page amounts to, as a yardstick.
-        QSignalSpy yardstick(w->txtMain, &QPlainTextEdit::textChanged);
+        QSignalSpy yardstick(m_window->txtMain, &QPlainTextEdit::textChanged);
         goToId(9);
         const int once = int(yardstick.count());
         QVERIFY(once > 0);
@@ -286,7 +262,7 @@ private slots:
         QCOMPARE(h->HeaderIDs().first(), qint16(4));
         QVERIFY(QTest::qWaitForWindowExposed(h));
         h->lstAll->setCurrentRow(5);  // section 9
-        QSignalSpy compositions(w->txtMain, &QPlainTextEdit::textChanged);
+        QSignalSpy compositions(m_window->txtMain, &QPlainTextEdit::textChanged);
         if (how == QLatin1String("double-click")) {
             const QRect r = h->lstAll->visualItemRect(h->lstAll->item(5));
             // As a mouse sends it: the first click, then the second one reported as a double-click.
@@ -299,19 +275,19 @@ private slots:
         } else {
             QTest::keyClick(h, Qt::Key_Return);
         }
-        QCOMPARE(currentId(), 9);
-        QVERIFY(w->txtMain->text().startsWith(QStringLiteral("Section 9 body text.\r\n\r\nSection 10")));
+        QCOMPARE(topId(), 9);
+        QVERIFY(m_window->txtMain->text().startsWith(QStringLiteral("Section 9 body text.\r\n\r\nSection 10")));
         QCOMPARE(int(compositions.count()), once);
         QTRY_VERIFY(headers() == nullptr);
         QCOMPARE(int(compositions.count()), once);
-        QCOMPARE(services->messageTexts(), QStringList());
+        QCOMPARE(m_ui->messageTexts(), QStringList());
     }
 
     void escapeCloses()
     {
-        QVERIFY(open(testing::simpleRows(20)));
+        QVERIFY(openPaged(testing::simpleRows(20)));
         goToId(6);
-        const QString page = w->txtMain->text();
+        const QString page = m_window->txtMain->text();
         frmHeaders* h = showHeaders();
         QVERIFY(h);
         QCOMPARE(h->cmdAll->text(), QStringLiteral("&Close"));
@@ -319,35 +295,35 @@ private slots:
         QVERIFY(h->cmdOk->isDefault());
         QTest::keyClick(h->lstAll, Qt::Key_Escape);
         QTRY_VERIFY(headers() == nullptr);
-        QCOMPARE(currentId(), 6);
-        QCOMPARE(w->txtMain->text(), page);
+        QCOMPARE(topId(), 6);
+        QCOMPARE(m_window->txtMain->text(), page);
     }
 
     void keepsItselfInFrontWithABeep()
     {
-        QVERIFY(open(testing::simpleRows(20)));
-        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        QVERIFY(openPaged(testing::simpleRows(20)));
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
         frmHeaders* h = showHeaders();
         QVERIFY(QTest::qWaitForWindowActive(h));
-        QCOMPARE(services->beeps, 0);
-        w->activateWindow();
-        QTRY_VERIFY_WITH_TIMEOUT(services->beeps >= 1, 2000);
+        QCOMPARE(m_ui->beeps, 0);
+        m_window->activateWindow();
+        QTRY_VERIFY_WITH_TIMEOUT(m_ui->beeps >= 1, 2000);
         QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeWindow() == h, 2000);
         QCOMPARE(headers(), h);
 
         // Gone by Close, it leaves the main window in front, silently.
         QTest::mouseClick(h->cmdAll, Qt::LeftButton);
         QTRY_VERIFY(headers() == nullptr);
-        const int beeps = services->beeps;
-        w->activateWindow();
-        QTRY_VERIFY(QApplication::activeWindow() == w.get());
+        const int beeps = m_ui->beeps;
+        m_window->activateWindow();
+        QTRY_VERIFY(QApplication::activeWindow() == m_window.get());
         QTest::qWait(100);
-        QCOMPARE(services->beeps, beeps);
+        QCOMPARE(m_ui->beeps, beeps);
     }
 
     void secondRequestOnlyBringsItToTheFront()
     {
-        QVERIFY(open(testing::simpleRows(10)));
+        QVERIFY(openPaged(testing::simpleRows(10)));
         frmHeaders* h = showHeaders();
         QVERIFY(h);
         QCOMPARE(h->lstAll->count(), 10);
@@ -356,7 +332,7 @@ private slots:
         QCOMPARE(h->lstAll->count(), 10);
         QCOMPARE(h->windowTitle(), QStringLiteral("All headers from current page onward (10 displayed)"));
         // Also from the menu and the button of the main window, whoever connects them.
-        QCOMPARE(w->findChildren<frmHeaders*>().size(), 1);
+        QCOMPARE(m_window->findChildren<frmHeaders*>().size(), 1);
     }
 
     void failingWalkReturnsToTheWholeBook()
@@ -364,11 +340,11 @@ private slots:
         QList<FixtureRow> rows = testing::simpleRows(10);
         rows[0].body = QStringLiteral("First words.");
         rows[7].id = 40000;  // too large for the list's IDs
-        QVERIFY(open(rows));
-        w->session().flags().QueryActive = true;
-        w->records().setRecordSource(QStringLiteral("SELECT * FROM tblMain WHERE body LIKE '*Section*'"));
-        w->records().Refresh();
-        QCOMPARE(currentId(), 2);
+        QVERIFY(openPaged(rows));
+        m_window->session().flags().QueryActive = true;
+        m_window->records().setRecordSource(QStringLiteral("SELECT * FROM tblMain WHERE body LIKE '*Section*'"));
+        m_window->records().Refresh();
+        QCOMPARE(topId(), 2);
         goToId(5);
 
         frmHeaders* h = showHeaders();
@@ -377,14 +353,14 @@ private slots:
         QCOMPARE(h->lstAll->count(), 7);
         QCOMPARE(h->HeaderIDs().size(), 6);
         QCOMPARE(h->windowTitle(), QStringLiteral("All Headers"));
-        QVERIFY(!w->session().flags().QueryActive);
+        QVERIFY(!m_window->session().flags().QueryActive);
         checkFlagsCleared();
-        QVERIFY(w->records().isWholeBook());
-        QCOMPARE(w->records().RecordCount(), 10);
-        QCOMPARE(currentId(), 1);
-        QVERIFY(w->txtMain->text().startsWith(QStringLiteral("First words.\r\n\r\n")));
+        QVERIFY(m_window->records().isWholeBook());
+        QCOMPARE(m_window->records().RecordCount(), 10);
+        QCOMPARE(topId(), 1);
+        QVERIFY(m_window->txtMain->text().startsWith(QStringLiteral("First words.\r\n\r\n")));
     }
 };
 
-VELATHRA_TEST_MAIN(HeadersTest)
+VELATHRA_TEST_MAIN(TestHeaders)
 #include "tst_headers.moc"

@@ -2,7 +2,7 @@
 // Back then Forward, Back then a new jump, a new history at a query and at UnQuery, the menu items'
 // enabled state, their keys over the text boxes and the mouse's back and forward buttons.
 
-#include "core/globals.h"
+#include "core/reader_settings.h"
 #include "gui/platform/data_control.h"
 #include "gui/platform/text_box.h"
 #include "gui/reading/main_window.h"
@@ -79,8 +79,8 @@ class TestHistory : public ReadingWindowTest {
             return true;
         }
         case Jump::Bookmark:
-            app::globals().BookmarkSlots[0] = {QStringLiteral("mark"), QStringLiteral("33"), QStringLiteral("17"),
-                                               QStringLiteral("33")};
+            core::readerSettings().setBookmarkSlot(0, {QStringLiteral("mark"), QStringLiteral("33"), QStringLiteral("17"),
+                                               QStringLiteral("33")});
             w->CreateMenu();
             w->mnuBookMark[3]->trigger();
             return true;

@@ -1,7 +1,7 @@
 // The keyboard: Tab and Shift+Tab walk every window in the order the reader sees its controls,
 // and the multi-line text boxes pass Tab on instead of typing it.
 
-#include "core/globals.h"
+#include "core/reader_settings.h"
 #include "gui/feast/frmFeast.h"
 #include "gui/feast/frmFeastSelect.h"
 #include "gui/platform/text_box.h"
@@ -71,7 +71,7 @@ class TestKeyboard : public QObject {
 
     bool openMain(bool viewNote = true)
     {
-        m_main = startMainWindow([viewNote] { app::globals().CurrentSettings.ViewNote = viewNote; });
+        m_main = startMainWindow([viewNote] { core::readerSettings().editDisplay([&](core::DisplaySettings& d) { d.ViewNote = viewNote; }); });
         // Its own activation settles before a dialog opened over it asks for the front.
         return m_main && QTest::qWaitForWindowActive(m_main.get());
     }
@@ -197,10 +197,11 @@ private slots:
         QFETCH(QStringList, chain);
 
         QVERIFY(openMain(viewNote));
-        auto& marks = app::globals().BookmarkSlots;
+        core::BookmarkSlots marks = core::readerSettings().bookmarkSlots();
         for (int s : {0, 2})
             marks[size_t(s)] = {QStringLiteral("Mark %1").arg(s), QString::number(s + 1), QStringLiteral("1"),
                                 QString::number(s + 1)};
+        core::readerSettings().setBookmarkSlots(marks);
         QWidget* w = openActive(window, step);
         QVERIFY2(w, qPrintable(window));
 

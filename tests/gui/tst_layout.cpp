@@ -1,7 +1,7 @@
 // The reading window's shell: its controls, the layout that follows the window's size, the
 // splitter between page text and note pane, and the window caption.
 
-#include "core/globals.h"
+#include "core/reader_settings.h"
 #include "core/settings.h"
 #include "gui/platform/data_control.h"
 #include "gui/platform/text_box.h"
@@ -220,7 +220,7 @@ private slots:
         QFETCH(double, width);
         QFETCH(double, height);
         // Every run starts with a pane 700 twips high.
-        QCOMPARE(app::globals().CurrentSettings.NoteHeight, qint16(700));
+        QCOMPARE(core::readerSettings().display().NoteHeight, qint16(700));
         QVERIFY(resizeOuter(width, height));
         verifyReadingAreaWithNote(700);
         const frmMain::Twips main = m_window->twips(m_window->txtMain);
@@ -238,7 +238,7 @@ private slots:
 
     void notePaneHiddenStaysBound()
     {
-        app::globals().CurrentSettings.ViewNote = false;
+        core::readerSettings().editDisplay([&](core::DisplaySettings& d) { d.ViewNote = false; });
         QVERIFY(resizeOuter(9000, 7000));
         m_window->Form_Resize();
 
@@ -265,7 +265,7 @@ private slots:
         QCOMPARE(m_window->txtNote->text(), QStringLiteral("Kept with section 14."));
 
         // Shown again, the pane comes back into its place under the bar.
-        app::globals().CurrentSettings.ViewNote = true;
+        core::readerSettings().editDisplay([&](core::DisplaySettings& d) { d.ViewNote = true; });
         m_window->Form_Resize();
         verifyReadingAreaWithNote(700);
     }
@@ -331,7 +331,7 @@ private slots:
         m_window->showMinimized();
         QVERIFY(m_window->isMinimized());
         // Whatever asks for a layout while minimized, nothing moves.
-        app::globals().CurrentSettings.ViewNote = false;
+        core::readerSettings().editDisplay([&](core::DisplaySettings& d) { d.ViewNote = false; });
         m_window->Form_Resize();
         m_window->MainFormResize();
         QCOMPARE(m_window->txtNote->geometry(), noteBefore);
@@ -395,13 +395,13 @@ private slots:
             QVERIFY(order.indexOf(bar) > order.indexOf(m_window->txtMain));
             QVERIFY(order.indexOf(bar) > order.indexOf(m_window->txtNote));
             QCOMPARE(bar->cursor().shape(), Qt::SizeVerCursor);
-            QCOMPARE(app::globals().CurrentSettings.NoteHeight,
+            QCOMPARE(core::readerSettings().display().NoteHeight,
                      qint16(qRound(hiddenHeight - 150 - m_window->twips(bar).top)));
         }
-        const qint16 dragged = app::globals().CurrentSettings.NoteHeight;
+        const qint16 dragged = core::readerSettings().display().NoteHeight;
         QTest::mouseRelease(bar, b, {}, QPoint(20, y));
 
-        const qint16 noteHeight = app::globals().CurrentSettings.NoteHeight;
+        const qint16 noteHeight = core::readerSettings().display().NoteHeight;
         if (expected == QLatin1String("top clamp"))
             QCOMPARE(noteHeight, qint16(hiddenHeight - 500));
         else if (expected == QLatin1String("bottom clamp"))
@@ -450,7 +450,7 @@ private slots:
         QFETCH(QVariant, toPage);
         QFETCH(bool, query);
         QFETCH(QString, caption);
-        QCOMPARE(reading::composeCaption(roman, fromPage, toPage, query), caption);
+        QCOMPARE(core::reading::composeCaption(roman, fromPage, toPage, query), caption);
     }
 
     void windowCaption_data()
@@ -472,8 +472,8 @@ private slots:
         QFETCH(QString, source);
         QFETCH(int, id);
         QFETCH(QString, caption);
-        app::RecordSet& records = m_window->records();
-        QCOMPARE(app::globals().CurrentSettings.ParagraphsPerPage, qint16(4));
+        core::RecordSet& records = m_window->records();
+        QCOMPARE(core::readerSettings().display().ParagraphsPerPage, qint16(4));
         if (!source.isEmpty()) {
             m_window->session().flags().QueryActive = true;
             records.setRecordSource(source);

@@ -1,6 +1,7 @@
 // The one-line item painting of the headers index and the all-notes list: an item looks exactly,
 // pixel for pixel, as the style's own item delegate paints it, selected or not, focused or not,
-// cut with "..." or whole, in a list and in the columns of a tree; and an item that is not one
+// cut with "..." or whole, in a list and in the columns of a tree, in the dialog font and in
+// other sizes, with characters drawn by stand-in fonts; and an item that is not one
 // line of plain text is left to the style.
 
 #include "gui/platform/line_item_delegate.h"
@@ -51,14 +52,21 @@ private slots:
         QTest::addColumn<int>("current");
         QTest::addColumn<bool>("focused");
         QTest::addColumn<bool>("disabled");
+        QTest::addColumn<int>("pointSize");  // 0: the dialog font's
         for (const bool tree : {false, true}) {
             const char* view = tree ? "tree" : "list";
             for (const char* kind : {"short", "long", "wide", "several lines"}) {
-                QTest::addRow("%s, %s, first current, focused", view, kind) << tree << kind << 0 << true << false;
-                QTest::addRow("%s, %s, third current, not focused", view, kind) << tree << kind << 2 << false << false;
+                QTest::addRow("%s, %s, first current, focused", view, kind) << tree << kind << 0 << true << false << 0;
+                QTest::addRow("%s, %s, third current, not focused", view, kind)
+                    << tree << kind << 2 << false << false << 0;
             }
-            QTest::addRow("%s, none current", view) << tree << "long" << -1 << true << false;
-            QTest::addRow("%s, disabled", view) << tree << "long" << 1 << false << true;
+            QTest::addRow("%s, none current", view) << tree << "long" << -1 << true << false << 0;
+            QTest::addRow("%s, disabled", view) << tree << "long" << 1 << false << true << 0;
+            // Other sizes put the line at other fractions of a pixel in its row.
+            for (const int size : {7, 11, 14}) {
+                for (const char* kind : {"wide", "several lines"})
+                    QTest::addRow("%s, %s, %d pt", view, kind, size) << tree << kind << 0 << true << false << size;
+            }
         }
     }
     void paintsAsTheStyleDoes()
@@ -68,8 +76,14 @@ private slots:
         QFETCH(int, current);
         QFETCH(bool, focused);
         QFETCH(bool, disabled);
+        QFETCH(int, pointSize);
         QWidget window;
         platform::useDialogFont(&window);
+        if (pointSize > 0) {
+            QFont font = window.font();
+            font.setPointSize(pointSize);
+            window.setFont(font);
+        }
         window.resize(420, 200);
         QAbstractItemView* view = nullptr;
         const QStringList lines = linesOf(kind);

@@ -6,7 +6,7 @@
 #include "window_support.h"
 #include "scripted_services.h"
 
-#include "core/globals.h"
+#include "core/book_database.h"
 #include "core/settings.h"
 #include "gui/commands/frmGoto.h"
 #include "gui/platform/text_box.h"
@@ -29,28 +29,17 @@ QList<FixtureRow> bookRows()
 {
     QList<FixtureRow> rows;
     int id = 0;
-    for (int page = 1; page <= app::kPageCount; ++page) {
+    for (int page = 1; page <= core::kPageCount; ++page) {
         if (page == 57 || page == 58 || (page >= 100 && page <= 110))
             continue;
         const int count = page == 12 ? 2 : 1;
         for (int c = 0; c < count; ++c) {
             ++id;
-            rows.append({id, id <= app::kSectionCount ? QVariant(QString::number(id)) : QVariant(), page,
+            rows.append({id, id <= core::kSectionCount ? QVariant(QString::number(id)) : QVariant(), page,
                          QStringLiteral("Section %1 on page %2.").arg(id).arg(page), QVariant()});
         }
     }
     return rows;
-}
-
-struct MainDeleter {
-    void operator()(frmMain* w) const { delete w; }
-};
-using MainPtr = std::unique_ptr<frmMain, MainDeleter>;
-
-MainPtr openMainWindow()
-{
-    testing::makeFixtureBook(testing::workBookPath(), bookRows());
-    return MainPtr(testing::startMainWindow().release());
 }
 
 int currentId(frmMain* w)
@@ -97,11 +86,13 @@ const QString kQueryRefusal =
 
 }  // namespace
 
-class tst_Navigation : public QObject {
+class TestNavigation : public testing::ReadingWindowTest {
     Q_OBJECT
 
+    // The reading window on the book of these tests, as the program starts it.
+    frmMain* open() { return openOn(bookRows(), testing::ReadingWindow::Wait::Nothing); }
+
 private slots:
-    void initTestCase() { frmMain::setEndProgramHook([] {}); }
     void leadingNumber_data();
     void leadingNumber();
 
@@ -122,7 +113,7 @@ private slots:
     void sectionListRefusesDuringQuery();
 };
 
-void tst_Navigation::leadingNumber_data()
+void TestNavigation::leadingNumber_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<double>("value");
@@ -143,19 +134,18 @@ void tst_Navigation::leadingNumber_data()
     QTest::newRow("sign alone") << QStringLiteral("-") << 0.0;
 }
 
-void tst_Navigation::leadingNumber()
+void TestNavigation::leadingNumber()
 {
     QFETCH(QString, text);
     QFETCH(double, value);
-    QCOMPARE(commands::leadingNumber(text), value);
+    QCOMPARE(core::commands::leadingNumber(text), value);
 }
 
-void tst_Navigation::pageDialogAsItOpens()
+void TestNavigation::pageDialogAsItOpens()
 {
-    testing::ScriptedServices services;
-    MainPtr w = openMainWindow();
+    frmMain* w = open();
     QVERIFY(w);
-    frmGoto* dialog = openPageDialog(w.get());
+    frmGoto* dialog = openPageDialog(w);
     QVERIFY(dialog);
     QCOMPARE(dialog->windowTitle(), QStringLiteral("Go to page..."));
     QVERIFY(!dialog->isModal());
@@ -183,47 +173,45 @@ void tst_Navigation::pageDialogAsItOpens()
     QCOMPARE(w->findChildren<frmGoto*>().size(), 1);
 }
 
-void tst_Navigation::pageJumpWidensToTheNextPageWithASection()
+void TestNavigation::pageJumpWidensToTheNextPageWithASection()
 {
-    testing::ScriptedServices services;
-    MainPtr w = openMainWindow();
+    frmMain* w = open();
     QVERIFY(w);
-    QPointer<frmGoto> dialog = openPageDialog(w.get());
+    QPointer<frmGoto> dialog = openPageDialog(w);
     QVERIFY(dialog);
     typePage(dialog, QStringLiteral("57"));
     dialog->cmdGoto[0]->click();
 
-    QCOMPARE(currentPage(w.get()), 59);
-    QVERIFY(w->txtMain->text().startsWith(QStringLiteral("Section %1 on page 59.").arg(currentId(w.get()))));
+    QCOMPARE(currentPage(w), 59);
+    QVERIFY(w->txtMain->text().startsWith(QStringLiteral("Section %1 on page 59.").arg(currentId(w))));
     // The empty pages tried on the way report nothing.
-    QVERIFY2(services.messages.isEmpty(), qPrintable(services.messageTexts().join(QLatin1Char('|'))));
+    QVERIFY2(m_ui->messages.isEmpty(), qPrintable(m_ui->messageTexts().join(QLatin1Char('|'))));
     QVERIFY(!w->session().flags().PageJumpActive);
     QTRY_VERIFY(dialog.isNull());
 }
 
-void tst_Navigation::pageJumpThroughElevenEmptyPagesChangesNothing()
+void TestNavigation::pageJumpThroughElevenEmptyPagesChangesNothing()
 {
-    testing::ScriptedServices services;
-    MainPtr w = openMainWindow();
+    frmMain* w = open();
     QVERIFY(w);
-    QVERIFY(startAtPage(w.get(), 30));
-    const int before = currentId(w.get());
+    QVERIFY(startAtPage(w, 30));
+    const int before = currentId(w);
     const QString page = w->txtMain->text();
 
     // Pages 100 to 110 are empty; page 111, the twelfth, is not tried.
-    QPointer<frmGoto> dialog = openPageDialog(w.get());
+    QPointer<frmGoto> dialog = openPageDialog(w);
     QVERIFY(dialog);
     typePage(dialog, QStringLiteral("100"));
     dialog->cmdGoto[0]->click();
 
-    QCOMPARE(currentId(w.get()), before);
+    QCOMPARE(currentId(w), before);
     QCOMPARE(w->txtMain->text(), page);
-    QVERIFY(services.messages.isEmpty());
+    QVERIFY(m_ui->messages.isEmpty());
     QVERIFY(!w->session().flags().PageJumpActive);
     QTRY_VERIFY(dialog.isNull());
 }
 
-void tst_Navigation::rangeMessage_data()
+void TestNavigation::rangeMessage_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::newRow("empty") << QString();
@@ -235,25 +223,24 @@ void tst_Navigation::rangeMessage_data()
     QTest::newRow("just past the last page") << QStringLiteral("320.5");
 }
 
-void tst_Navigation::rangeMessage()
+void TestNavigation::rangeMessage()
 {
     QFETCH(QString, typed);
-    testing::ScriptedServices services;
-    MainPtr w = openMainWindow();
+    frmMain* w = open();
     QVERIFY(w);
-    QVERIFY(startAtPage(w.get(), 30));
-    const int before = currentId(w.get());
+    QVERIFY(startAtPage(w, 30));
+    const int before = currentId(w);
 
-    QPointer<frmGoto> dialog = openPageDialog(w.get());
+    QPointer<frmGoto> dialog = openPageDialog(w);
     QVERIFY(dialog);
     typePage(dialog, typed);
     dialog->cmdGoto[0]->click();
 
-    QCOMPARE(services.messages.size(), 1);
-    QCOMPARE(services.messages[0].text, kRangeMessage);
-    QCOMPARE(services.messages[0].title, QStringLiteral("Velathra"));
-    QCOMPARE(services.messages[0].icon, platform::Icon::Information);
-    QCOMPARE(currentId(w.get()), before);
+    QCOMPARE(m_ui->messages.size(), 1);
+    QCOMPARE(m_ui->messages[0].text, kRangeMessage);
+    QCOMPARE(m_ui->messages[0].title, QStringLiteral("Velathra"));
+    QCOMPARE(m_ui->messages[0].icon, platform::Icon::Information);
+    QCOMPARE(currentId(w), before);
     QVERIFY(!w->session().flags().PageJumpActive);
     // The dialog stays open for another try, with the typed text still there.
     QTest::qWait(20);
@@ -262,7 +249,7 @@ void tst_Navigation::rangeMessage()
     QCOMPARE(dialog->cmbPage->currentText(), typed);
 }
 
-void tst_Navigation::acceptedPages_data()
+void TestNavigation::acceptedPages_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<int>("page");
@@ -275,113 +262,108 @@ void tst_Navigation::acceptedPages_data()
     QTest::newRow("text after the number") << QStringLiteral("14th") << 14 << 15;
 }
 
-void tst_Navigation::acceptedPages()
+void TestNavigation::acceptedPages()
 {
     QFETCH(QString, typed);
     QFETCH(int, page);
     QFETCH(int, id);
-    testing::ScriptedServices services;
-    MainPtr w = openMainWindow();
+    frmMain* w = open();
     QVERIFY(w);
-    QVERIFY(startAtPage(w.get(), 30));
+    QVERIFY(startAtPage(w, 30));
 
-    QPointer<frmGoto> dialog = openPageDialog(w.get());
+    QPointer<frmGoto> dialog = openPageDialog(w);
     QVERIFY(dialog);
     typePage(dialog, typed);
     dialog->cmdGoto[0]->click();
 
-    QVERIFY(services.messages.isEmpty());
-    QCOMPARE(currentPage(w.get()), page);
-    QCOMPARE(currentId(w.get()), id);
+    QVERIFY(m_ui->messages.isEmpty());
+    QCOMPARE(currentPage(w), page);
+    QCOMPARE(currentId(w), id);
     QTRY_VERIFY(dialog.isNull());
 }
 
-void tst_Navigation::typedPageWithBlanksAndEnter()
+void TestNavigation::typedPageWithBlanksAndEnter()
 {
-    testing::ScriptedServices services;
-    MainPtr w = openMainWindow();
+    frmMain* w = open();
     QVERIFY(w);
-    QPointer<frmGoto> dialog = openPageDialog(w.get());
+    QPointer<frmGoto> dialog = openPageDialog(w);
     QVERIFY(dialog);
     typePage(dialog, QStringLiteral(" 12 "));
     QTest::keyClick(dialog->cmbPage->lineEdit(), Qt::Key_Return);
 
-    QVERIFY(services.messages.isEmpty());
-    QCOMPARE(currentPage(w.get()), 12);
-    QCOMPARE(currentId(w.get()), 12);
+    QVERIFY(m_ui->messages.isEmpty());
+    QCOMPARE(currentPage(w), 12);
+    QCOMPARE(currentId(w), 12);
     QTRY_VERIFY(dialog.isNull());
 }
 
-void tst_Navigation::cancelAndEscapeCloseWithoutMoving()
+void TestNavigation::cancelAndEscapeCloseWithoutMoving()
 {
-    testing::ScriptedServices services;
-    MainPtr w = openMainWindow();
+    frmMain* w = open();
     QVERIFY(w);
-    QVERIFY(startAtPage(w.get(), 30));
-    const int before = currentId(w.get());
+    QVERIFY(startAtPage(w, 30));
+    const int before = currentId(w);
 
-    QPointer<frmGoto> dialog = openPageDialog(w.get());
+    QPointer<frmGoto> dialog = openPageDialog(w);
     QVERIFY(dialog);
     typePage(dialog, QStringLiteral("200"));
     dialog->cmdGoto[1]->click();
     QTRY_VERIFY(dialog.isNull());
-    QCOMPARE(currentId(w.get()), before);
+    QCOMPARE(currentId(w), before);
 
-    dialog = openPageDialog(w.get());
+    dialog = openPageDialog(w);
     QVERIFY(dialog);
     typePage(dialog, QStringLiteral("200"));
     QTest::keyClick(dialog->cmbPage->lineEdit(), Qt::Key_Escape);
     QTRY_VERIFY(dialog.isNull());
-    QCOMPARE(currentId(w.get()), before);
-    QVERIFY(services.messages.isEmpty());
+    QCOMPARE(currentId(w), before);
+    QVERIFY(m_ui->messages.isEmpty());
     QVERIFY(!w->session().flags().PageJumpActive);
 }
 
-void tst_Navigation::pageDialogDuringQuerySearchesTheQueryResult()
+void TestNavigation::pageDialogDuringQuerySearchesTheQueryResult()
 {
-    testing::ScriptedServices services;
-    MainPtr w = openMainWindow();
+    frmMain* w = open();
     QVERIFY(w);
     // Only the sections on pages 50 to 59 are in the result.
     w->records().setRecordSource(QStringLiteral("SELECT * FROM tblMain WHERE body LIKE '*on page 5#.'"));
     QVERIFY(w->runRecordOperation([&] { w->records().Refresh(); }));
     w->session().flags().QueryActive = true;
-    QCOMPARE(currentPage(w.get()), 50);
+    QCOMPARE(currentPage(w), 50);
 
     // Page 57 is empty in the book; 59 is in the result and within reach.
-    QPointer<frmGoto> dialog = openPageDialog(w.get());
+    QPointer<frmGoto> dialog = openPageDialog(w);
     typePage(dialog, QStringLiteral("57"));
     dialog->cmdGoto[0]->click();
-    QCOMPARE(currentPage(w.get()), 59);
+    QCOMPARE(currentPage(w), 59);
 
     // Pages 20 to 30 hold no section of the result: nothing moves.
-    dialog = openPageDialog(w.get());
+    dialog = openPageDialog(w);
     typePage(dialog, QStringLiteral("20"));
     dialog->cmdGoto[0]->click();
-    QCOMPARE(currentPage(w.get()), 59);
+    QCOMPARE(currentPage(w), 59);
 
     // Pages 40 to 50: only page 50 holds one, and it is reached.
-    dialog = openPageDialog(w.get());
+    dialog = openPageDialog(w);
     typePage(dialog, QStringLiteral("40"));
     dialog->cmdGoto[0]->click();
-    QCOMPARE(currentPage(w.get()), 50);
-    QVERIFY(services.messages.isEmpty());
+    QCOMPARE(currentPage(w), 50);
+    QVERIFY(m_ui->messages.isEmpty());
     QVERIFY(!w->records().isWholeBook());
 }
 
-void tst_Navigation::deactivationBeepsAndTakesTheActivationBack()
+void TestNavigation::deactivationBeepsAndTakesTheActivationBack()
 {
-    testing::ScriptedServices services;
-    MainPtr w = openMainWindow();
+    frmMain* w = open();
     QVERIFY(w);
-    QVERIFY(QTest::qWaitForWindowActive(w.get()));
-    QPointer<frmGoto> dialog = openPageDialog(w.get());
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    QPointer<frmGoto> dialog = openPageDialog(w);
     QVERIFY(dialog);
     QVERIFY(QTest::qWaitForWindowActive(dialog));
-    QCOMPARE(services.beeps, 0);
+    QCOMPARE(m_ui->beeps, 0);
 
     w->activateWindow();
-    QTRY_COMPARE(services.beeps, 1);
+    QTRY_COMPARE(m_ui->beeps, 1);
     QTRY_VERIFY(dialog->isActiveWindow());
     QVERIFY(!dialog.isNull());
 
@@ -389,20 +371,19 @@ void tst_Navigation::deactivationBeepsAndTakesTheActivationBack()
     dialog->cmdGoto[1]->click();
     QTRY_VERIFY(dialog.isNull());
     w->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    QVERIFY(QTest::qWaitForWindowActive(w));
     QTest::qWait(20);
-    QCOMPARE(services.beeps, 1);
+    QCOMPARE(m_ui->beeps, 1);
 }
 
-void tst_Navigation::sectionListJumps()
+void TestNavigation::sectionListJumps()
 {
-    testing::ScriptedServices services;
-    MainPtr w = openMainWindow();
+    frmMain* w = open();
     QVERIFY(w);
     QCOMPARE(w->cmbGoto->count(), 237);
     QCOMPARE(w->cmbGoto->currentText(), QStringLiteral("1"));
     QVERIFY(!w->cmbGoto->isEditable());
-    QCOMPARE(currentId(w.get()), 1);
+    QCOMPARE(currentId(w), 1);
 
     w->cmbGoto->setCurrentIndex(236);
     QCOMPARE(w->records().field(QStringLiteral("roman")).toString(), QStringLiteral("237"));
@@ -414,19 +395,18 @@ void tst_Navigation::sectionListJumps()
     QCOMPARE(w->records().field(QStringLiteral("roman")).toString(), QStringLiteral("236"));
     QTest::keyClick(w->cmbGoto, Qt::Key_Up);
     QCOMPARE(w->records().field(QStringLiteral("roman")).toString(), QStringLiteral("235"));
-    QVERIFY(services.messages.isEmpty());
+    QVERIFY(m_ui->messages.isEmpty());
 }
 
-void tst_Navigation::sectionListSilentWhileListsUpdating()
+void TestNavigation::sectionListSilentWhileListsUpdating()
 {
-    testing::ScriptedServices services;
-    MainPtr w = openMainWindow();
+    frmMain* w = open();
     QVERIFY(w);
     w->session().flags().ListsUpdating = true;
     w->cmbGoto->setCurrentIndex(99);
     w->session().flags().ListsUpdating = false;
-    QCOMPARE(currentId(w.get()), 1);
-    QVERIFY(services.messages.isEmpty());
+    QCOMPARE(currentId(w), 1);
+    QVERIFY(m_ui->messages.isEmpty());
 
     // The same flag during a query: no refusal either.
     w->records().setRecordSource(QStringLiteral("SELECT * FROM tblMain WHERE body LIKE '*page 5*'"));
@@ -435,30 +415,29 @@ void tst_Navigation::sectionListSilentWhileListsUpdating()
     w->session().flags().ListsUpdating = true;
     w->cmbGoto->setCurrentIndex(3);
     w->session().flags().ListsUpdating = false;
-    QVERIFY(services.messages.isEmpty());
+    QVERIFY(m_ui->messages.isEmpty());
 }
 
-void tst_Navigation::sectionListRefusesDuringQuery()
+void TestNavigation::sectionListRefusesDuringQuery()
 {
-    testing::ScriptedServices services;
-    MainPtr w = openMainWindow();
+    frmMain* w = open();
     QVERIFY(w);
     w->records().setRecordSource(QStringLiteral("SELECT * FROM tblMain WHERE body LIKE '*page 5*'"));
     QVERIFY(w->runRecordOperation([&] { w->records().Refresh(); }));
     w->session().flags().QueryActive = true;
-    const int before = currentId(w.get());
+    const int before = currentId(w);
     const QString page = w->txtMain->text();
 
     // Section 54 is in the query result, yet the list refuses.
     w->cmbGoto->setCurrentIndex(53);
-    QCOMPARE(services.messages.size(), 1);
-    QCOMPARE(services.messages[0].text, kQueryRefusal);
-    QCOMPARE(services.messages[0].title, QStringLiteral("Velathra"));
-    QCOMPARE(services.messages[0].icon, platform::Icon::Exclamation);
-    QCOMPARE(currentId(w.get()), before);
+    QCOMPARE(m_ui->messages.size(), 1);
+    QCOMPARE(m_ui->messages[0].text, kQueryRefusal);
+    QCOMPARE(m_ui->messages[0].title, QStringLiteral("Velathra"));
+    QCOMPARE(m_ui->messages[0].icon, platform::Icon::Exclamation);
+    QCOMPARE(currentId(w), before);
     QCOMPARE(w->txtMain->text(), page);
     QVERIFY(!w->records().isWholeBook());
 }
 
-VELATHRA_TEST_MAIN(tst_Navigation)
+VELATHRA_TEST_MAIN(TestNavigation)
 #include "tst_navigation.moc"

@@ -2,11 +2,12 @@
 // and while the typing goes on at least every two seconds, without the reader seeing anything
 // happen: no box, no change of the page, the pane or its caret.
 
-#include "core/globals.h"
+#include "core/reader_settings.h"
 #include "core/settings.h"
 #include "gui/reading/main_window.h"
 #include "gui/platform/text_box.h"
 #include "scripted_services.h"
+#include "window_support.h"
 #include "test_support.h"
 
 #include <QElapsedTimer>
@@ -48,9 +49,8 @@ class TestNoteAutosave : public QObject {
     frmMain* startProgram()
     {
         m_window.reset();
-        app::resetGlobals();
-        app::InitGlobals();
-        app::LoadSettings();
+        testing::resetProgramState();
+        core::LoadSettings();
         m_window = std::make_unique<frmMain>();
         if (!m_window->Form_Load())
             return nullptr;

@@ -3,12 +3,13 @@
 // quickly, is refused whole with a message saying why and how much fits; the pane and the book
 // keep what they held. A text within the limits goes in as typed text does.
 
-#include "core/globals.h"
+#include "core/reader_settings.h"
 #include "core/reading/note_binding.h"
 #include "core/settings.h"
 #include "gui/platform/text_box.h"
 #include "gui/reading/main_window.h"
 #include "scripted_services.h"
+#include "window_support.h"
 #include "test_support.h"
 
 #include <QClipboard>
@@ -48,9 +49,8 @@ private slots:
         QList<FixtureRow> rows = simpleRows(6);
         rows[2].note = QStringLiteral("Kept note, line one.\r\nline two.");
         makeFixtureBook(workBookPath(), rows);
-        app::resetGlobals();
-        app::InitGlobals();
-        app::LoadSettings();
+        testing::resetProgramState();
+        core::LoadSettings();
         m_window = std::make_unique<frmMain>();
         QVERIFY(m_window->Form_Load());
         m_window->show();
@@ -70,7 +70,7 @@ private slots:
         QTest::addColumn<int>("at");          // the insertion point in the pane, from its start
         QTest::addColumn<QStringList>("told");  // empty: the text goes in
 
-        const int lineLimit = int(app::NoteBinding::kPaneLineLimit);
+        const int lineLimit = int(core::NoteBinding::kPaneLineLimit);
         QTest::newRow("a few words") << QStringLiteral("pasted words ") << false << 0 << QStringList();
         QTest::newRow("five million characters in one line")
             << QString(5000000, QLatin1Char('x')) << false << 0

@@ -5,7 +5,6 @@
 #include "window_support.h"
 #include "scripted_services.h"
 
-#include "core/globals.h"
 #include "core/settings.h"
 #include "gui/platform/text_box.h"
 #include "gui/reading/main_window.h"
@@ -48,17 +47,6 @@ QList<FixtureRow> bookRows()
     return rows;
 }
 
-struct MainDeleter {
-    void operator()(frmMain* w) const { delete w; }
-};
-using MainPtr = std::unique_ptr<frmMain, MainDeleter>;
-
-MainPtr openMainWindow()
-{
-    testing::makeFixtureBook(testing::workBookPath(), bookRows());
-    return MainPtr(testing::startMainWindow().release());
-}
-
 int currentId(frmMain* w)
 {
     return w->records().field(QStringLiteral("ID")).toInt();
@@ -87,11 +75,13 @@ const QString kNoMoreText = QStringLiteral("No more text found with your attribu
 
 }  // namespace
 
-class tst_NoteSearch : public QObject {
+class TestNoteSearch : public testing::ReadingWindowTest {
     Q_OBJECT
 
+    // The reading window on the book of these tests, as the program starts it.
+    frmMain* open() { return openOn(bookRows(), testing::ReadingWindow::Wait::Nothing); }
+
 private slots:
-    void initTestCase() { frmMain::setEndProgramHook([] {}); }
     void windowAsItOpens();
     void singleSpaceFindsEveryNoteWithABlank();
     void selectionIsCaseExact_data();
@@ -105,12 +95,11 @@ private slots:
     void closeAndEscape();
 };
 
-void tst_NoteSearch::windowAsItOpens()
+void TestNoteSearch::windowAsItOpens()
 {
-    testing::ScriptedServices services;
-    MainPtr w = openMainWindow();
+    frmMain* w = open();
     QVERIFY(w);
-    frmNoteSearch* window = openNoteSearch(w.get());
+    frmNoteSearch* window = openNoteSearch(w);
     QVERIFY(window);
     QCOMPARE(window->windowTitle(), QStringLiteral("Search Notes"));
     QVERIFY(!window->isModal());
@@ -144,29 +133,28 @@ void tst_NoteSearch::windowAsItOpens()
     QCOMPARE(w->findChildren<frmNoteSearch*>().size(), 1);
 }
 
-void tst_NoteSearch::singleSpaceFindsEveryNoteWithABlank()
+void TestNoteSearch::singleSpaceFindsEveryNoteWithABlank()
 {
-    testing::ScriptedServices services;
-    MainPtr w = openMainWindow();
+    frmMain* w = open();
     QVERIFY(w);
-    frmNoteSearch* window = openNoteSearch(w.get());
+    frmNoteSearch* window = openNoteSearch(w);
     QVERIFY(window);
 
     search(window, QStringLiteral(" "), First);
-    QList<int> found{currentId(w.get())};
+    QList<int> found{currentId(w)};
     QCOMPARE(w->txtNote->selLength(), 1);
-    for (int guard = 0; guard < 10 && services.messages.isEmpty(); ++guard) {
+    for (int guard = 0; guard < 10 && m_ui->messages.isEmpty(); ++guard) {
         search(window, QStringLiteral(" "), Next);
-        if (services.messages.isEmpty())
-            found.append(currentId(w.get()));
+        if (m_ui->messages.isEmpty())
+            found.append(currentId(w));
     }
     // The note of one space (3) is among them; notes without a blank and no notes are not.
     QCOMPARE(found, (QList<int>{1, 3, 5, 6}));
-    QCOMPARE(services.messageTexts(), (QStringList{kNoMoreText, noMoreNotes(QStringLiteral(" "))}));
-    QCOMPARE(currentId(w.get()), 6);
+    QCOMPARE(m_ui->messageTexts(), (QStringList{kNoMoreText, noMoreNotes(QStringLiteral(" "))}));
+    QCOMPARE(currentId(w), 6);
 }
 
-void tst_NoteSearch::selectionIsCaseExact_data()
+void TestNoteSearch::selectionIsCaseExact_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("startId");
@@ -181,23 +169,22 @@ void tst_NoteSearch::selectionIsCaseExact_data()
     QTest::newRow("capital where it stands") << QStringLiteral("Grace") << 1 << int(Next) << 6 << 8;
 }
 
-void tst_NoteSearch::selectionIsCaseExact()
+void TestNoteSearch::selectionIsCaseExact()
 {
     QFETCH(QString, text);
     QFETCH(int, startId);
     QFETCH(int, button);
     QFETCH(int, foundId);
     QFETCH(int, selStart);
-    testing::ScriptedServices services;
-    MainPtr w = openMainWindow();
+    frmMain* w = open();
     QVERIFY(w);
-    QCOMPARE(currentId(w.get()), startId);
-    frmNoteSearch* window = openNoteSearch(w.get());
+    QCOMPARE(currentId(w), startId);
+    frmNoteSearch* window = openNoteSearch(w);
     QVERIFY(window);
 
     search(window, text, Button(button));
-    QVERIFY2(services.messages.isEmpty(), qPrintable(services.messageTexts().join(QLatin1Char('|'))));
-    QCOMPARE(currentId(w.get()), foundId);
+    QVERIFY2(m_ui->messages.isEmpty(), qPrintable(m_ui->messageTexts().join(QLatin1Char('|'))));
+    QCOMPARE(currentId(w), foundId);
     QCOMPARE(w->txtNote->text(), w->records().field(QStringLiteral("note")).toString());
     QCOMPARE(w->txtNote->selStart(), selStart);
     QCOMPARE(w->txtNote->selLength(), int(text.size()));
@@ -206,128 +193,122 @@ void tst_NoteSearch::selectionIsCaseExact()
     QTRY_VERIFY(w->txtNote->hasFocus());
 }
 
-void tst_NoteSearch::findNextMovesToAnotherSection()
+void TestNoteSearch::findNextMovesToAnotherSection()
 {
-    testing::ScriptedServices services;
-    MainPtr w = openMainWindow();
+    frmMain* w = open();
     QVERIFY(w);
-    frmNoteSearch* window = openNoteSearch(w.get());
+    frmNoteSearch* window = openNoteSearch(w);
     QVERIFY(window);
 
     // Section 1 is at the top of the page and holds "grace" twice: Next skips it altogether.
     search(window, QStringLiteral("grace"), First);
-    QCOMPARE(currentId(w.get()), 1);
+    QCOMPARE(currentId(w), 1);
     QCOMPARE(w->txtNote->selStart(), 5);
     search(window, QStringLiteral("grace"), Next);
-    QCOMPARE(currentId(w.get()), 6);
+    QCOMPARE(currentId(w), 6);
     QCOMPARE(w->txtNote->selStart(), 20);
-    QVERIFY(services.messages.isEmpty());
+    QVERIFY(m_ui->messages.isEmpty());
     QVERIFY(window->isVisible());
 
     // Previous goes back to section 1, its first occurrence selected again.
     search(window, QStringLiteral("grace"), Previous);
-    QCOMPARE(currentId(w.get()), 1);
+    QCOMPARE(currentId(w), 1);
     QCOMPARE(w->txtNote->selStart(), 5);
 }
 
-void tst_NoteSearch::noWrapAroundAtEitherEnd()
+void TestNoteSearch::noWrapAroundAtEitherEnd()
 {
-    testing::ScriptedServices services;
-    MainPtr w = openMainWindow();
+    frmMain* w = open();
     QVERIFY(w);
-    frmNoteSearch* window = openNoteSearch(w.get());
+    frmNoteSearch* window = openNoteSearch(w);
     QVERIFY(window);
 
     search(window, QStringLiteral("grace"), First);
-    QCOMPARE(currentId(w.get()), 1);
+    QCOMPARE(currentId(w), 1);
     search(window, QStringLiteral("grace"), Previous);
-    QCOMPARE(services.messageTexts().join(QLatin1Char('|')), (QStringList{kNoMoreText, noMoreNotes(QStringLiteral("grace"))}).join(QLatin1Char('|')));
-    QCOMPARE(services.messages[1].title, QStringLiteral("Velathra"));
-    QCOMPARE(services.messages[1].icon, platform::Icon::Information);
-    QCOMPARE(currentId(w.get()), 1);
+    QCOMPARE(m_ui->messageTexts().join(QLatin1Char('|')), (QStringList{kNoMoreText, noMoreNotes(QStringLiteral("grace"))}).join(QLatin1Char('|')));
+    QCOMPARE(m_ui->messages[1].title, QStringLiteral("Velathra"));
+    QCOMPARE(m_ui->messages[1].icon, platform::Icon::Information);
+    QCOMPARE(currentId(w), 1);
     QVERIFY(w->txtMain->text().startsWith(QStringLiteral("Section 1 body.")));
 
-    services.clear();
+    m_ui->clear();
     search(window, QStringLiteral("grace"), Next);
-    QCOMPARE(currentId(w.get()), 6);
+    QCOMPARE(currentId(w), 6);
     search(window, QStringLiteral("grace"), Next);
-    QCOMPARE(services.messageTexts().join(QLatin1Char('|')), (QStringList{kNoMoreText, noMoreNotes(QStringLiteral("grace"))}).join(QLatin1Char('|')));
+    QCOMPARE(m_ui->messageTexts().join(QLatin1Char('|')), (QStringList{kNoMoreText, noMoreNotes(QStringLiteral("grace"))}).join(QLatin1Char('|')));
     // The position from before the click, not the first match of the book.
-    QCOMPARE(currentId(w.get()), 6);
+    QCOMPARE(currentId(w), 6);
     QVERIFY(w->txtMain->text().startsWith(QStringLiteral("Section 6 body.")));
     QVERIFY(window->isVisible());
 
     // Nothing anywhere: First reports the same way and the position stays.
-    services.clear();
+    m_ui->clear();
     search(window, QStringLiteral("nowhere"), First);
-    QCOMPARE(services.messageTexts(), (QStringList{kNoMoreText, noMoreNotes(QStringLiteral("nowhere"))}));
-    QCOMPARE(currentId(w.get()), 6);
+    QCOMPARE(m_ui->messageTexts(), (QStringList{kNoMoreText, noMoreNotes(QStringLiteral("nowhere"))}));
+    QCOMPARE(currentId(w), 6);
 }
 
-void tst_NoteSearch::apostropheIsFoundLikeAnyText()
+void TestNoteSearch::apostropheIsFoundLikeAnyText()
 {
-    testing::ScriptedServices services;
-    MainPtr w = openMainWindow();
+    frmMain* w = open();
     QVERIFY(w);
-    frmNoteSearch* window = openNoteSearch(w.get());
+    frmNoteSearch* window = openNoteSearch(w);
     QVERIFY(window);
 
     search(window, QStringLiteral("reader's"), First);
-    QVERIFY(services.messages.isEmpty());
-    QCOMPARE(currentId(w.get()), 5);
+    QVERIFY(m_ui->messages.isEmpty());
+    QCOMPARE(currentId(w), 5);
     QCOMPARE(w->txtNote->selStart(), 4);
     QCOMPARE(w->txtNote->selText(), QStringLiteral("reader's"));
 
     // A quote that closes the literal early must not turn into a condition that matches all.
     search(window, QStringLiteral("' OR note LIKE '*"), First);
-    QCOMPARE(services.messageTexts(), (QStringList{kNoMoreText, noMoreNotes(QStringLiteral("' OR note LIKE '*"))}));
-    QCOMPARE(currentId(w.get()), 5);
+    QCOMPARE(m_ui->messageTexts(), (QStringList{kNoMoreText, noMoreNotes(QStringLiteral("' OR note LIKE '*"))}));
+    QCOMPARE(currentId(w), 5);
 }
 
-void tst_NoteSearch::emptyTextAsksForText()
+void TestNoteSearch::emptyTextAsksForText()
 {
-    testing::ScriptedServices services;
-    MainPtr w = openMainWindow();
+    frmMain* w = open();
     QVERIFY(w);
     w->cmbGoto->setCurrentIndex(3);
-    QCOMPARE(currentId(w.get()), 4);
-    frmNoteSearch* window = openNoteSearch(w.get());
+    QCOMPARE(currentId(w), 4);
+    frmNoteSearch* window = openNoteSearch(w);
     QVERIFY(window);
 
     for (Button b : {First, Next, Previous}) {
-        services.clear();
+        m_ui->clear();
         search(window, QString(), b);
-        QCOMPARE(services.messageTexts(), QStringList{QStringLiteral("Please enter text to search for.")});
-        QCOMPARE(services.messages[0].title, QStringLiteral("Velathra"));
-        QCOMPARE(services.messages[0].icon, platform::Icon::Information);
-        QCOMPARE(currentId(w.get()), 4);
+        QCOMPARE(m_ui->messageTexts(), QStringList{QStringLiteral("Please enter text to search for.")});
+        QCOMPARE(m_ui->messages[0].title, QStringLiteral("Velathra"));
+        QCOMPARE(m_ui->messages[0].icon, platform::Icon::Information);
+        QCOMPARE(currentId(w), 4);
     }
 }
 
-void tst_NoteSearch::onlyTheQueryResultIsSearched()
+void TestNoteSearch::onlyTheQueryResultIsSearched()
 {
-    testing::ScriptedServices services;
-    MainPtr w = openMainWindow();
+    frmMain* w = open();
     QVERIFY(w);
     w->records().setRecordSource(QStringLiteral("SELECT * FROM tblMain WHERE ID >= 5"));
     QVERIFY(w->runRecordOperation([&] { w->records().Refresh(); }));
     w->session().flags().QueryActive = true;
-    frmNoteSearch* window = openNoteSearch(w.get());
+    frmNoteSearch* window = openNoteSearch(w);
     QVERIFY(window);
 
     search(window, QStringLiteral("grace"), First);
-    QCOMPARE(currentId(w.get()), 6);
+    QCOMPARE(currentId(w), 6);
     search(window, QStringLiteral("grace"), Previous);
-    QCOMPARE(services.messageTexts().join(QLatin1Char('|')), (QStringList{kNoMoreText, noMoreNotes(QStringLiteral("grace"))}).join(QLatin1Char('|')));
-    QCOMPARE(currentId(w.get()), 6);
+    QCOMPARE(m_ui->messageTexts().join(QLatin1Char('|')), (QStringList{kNoMoreText, noMoreNotes(QStringLiteral("grace"))}).join(QLatin1Char('|')));
+    QCOMPARE(currentId(w), 6);
 }
 
-void tst_NoteSearch::failureClosesTheWindowSilently()
+void TestNoteSearch::failureClosesTheWindowSilently()
 {
-    testing::ScriptedServices services;
-    MainPtr w = openMainWindow();
+    frmMain* w = open();
     QVERIFY(w);
-    QPointer<frmNoteSearch> window = openNoteSearch(w.get());
+    QPointer<frmNoteSearch> window = openNoteSearch(w);
     QVERIFY(window);
 
     // The table disappears behind the program's back: the search fails inside the engine.
@@ -338,35 +319,34 @@ void tst_NoteSearch::failureClosesTheWindowSilently()
 
     search(window, QStringLiteral("grace"), First);
     QTRY_VERIFY(window.isNull());
-    QVERIFY2(services.messages.isEmpty(), qPrintable(services.messageTexts().join(QLatin1Char('|'))));
+    QVERIFY2(m_ui->messages.isEmpty(), qPrintable(m_ui->messageTexts().join(QLatin1Char('|'))));
 }
 
-void tst_NoteSearch::closeAndEscape()
+void TestNoteSearch::closeAndEscape()
 {
-    testing::ScriptedServices services;
-    MainPtr w = openMainWindow();
+    frmMain* w = open();
     QVERIFY(w);
-    QPointer<frmNoteSearch> window = openNoteSearch(w.get());
+    QPointer<frmNoteSearch> window = openNoteSearch(w);
     QVERIFY(window);
     window->cmdNoteSearch[Close]->click();
     QTRY_VERIFY(window.isNull());
 
-    window = openNoteSearch(w.get());
+    window = openNoteSearch(w);
     QVERIFY(window);
     window->txtNoteSearch->setText(QStringLiteral("grace"));
     QTest::keyClick(window->txtNoteSearch, Qt::Key_Escape);
     QTRY_VERIFY(window.isNull());
-    QCOMPARE(currentId(w.get()), 1);
+    QCOMPARE(currentId(w), 1);
 
     // Enter in the text box is Find First.
-    window = openNoteSearch(w.get());
+    window = openNoteSearch(w);
     QVERIFY(window);
     w->cmbGoto->setCurrentIndex(7);
     window->txtNoteSearch->setText(QStringLiteral("grace"));
     QTest::keyClick(window->txtNoteSearch, Qt::Key_Return);
-    QCOMPARE(currentId(w.get()), 1);
-    QVERIFY(services.messages.isEmpty());
+    QCOMPARE(currentId(w), 1);
+    QVERIFY(m_ui->messages.isEmpty());
 }
 
-VELATHRA_TEST_MAIN(tst_NoteSearch)
+VELATHRA_TEST_MAIN(TestNoteSearch)
 #include "tst_note_search.moc"

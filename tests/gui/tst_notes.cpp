@@ -2,12 +2,14 @@
 // book file when the reading position moves and when the program closes, the empty-note rule,
 // and a write the file refuses.
 
-#include "core/globals.h"
+#include "core/reader_settings.h"
+#include "core/text.h"
 #include "core/settings.h"
 #include "gui/platform/data_control.h"
 #include "gui/platform/text_box.h"
 #include "gui/reading/main_window.h"
 #include "scripted_services.h"
+#include "window_support.h"
 #include "test_support.h"
 
 #include <QApplication>
@@ -92,9 +94,8 @@ class TestNotes : public QObject {
     frmMain* startProgram(bool openRecords = true)
     {
         m_window.reset();
-        app::resetGlobals();
-        app::InitGlobals();
-        app::LoadSettings();
+        testing::resetProgramState();
+        core::LoadSettings();
         m_window = std::make_unique<frmMain>();
         if (!m_window->Form_Load())
             return nullptr;
@@ -259,7 +260,7 @@ private slots:
     void noteShownOnlyAtTheTop()
     {
         QVERIFY(startProgram());
-        QCOMPARE(app::globals().CurrentSettings.ParagraphsPerPage, qint16(4));
+        QCOMPARE(core::readerSettings().display().ParagraphsPerPage, qint16(4));
         goToId(3);
         typeIntoPane(QStringLiteral("About section three"));
         m_window->records().MoveFirst();

@@ -1,7 +1,7 @@
 // The options dialog: it edits a copy of the settings, shows the copy on its sample, and puts it
 // into effect only through "&Ok"; Cancel, Esc and choosing another window discard it.
 
-#include "core/globals.h"
+#include "core/reader_settings.h"
 #include "core/settings.h"
 #include "gui/commands/frmoptions.h"
 #include "gui/platform/text_box.h"
@@ -41,11 +41,11 @@ int sectionsOnPage(const QString& page)
 }
 
 // The font fields of the settings as "name,size,bold,italic".
-QString storedFont(const app::DisplaySettings& s)
+QString storedFont(const core::DisplaySettings& s)
 {
     return QStringLiteral("%1,%2,%3,%4").arg(s.FontName).arg(s.FontSize).arg(s.FontBold).arg(s.FontItalic);
 }
-void setStoredFont(app::DisplaySettings& s, const QString& font)
+void setStoredFont(core::DisplaySettings& s, const QString& font)
 {
     const QStringList f = font.split(QLatin1Char(','));
     s.FontName = f.value(0);
@@ -194,7 +194,7 @@ private slots:
         QVERIFY(d);
         QCOMPARE(d->windowTitle(), QStringLiteral("Options"));
         QVERIFY(!d->isModal());
-        QCOMPARE(d->WorkingSettings, app::globals().CurrentSettings);
+        QCOMPARE(d->WorkingSettings, core::readerSettings().display());
         QCOMPARE(d->cboParagraphsPerPage->count(), 10);
         QCOMPARE(d->cboParagraphsPerPage->itemText(0), QStringLiteral("1"));
         QCOMPARE(d->cboParagraphsPerPage->itemText(9), QStringLiteral("10"));
@@ -246,14 +246,14 @@ private slots:
         d->cboParagraphsPerPage->setCurrentIndex(6);
         QCOMPARE(d->WorkingSettings.ParagraphsPerPage, qint16(7));
         // Nothing takes effect before Ok.
-        QCOMPARE(app::globals().CurrentSettings.ParagraphsPerPage, qint16(4));
+        QCOMPARE(core::readerSettings().display().ParagraphsPerPage, qint16(4));
         QCOMPARE(sectionsOnPage(m_window->txtMain->text()), 4);
         m_ui->fontAnswers.enqueue(platform::FontChoice{QStringLiteral("Arial"), 20, true, false});
         d->cmdChangeFont->click();
         d->cmdOptions[0]->click();
         QVERIFY(!optionsOpen());
 
-        QCOMPARE(app::globals().CurrentSettings.ParagraphsPerPage, qint16(7));
+        QCOMPARE(core::readerSettings().display().ParagraphsPerPage, qint16(7));
         QCOMPARE(sectionsOnPage(m_window->txtMain->text()), 7);
         for (int n = 1; n <= 10; ++n)
             QCOMPARE(m_window->mnuPara[n]->isChecked(), n == 7);
@@ -266,7 +266,7 @@ private slots:
         QVERIFY(m_window.restart());
         QVERIFY(m_window->mnuPara[7]->isChecked());
         QCOMPARE(sectionsOnPage(m_window->txtMain->text()), 7);
-        QCOMPARE(app::globals().CurrentSettings.FontName, QStringLiteral("Arial"));
+        QCOMPARE(core::readerSettings().display().FontName, QStringLiteral("Arial"));
     }
 
     void sampleShowsEachChangeAtOnce()
@@ -312,9 +312,9 @@ private slots:
         d->cmdOptions[0]->click();
         QCOMPARE(m_window->txtMain->palette().color(QPalette::Text), QColor(0, 255, 0));
         QCOMPARE(m_window->txtNote->palette().color(QPalette::Base), QColor(255, 255, 0));
-        QCOMPARE(app::globals().CurrentSettings.ForeColor, kGreen);
-        QCOMPARE(app::globals().CurrentSettings.NoteHeight, qint16(700));
-        QVERIFY(app::globals().CurrentSettings.ViewNote);
+        QCOMPARE(core::readerSettings().display().ForeColor, kGreen);
+        QCOMPARE(core::readerSettings().display().NoteHeight, qint16(700));
+        QVERIFY(core::readerSettings().display().ViewNote);
     }
 
     // The chooser opens on the face the page shows: "Times New Roman" and "Arial" are drawn
@@ -358,8 +358,8 @@ private slots:
         QFETCH(QString, answer);
         QFETCH(QString, expected);
         QVERIFY(openWindow());
-        setStoredFont(app::globals().CurrentSettings, stored);
-        app::DisplaySettings after = app::globals().CurrentSettings;
+        core::readerSettings().editDisplay([&](core::DisplaySettings& d) { setStoredFont(d, stored); });
+        core::DisplaySettings after = core::readerSettings().display();
         setStoredFont(after, expected);
         frmoptions* d = openOptions();
         QVERIFY(d);
@@ -370,7 +370,7 @@ private slots:
         QCOMPARE(storedFont(d->WorkingSettings), expected);
         QCOMPARE(d->WorkingSettings, after);
         d->cmdOptions[0]->click();
-        QCOMPARE(app::globals().CurrentSettings, after);
+        QCOMPARE(core::readerSettings().display(), after);
     }
 
     // Once with Qt's own font dialog: it opens on the face the page shows, offers no effects,
@@ -380,7 +380,7 @@ private slots:
         QVERIFY(openWindow());
         QPointer<frmoptions> d = openOptions();
         QVERIFY(d);
-        const app::DisplaySettings before = d->WorkingSettings;
+        const core::DisplaySettings before = d->WorkingSettings;
         QStringList selected;
         QStringList effects;
         QSize sample;
@@ -413,12 +413,12 @@ private slots:
         QCOMPARE(QFontInfo(d->txtSample->font()).styleName(), QStringLiteral("Bold Italic"));
 
         // It opens on that choice next, and keeping it keeps it.
-        const app::DisplaySettings chosen = d->WorkingSettings;
+        const core::DisplaySettings chosen = d->WorkingSettings;
         QVERIFY(chooseInQtFontDialog(d, [&](QFontDialog* dialog) { selected = selectedInLists(dialog); }));
         QCOMPARE(selected, QString(QStringLiteral("Liberation Sans,Bold Italic,12")).split(QLatin1Char(',')));
         QCOMPARE(d->WorkingSettings, chosen);
         d->cmdOptions[0]->click();
-        QCOMPARE(app::globals().CurrentSettings, chosen);
+        QCOMPARE(core::readerSettings().display(), chosen);
     }
 
     // Qt's dialog finds a face by its name, and a family may call its regular face otherwise than
@@ -457,13 +457,14 @@ private slots:
         if (family.isEmpty())
             QSKIP("No such family is installed");
         QVERIFY(openWindow());
-        app::DisplaySettings& current = app::globals().CurrentSettings;
-        current.FontName = family;
-        current.FontBold = flags;
-        current.FontItalic = flags;
+        core::readerSettings().editDisplay([&](core::DisplaySettings& current) {
+            current.FontName = family;
+            current.FontBold = flags;
+            current.FontItalic = flags;
+        });
         QPointer<frmoptions> d = openOptions();
         QVERIFY(d);
-        const app::DisplaySettings before = d->WorkingSettings;
+        const core::DisplaySettings before = d->WorkingSettings;
         QStringList selected;
         QVERIFY(chooseInQtFontDialog(d, [&](QFontDialog* dialog) { selected = selectedInLists(dialog); }));
         QCOMPARE(selected, (QStringList{family, face, QStringLiteral("12")}));
@@ -491,10 +492,10 @@ private slots:
         d->cmdChangeFont->click();
         QCOMPARE(d->WorkingSettings.FontSize, qint16(stored));
         d->cmdOptions[0]->click();
-        QCOMPARE(app::globals().CurrentSettings.FontSize, qint16(stored));
+        QCOMPARE(core::readerSettings().display().FontSize, qint16(stored));
         QCOMPARE(m_window->txtMain->font().pointSizeF(), double(stored));
         QVERIFY(m_window.restart());
-        QCOMPARE(app::globals().CurrentSettings.FontSize, qint16(stored));
+        QCOMPARE(core::readerSettings().display().FontSize, qint16(stored));
     }
 
     void discarding_data()
@@ -508,7 +509,7 @@ private slots:
     {
         QFETCH(QString, how);
         QVERIFY(openWindow());
-        const app::DisplaySettings before = app::globals().CurrentSettings;
+        const core::DisplaySettings before = core::readerSettings().display();
         const QString page = m_window->txtMain->text();
         const QFont font = m_window->txtMain->font();
         const QColor back = m_window->txtMain->palette().color(QPalette::Base);
@@ -532,7 +533,7 @@ private slots:
         }
         QTRY_VERIFY(!optionsOpen());
 
-        QCOMPARE(app::globals().CurrentSettings, before);
+        QCOMPARE(core::readerSettings().display(), before);
         QCOMPARE(m_window->txtMain->text(), page);
         QCOMPARE(m_window->txtMain->font(), font);
         QCOMPARE(m_window->txtMain->palette().color(QPalette::Base), back);

@@ -3,7 +3,7 @@
 // cannot be read, the screen after a move, and the page scroll bar with its widening and its
 // refusal during a query.
 
-#include "core/globals.h"
+#include "core/reader_settings.h"
 #include "core/settings.h"
 #include "gui/platform/data_control.h"
 #include "gui/platform/text_box.h"
@@ -76,7 +76,7 @@ private slots:
     void firstRunShowsTheFirstPageWithTheDefaults()
     {
         QVERIFY(openWindow());
-        const app::DisplaySettings& s = app::globals().CurrentSettings;
+        const core::DisplaySettings& s = core::readerSettings().display();
         QCOMPARE(s.ParagraphsPerPage, qint16(4));
         QVERIFY(s.ViewNote);
         QCOMPARE(s.NoteHeight, qint16(700));
@@ -103,19 +103,18 @@ private slots:
     void storedNoteHeightIsNotUsedAtStart()
     {
         {
-            app::resetGlobals();
-            app::globals().CurrentSettings.NoteHeight = 1200;
-            app::SaveSettings();
+            testing::resetProgramState();
+            core::readerSettings().editDisplay([&](core::DisplaySettings& d) { d.NoteHeight = 1200; });
+            core::SaveSettings();
         }
         QVERIFY(openWindow());
-        QCOMPARE(app::globals().CurrentSettings.NoteHeight, qint16(700));
+        QCOMPARE(core::readerSettings().display().NoteHeight, qint16(700));
     }
 
     void missingBookEndsBeforeTheWindow()
     {
         QFile::remove(workBookPath());
-        app::resetGlobals();
-        app::InitGlobals();
+        testing::resetProgramState();
         const auto window = std::make_unique<frmMain>();
         QVERIFY(!window->Form_Load());
         QCOMPARE(m_ui->messages.size(), 1);
@@ -134,7 +133,7 @@ private slots:
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("plain text, not a book");
         f.close();
-        app::resetGlobals();
+        testing::resetProgramState();
         const auto window = std::make_unique<frmMain>();
         QVERIFY(!window->Form_Load());
         QCOMPARE(m_ui->messages.size(), 1);
@@ -195,7 +194,7 @@ private slots:
         QCOMPARE(shown.size(), 31500 + warning.size());
         QCOMPARE(shown.left(10000), QString(10000, QLatin1Char('b')));
         // Exactly at the limit nothing is cut.
-        QCOMPARE(reading::displayedPageText(QString(31500, QLatin1Char('x'))), QString(31500, QLatin1Char('x')));
+        QCOMPARE(core::reading::displayedPageText(QString(31500, QLatin1Char('x'))), QString(31500, QLatin1Char('x')));
     }
 
     // A page that cannot be read leaves the page box empty rather than showing the page before
@@ -341,7 +340,7 @@ private slots:
         QFETCH(QVariant, to);
         QFETCH(bool, query);
         QFETCH(QString, caption);
-        QCOMPARE(reading::composeCaption(roman, from, to, query), caption);
+        QCOMPARE(core::reading::composeCaption(roman, from, to, query), caption);
     }
 
     void unnumberedSectionComposesWithoutSectionPart()
@@ -351,9 +350,9 @@ private slots:
         rows[0].page = 1;
         rows[1].page = 1;
         makeFixtureBook(workBookPath(), rows);
-        app::resetGlobals();
-        app::globals().CurrentSettings.ParagraphsPerPage = 1;
-        app::SaveSettings();
+        testing::resetProgramState();
+        core::readerSettings().editDisplay([&](core::DisplaySettings& d) { d.ParagraphsPerPage = 1; });
+        core::SaveSettings();
         QVERIFY(openWindow());
         QCOMPARE(m_window->windowTitle(), QStringLiteral("Velathra  p.1"));
         QCOMPARE(m_window->txtMain->text(), body(1) + crlf + crlf);

@@ -3,7 +3,7 @@
 
 #include "core/commands/page_export.h"
 #include "gui/commands/printing.h"
-#include "core/globals.h"
+#include "core/reader_settings.h"
 #include "core/settings.h"
 #include "gui/platform/common_dialog.h"
 #include "gui/platform/text_box.h"
@@ -55,7 +55,7 @@ private slots:
         m_ui = std::make_unique<ScriptedServices>();
         frmMain::setEndProgramHook([] {});
         TestEnvironment::instance().clearSettings();
-        app::resetGlobals();
+        testing::resetProgramState();
     }
     void cleanup()
     {
@@ -76,7 +76,7 @@ private slots:
         QFETCH(QVariant, page);
         QFETCH(QString, lastLine);
         const QString pageText = QStringLiteral("First section.") + crlf + crlf + QStringLiteral("Second.") + crlf + crlf;
-        QCOMPARE(commands::composePrintText(pageText, page), pageText + crlf + crlf + lastLine);
+        QCOMPARE(core::commands::composePrintText(pageText, page), pageText + crlf + crlf + lastLine);
     }
 
     void shortPagePrintsTheLastLineBelowTheText()
@@ -84,7 +84,7 @@ private slots:
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(workFile(QStringLiteral("layout.pdf")));
-        const QString text = commands::composePrintText(QStringLiteral("Short page.") + crlf + crlf, 3);
+        const QString text = core::commands::composePrintText(QStringLiteral("Short page.") + crlf + crlf, 3);
         const QStringList lines = commands::layOutPrintBox(text, &printer);
         QCOMPARE(lines, (QStringList{QStringLiteral("Short page."), QString(), QString(), QString(),
                                      QStringLiteral("Velathra p.3")}));
@@ -142,7 +142,7 @@ private slots:
         m_ui->printAnswers.enqueue({true, copies, path});
         m_window->mnuFile[0]->trigger();
         QCOMPARE(m_ui->printDialogs, 1);
-        QCOMPARE(app::globals().PrintCopies, copies);
+        QCOMPARE(commands::PrintCopies, copies);
         QCOMPARE(pdfPageCount(path), copies);
         QVERIFY(m_ui->messages.isEmpty());
     }
@@ -169,7 +169,7 @@ private slots:
         // Section 5 begins on page 3 (two sections a page).
         QCOMPARE(m_window->records().field(QStringLiteral("page")).toInt(), 3);
         const QString text =
-            commands::composePrintText(m_window->txtMain->text(), m_window->records().field(QStringLiteral("page")));
+            core::commands::composePrintText(m_window->txtMain->text(), m_window->records().field(QStringLiteral("page")));
         QVERIFY(text.endsWith(crlf + crlf + QStringLiteral("Velathra p.3")));
         QVERIFY(text.startsWith(QStringLiteral("Section 5 body text.")));
 

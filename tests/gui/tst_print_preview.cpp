@@ -4,7 +4,7 @@
 // button; the place of the Feast wizard's "Pre&view" button.
 
 #include "gui/commands/printing.h"
-#include "core/globals.h"
+#include "core/reader_settings.h"
 #include "gui/feast/frmFeast.h"
 #include "gui/platform/common_dialog.h"
 #include "gui/platform/data_control.h"
@@ -114,7 +114,7 @@ class TestPrintPreview : public ReadingWindowTest {
     {
         copySampleBook(workBookPath());
         return m_window.open(ReadingWindow::Wait::Nothing, [sectionsPerPage] {
-            app::globals().CurrentSettings.ParagraphsPerPage = qint16(sectionsPerPage);
+            core::readerSettings().editDisplay([&](core::DisplaySettings& d) { d.ParagraphsPerPage = qint16(sectionsPerPage); });
         });
     }
 
@@ -198,7 +198,7 @@ private slots:
         QCOMPARE(pdfPageCount(pdf), copies);
         // As after "&Print", the next print dialog starts with the copies chosen.
         QCOMPARE(m_window->cdlPrint->Copies, copies);
-        QCOMPARE(app::globals().PrintCopies, copies);
+        QCOMPARE(commands::PrintCopies, copies);
     }
 
     void feastPreviewShowsOneSheetPerWriting()

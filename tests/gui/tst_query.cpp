@@ -3,8 +3,8 @@
 // first box, a failing book, the texts kept between openings and the dialog keeping itself in
 // front.
 
-#include "core/book_database.h"
-#include "core/globals.h"
+#include "core/record_set.h"
+#include "core/reader_settings.h"
 #include "core/settings.h"
 #include "gui/platform/text_box.h"
 #include "gui/reading/main_window.h"
@@ -50,24 +50,13 @@ QList<FixtureRow> mercyBook()
 
 }  // namespace
 
-class QueryTest : public QObject {
+class TestQuery : public testing::ReadingWindowTest {
     Q_OBJECT
 
-    std::unique_ptr<testing::ScriptedServices> services;
-    std::unique_ptr<frmMain> w;
-
-    bool open(const QList<FixtureRow>& rows, int perPage = 4)
-    {
-        testing::makeFixtureBook(testing::workBookPath(), rows);
-        w = testing::startMainWindow(
-            [perPage] { app::globals().CurrentSettings.ParagraphsPerPage = qint16(perPage); });
-        return w != nullptr;
-    }
-    int currentId() const { return w->records().field(QStringLiteral("ID")).toInt(); }
-    frmQuery* dialog() const { return qobject_cast<frmQuery*>(w->openWindow(QStringLiteral("frmQuery"))); }
+    frmQuery* dialog() const { return qobject_cast<frmQuery*>(m_window->openWindow(QStringLiteral("frmQuery"))); }
     frmQuery* openDialog()
     {
-        QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("cmdQuery_0")), Qt::LeftButton);
+        QTest::mouseClick(m_window->findChild<QPushButton*>(QStringLiteral("cmdQuery_0")), Qt::LeftButton);
         return dialog();
     }
     void press(frmQuery* d, int index)
@@ -78,10 +67,10 @@ class QueryTest : public QObject {
     static QList<int> idsOf(const QString& sql)
     {
         QString error;
-        auto db = app::BookDatabase::open(testing::workBookPath(), &error);
+        auto db = core::BookDatabase::open(testing::workBookPath(), &error);
         if (!db)
             return {-1};
-        app::RecordSet rs(*db);
+        core::RecordSet rs(*db);
         rs.setRecordSource(sql);
         rs.Refresh();
         QList<int> ids;
@@ -91,14 +80,6 @@ class QueryTest : public QObject {
     }
 
 private slots:
-    void initTestCase() { frmMain::setEndProgramHook([] {}); }
-    void init() { services = std::make_unique<testing::ScriptedServices>(); }
-    void cleanup()
-    {
-        w.reset();
-        services.reset();
-    }
-
     // --- the condition, run against a book --------------------------------------------------
 
     void conditionOfTheTexts_data()
@@ -139,14 +120,14 @@ private slots:
                                  bookOf({"mercy and justice", "mercy alone", "justice alone", "light alone",
                                          "mercy, light", "nothing", "the Lord's mercy", "say \"peace\" now",
                                          "zeta at the end", "a love here", "glove", "two  blanks"}));
-        search::QueryTextArray t;
-        search::QueryJoinArray j;
+        core::search::QueryTextArray t;
+        core::search::QueryJoinArray j;
         j.fill(QStringLiteral("AND"));
         for (int i = 0; i < texts.size(); ++i)
             t[size_t(i)] = texts.at(i);
         for (int k = 0; k < joins.size(); ++k)
             j[size_t(k)] = joins.at(k);
-        const QString sql = search::MakeSQLString(t, j);
+        const QString sql = core::search::MakeSQLString(t, j);
         QVERIFY(sql.startsWith(QStringLiteral("SELECT * FROM tblMain WHERE ")));
         QVERIFY(!sql.contains(QLatin1Char('(')));
         QCOMPARE(idsOf(sql), expected);
@@ -154,18 +135,18 @@ private slots:
 
     void emptyFirstTextMakesNoQuery()
     {
-        search::QueryTextArray t;
+        core::search::QueryTextArray t;
         t[1] = QStringLiteral("mercy");
-        search::QueryJoinArray j;
+        core::search::QueryJoinArray j;
         j.fill(QStringLiteral("AND"));
-        QCOMPARE(search::MakeSQLString(t, j), QString());
+        QCOMPARE(core::search::MakeSQLString(t, j), QString());
     }
 
     // --- the dialog and the reading window --------------------------------------------------
 
     void dialogControls()
     {
-        QVERIFY(open(mercyBook()));
+        QVERIFY(openPaged(mercyBook()));
         frmQuery* d = openDialog();
         QVERIFY(d);
         QCOMPARE(d->windowTitle(), QStringLiteral("Query to view only certain paragraphs"));
@@ -192,39 +173,39 @@ private slots:
 
     void twelveMatchesAreCountedAndRead()
     {
-        QVERIFY(open(mercyBook()));
-        w->records().FindFirst(QStringLiteral("ID = 20"));
+        QVERIFY(openPaged(mercyBook()));
+        m_window->records().FindFirst(QStringLiteral("ID = 20"));
         frmQuery* d = openDialog();
         QVERIFY(d);
         d->txtQuery[0]->setText(QStringLiteral("mercy"));
         press(d, 0);
 
-        QCOMPARE(services->messages.size(), 1);
-        QCOMPARE(services->messages.first().text,
+        QCOMPARE(m_ui->messages.size(), 1);
+        QCOMPARE(m_ui->messages.first().text,
                  QStringLiteral("Query Results:\r\n\r\nThere were 12 paragraph/sections found.\r\n\r\n"
                                 "To see a nice list of their headers choose the VIEW menu then the HEADERS INDEX "
                                 "option."));
-        QCOMPARE(services->messages.first().title, QStringLiteral("Velathra"));
+        QCOMPARE(m_ui->messages.first().title, QStringLiteral("Velathra"));
         QTRY_VERIFY(dialog() == nullptr);
-        QVERIFY(w->session().flags().QueryActive);
-        QCOMPARE(w->records().RecordCount(), 12);
-        QCOMPARE(currentId(), 5);
-        QVERIFY(w->txtMain->text().startsWith(QStringLiteral("Section 5 speaks of Mercy.\r\n\r\nSection 7 speaks")));
-        QCOMPARE(w->txtFind->text(), QStringLiteral("mercy"));
-        QCOMPARE(app::globals().QueryTexts[0], QStringLiteral("mercy"));
+        QVERIFY(m_window->session().flags().QueryActive);
+        QCOMPARE(m_window->records().RecordCount(), 12);
+        QCOMPARE(topId(), 5);
+        QVERIFY(m_window->txtMain->text().startsWith(QStringLiteral("Section 5 speaks of Mercy.\r\n\r\nSection 7 speaks")));
+        QCOMPARE(m_window->txtFind->text(), QStringLiteral("mercy"));
+        QCOMPARE(frmQuery::QueryTexts[0], QStringLiteral("mercy"));
 
         // Find looks among the result only.
-        w->txtFind->setText(QStringLiteral("Section"));
-        QTest::mouseClick(w->cmdFind[3], Qt::LeftButton);
-        QCOMPARE(currentId(), 38);
+        m_window->txtFind->setText(QStringLiteral("Section"));
+        QTest::mouseClick(m_window->cmdFind[3], Qt::LeftButton);
+        QCOMPARE(topId(), 38);
 
         // The whole book again, from its first section; the find box keeps its text.
-        QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("cmdQuery_1")), Qt::LeftButton);
-        QVERIFY(!w->session().flags().QueryActive);
-        QVERIFY(w->records().isWholeBook());
-        QCOMPARE(w->records().RecordCount(), 40);
-        QCOMPARE(currentId(), 1);
-        QCOMPARE(w->txtFind->text(), QStringLiteral("Section"));
+        QTest::mouseClick(m_window->findChild<QPushButton*>(QStringLiteral("cmdQuery_1")), Qt::LeftButton);
+        QVERIFY(!m_window->session().flags().QueryActive);
+        QVERIFY(m_window->records().isWholeBook());
+        QCOMPARE(m_window->records().RecordCount(), 40);
+        QCOMPARE(topId(), 1);
+        QCOMPARE(m_window->txtFind->text(), QStringLiteral("Section"));
     }
 
     // The count is told with the last section of the result current (the move that completes
@@ -232,100 +213,100 @@ private slots:
     // result is read from its first section.
     void theCountIsToldOverTheLastPageOfTheResult()
     {
-        QVERIFY(open(mercyBook()));
-        w->records().FindFirst(QStringLiteral("ID = 20"));
+        QVERIFY(openPaged(mercyBook()));
+        m_window->records().FindFirst(QStringLiteral("ID = 20"));
         frmQuery* d = openDialog();
         QVERIFY(d);
         d->txtQuery[0]->setText(QStringLiteral("mercy"));
         QString pageBehind;
         QString selectedBehind;
         int idBehind = 0;
-        services->onMessage = [this, &pageBehind, &selectedBehind, &idBehind](const testing::ShownMessage&) {
-            pageBehind = w->txtMain->text();
-            selectedBehind = w->txtMain->selText();
-            idBehind = currentId();
+        m_ui->onMessage = [this, &pageBehind, &selectedBehind, &idBehind](const testing::ShownMessage&) {
+            pageBehind = m_window->txtMain->text();
+            selectedBehind = m_window->txtMain->selText();
+            idBehind = topId();
         };
         press(d, 0);
-        QCOMPARE(services->messages.size(), 1);
+        QCOMPARE(m_ui->messages.size(), 1);
         QCOMPARE(idBehind, 38);
         QVERIFY2(pageBehind.startsWith(QStringLiteral("Section 38 speaks of Mercy.")), qPrintable(pageBehind));
         QCOMPARE(selectedBehind, QStringLiteral("Mercy"));
-        QCOMPARE(currentId(), 5);
-        QVERIFY2(w->txtMain->text().startsWith(QStringLiteral("Section 5 speaks of Mercy.\r\n\r\nSection 7 speaks")),
-                 qPrintable(w->txtMain->text()));
-        QCOMPARE(w->txtMain->selText(), QStringLiteral("Mercy"));
+        QCOMPARE(topId(), 5);
+        QVERIFY2(m_window->txtMain->text().startsWith(QStringLiteral("Section 5 speaks of Mercy.\r\n\r\nSection 7 speaks")),
+                 qPrintable(m_window->txtMain->text()));
+        QCOMPARE(m_window->txtMain->selText(), QStringLiteral("Mercy"));
     }
 
     void emptyResultReturnsToTheWholeBook()
     {
-        QVERIFY(open(mercyBook()));
-        w->records().FindFirst(QStringLiteral("ID = 20"));
+        QVERIFY(openPaged(mercyBook()));
+        m_window->records().FindFirst(QStringLiteral("ID = 20"));
         frmQuery* d = openDialog();
         d->txtQuery[0]->setText(QStringLiteral("nowhere"));
         press(d, 0);
-        QCOMPARE(services->messageTexts(),
+        QCOMPARE(m_ui->messageTexts(),
                  QStringList{QStringLiteral(
                      "There were no paragraphs with the text you chose. Try other text, or less text.")});
         QTRY_VERIFY(dialog() == nullptr);
-        QVERIFY(!w->session().flags().QueryActive);
-        QVERIFY(w->records().isWholeBook());
-        QCOMPARE(w->records().RecordCount(), 40);
-        QCOMPARE(currentId(), 1);
-        QVERIFY(w->txtMain->text().startsWith(QStringLiteral("Section 1 body text.")));
+        QVERIFY(!m_window->session().flags().QueryActive);
+        QVERIFY(m_window->records().isWholeBook());
+        QCOMPARE(m_window->records().RecordCount(), 40);
+        QCOMPARE(topId(), 1);
+        QVERIFY(m_window->txtMain->text().startsWith(QStringLiteral("Section 1 body text.")));
     }
 
     void emptyFirstBoxIsRefused()
     {
-        QVERIFY(open(mercyBook()));
+        QVERIFY(openPaged(mercyBook()));
         frmQuery* d = openDialog();
         d->txtQuery[1]->setText(QStringLiteral("mercy"));
         press(d, 0);
-        QCOMPARE(services->messageTexts(),
+        QCOMPARE(m_ui->messageTexts(),
                  QStringList{QStringLiteral("Please enter some text to look for in at least the first text box.")});
-        QCOMPARE(services->messages.first().title, QStringLiteral("Pellucan"));
+        QCOMPARE(m_ui->messages.first().title, QStringLiteral("Pellucan"));
         QCOMPARE(dialog(), d);
         QVERIFY(d->isVisible());
-        QVERIFY(!w->session().flags().QueryActive);
-        QVERIFY(w->records().isWholeBook());
+        QVERIFY(!m_window->session().flags().QueryActive);
+        QVERIFY(m_window->records().isWholeBook());
     }
 
     void failingQueryKeepsTheWindowUsable()
     {
-        QVERIFY(open(mercyBook()));
+        QVERIFY(openPaged(mercyBook()));
         frmQuery* d = openDialog();
         d->txtQuery[0]->setText(QStringLiteral("mercy"));
         testing::renameTable("tblMain", "tblAway");
         press(d, 0);
         testing::renameTable("tblAway", "tblMain");
 
-        QCOMPARE(services->messages.size(), 1);
-        const QString text = services->messages.first().text;
+        QCOMPARE(m_ui->messages.size(), 1);
+        const QString text = m_ui->messages.first().text;
         QVERIFY2(text.startsWith(QStringLiteral("Error in Displaying Query: \n\n")), qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("no such table")), qPrintable(text));
-        QCOMPARE(services->messages.first().title, QStringLiteral("Pellucan"));
+        QCOMPARE(m_ui->messages.first().title, QStringLiteral("Pellucan"));
         QCOMPARE(dialog(), d);
         QVERIFY(d->isVisible());
-        QVERIFY(w->session().flags().QueryActive);
-        QCOMPARE(w->txtFind->text(), QString());  // the find box keeps what it held
+        QVERIFY(m_window->session().flags().QueryActive);
+        QCOMPARE(m_window->txtFind->text(), QString());  // the find box keeps what it held
         QVERIFY(QApplication::overrideCursor() == nullptr);
 
         // The rows read before the failure are still there to read.
-        QCOMPARE(w->records().RecordCount(), 40);
-        w->records().MoveNext();
-        QCOMPARE(currentId(), 2);
-        QVERIFY(w->txtMain->text().startsWith(QStringLiteral("Section 2 body text.")));
+        QCOMPARE(m_window->records().RecordCount(), 40);
+        m_window->records().MoveNext();
+        QCOMPARE(topId(), 2);
+        QVERIFY(m_window->txtMain->text().startsWith(QStringLiteral("Section 2 body text.")));
 
         // And another try works.
-        services->clear();
+        m_ui->clear();
         press(d, 0);
-        QCOMPARE(services->messages.size(), 1);
-        QVERIFY(services->messages.first().text.contains(QStringLiteral("There were 12 paragraph/sections")));
-        QCOMPARE(w->records().RecordCount(), 12);
+        QCOMPARE(m_ui->messages.size(), 1);
+        QVERIFY(m_ui->messages.first().text.contains(QStringLiteral("There were 12 paragraph/sections")));
+        QCOMPARE(m_window->records().RecordCount(), 12);
     }
 
     void textsAreKeptBetweenOpenings()
     {
-        QVERIFY(open(mercyBook()));
+        QVERIFY(openPaged(mercyBook()));
         frmQuery* d = openDialog();
         for (int i = 0; i < 7; ++i)
             d->txtQuery[i]->setText(QStringLiteral("text %1").arg(i));
@@ -334,7 +315,7 @@ private slots:
         d->chkHeader->setChecked(true);
         press(d, 2);
         QTRY_VERIFY(dialog() == nullptr);
-        QVERIFY(w->records().isWholeBook());
+        QVERIFY(m_window->records().isWholeBook());
 
         d = openDialog();
         QVERIFY(d);
@@ -355,21 +336,21 @@ private slots:
         d->txtQuery[3]->setText(QStringLiteral("kept"));
         d->close();
         QTRY_VERIFY(dialog() == nullptr);
-        QCOMPARE(app::globals().QueryTexts[3], QStringLiteral("kept"));
-        QCOMPARE(app::globals().QueryTexts[0], QString());
+        QCOMPARE(frmQuery::QueryTexts[3], QStringLiteral("kept"));
+        QCOMPARE(frmQuery::QueryTexts[0], QString());
     }
 
     void dialogKeepsItselfInFront()
     {
-        QVERIFY(open(mercyBook()));
-        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        QVERIFY(openPaged(mercyBook()));
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
         frmQuery* d = openDialog();
         QVERIFY(QTest::qWaitForWindowActive(d));
         d->txtQuery[0]->setText(QStringLiteral("mercy"));
         d->txtQuery[6]->setText(QStringLiteral("seventh"));
         d->cboAndOr[2]->setCurrentIndex(1);
 
-        w->activateWindow();
+        m_window->activateWindow();
         QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeWindow() == d, 2000);
         QCOMPARE(dialog(), d);
         QCOMPARE(d->txtQuery[0]->text(), QStringLiteral("mercy"));
@@ -379,29 +360,29 @@ private slots:
         // Once Cancel has closed it, the main window may stay in front.
         press(d, 2);
         QTRY_VERIFY(dialog() == nullptr);
-        w->activateWindow();
-        QTRY_VERIFY(QApplication::activeWindow() == w.get());
+        m_window->activateWindow();
+        QTRY_VERIFY(QApplication::activeWindow() == m_window.get());
         QTest::qWait(100);
         QVERIFY(dialog() == nullptr);
-        QCOMPARE(QApplication::activeWindow(), w.get());
+        QCOMPARE(QApplication::activeWindow(), m_window.get());
     }
 
     void aRunIsNotUndoneByTheDialogComingBack()
     {
-        QVERIFY(open(mercyBook()));
-        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        QVERIFY(openPaged(mercyBook()));
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
         frmQuery* d = openDialog();
         QVERIFY(QTest::qWaitForWindowActive(d));
         d->txtQuery[0]->setText(QStringLiteral("mercy"));
         press(d, 0);
         QTRY_VERIFY(dialog() == nullptr);
-        w->activateWindow();
-        QTRY_VERIFY(QApplication::activeWindow() == w.get());
+        m_window->activateWindow();
+        QTRY_VERIFY(QApplication::activeWindow() == m_window.get());
         QTest::qWait(100);
         QVERIFY(dialog() == nullptr);
-        QCOMPARE(w->records().RecordCount(), 12);
+        QCOMPARE(m_window->records().RecordCount(), 12);
     }
 };
 
-VELATHRA_TEST_MAIN(QueryTest)
+VELATHRA_TEST_MAIN(TestQuery)
 #include "tst_query.moc"

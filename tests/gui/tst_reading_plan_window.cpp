@@ -4,7 +4,6 @@
 // shows a day, unticking unmarks it), pages read counted while the window is active, and a book
 // never given a plan left as it was.
 
-#include "core/globals.h"
 #include "core/plan/read_tracker.h"
 #include "gui/plan/frmReadingPlan.h"
 #include "gui/plan/plan_keeper.h"

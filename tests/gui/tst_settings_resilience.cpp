@@ -2,12 +2,13 @@
 // defaults, and a settings folder it cannot write costs nothing else (the note typed still
 // reaches the book), is told, and lets the program end cleanly.
 
-#include "core/globals.h"
+#include "core/reader_settings.h"
 #include "core/settings.h"
 #include "crash/driver_client.h"
 #include "gui/platform/text_box.h"
 #include "gui/reading/main_window.h"
 #include "scripted_services.h"
+#include "window_support.h"
 #include "test_support.h"
 
 #include <QAction>
@@ -71,15 +72,14 @@ private slots:
 
         ScriptedServices ui;
         frmMain::setEndProgramHook([] {});
-        app::resetGlobals();
-        app::InitGlobals();
-        app::LoadSettings();
+        testing::resetProgramState();
+        core::LoadSettings();
         auto* w = new frmMain;
         QVERIFY(w->Form_Load());
         w->show();
         QVERIFY(w->openRecordSet());
         QVERIFY(ui.messages.isEmpty());
-        const app::DisplaySettings& s = app::globals().CurrentSettings;
+        const core::DisplaySettings& s = core::readerSettings().display();
         QCOMPARE(s.ParagraphsPerPage, qint16(4));
         QCOMPARE(s.FontName, QStringLiteral("Times New Roman"));
         QCOMPARE(s.FontSize, qint16(12));
@@ -91,9 +91,9 @@ private slots:
         w->close();
         delete w;
         // The end of the run wrote settings that read back.
-        app::resetGlobals();
-        app::LoadSettings();
-        QCOMPARE(app::globals().CurrentSettings.ParagraphsPerPage, qint16(4));
+        testing::resetProgramState();
+        core::LoadSettings();
+        QCOMPARE(core::readerSettings().display().ParagraphsPerPage, qint16(4));
     }
 
     void unwritableSettingsFolderAtExit_data()

@@ -2,12 +2,14 @@
 // the first page composed, the splash gone; a book that cannot be opened ends the start with
 // its message and leaves the file as it was.
 
+#include "core/book_location.h"
 #include "core/book_database.h"
-#include "core/globals.h"
+#include "core/reader_settings.h"
 #include "gui/app/startup.h"
 #include "gui/platform/text_box.h"
 #include "gui/reading/main_window.h"
 #include "scripted_services.h"
+#include "window_support.h"
 #include "test_support.h"
 
 #include <QApplication>
@@ -45,8 +47,8 @@ protected:
 // The name under which the search list finds the book of the working folder.
 QString foundBook()
 {
-    const std::optional<QString> found = app::findDatabase();
-    return found ? *found : QString();
+    const std::optional<core::FoundBook> found = core::findDatabase();
+    return found ? found->path : QString();
 }
 
 // The bytes of a book file made by these statements.
@@ -92,7 +94,7 @@ private slots:
         m_ended = false;
         TestEnvironment::instance().clearSettings();
         makeFixtureBook(workBookPath(), simpleRows(12));
-        app::resetGlobals();
+        testing::resetProgramState();
     }
     void cleanup()
     {
@@ -148,7 +150,7 @@ private slots:
         writeFile(workBookPath(), bytes);
 
         QString direct;
-        QVERIFY(!app::BookDatabase::open(workBookPath(), &direct));
+        QVERIFY(!core::BookDatabase::open(workBookPath(), &direct));
         QVERIFY(!direct.isEmpty());
 
         QVERIFY(!app::startProgram());
@@ -175,7 +177,7 @@ private slots:
         const QByteArray bytes = fileBytes(workBookPath());
         QString direct;
         {
-            const auto book = app::BookDatabase::open(workBookPath(), &direct);
+            const auto book = core::BookDatabase::open(workBookPath(), &direct);
             QVERIFY2(book, qPrintable(direct));
             QVERIFY(!book->checkWhole(&direct));
         }

@@ -5,7 +5,7 @@
 // process of its own; the commit-data request is made in this process.
 
 #include "gui/app/end_of_session.h"
-#include "core/globals.h"
+#include "core/reader_settings.h"
 #include "crash/driver_client.h"
 #include "core/platform/settings_store.h"
 #include "gui/platform/text_box.h"
@@ -24,6 +24,7 @@
 #include <QtTest>
 
 #include <csignal>
+#include <sqlite3.h>
 
 using namespace testing;
 
@@ -78,7 +79,7 @@ QStringList writtenKeys()
     QStringList keys{"ForeColor", "BackColor", "FontName", "FontSize", "FontBold", "FontItalic",
                      "ParagraphsPerPage", "NoteHeight", "ViewNote", "Communityname"};
     for (const char* field : {"BookMarkText", "BookMarkSection", "BookMarkPage", "BookMarkID"}) {
-        for (int n = 0; n < app::kBookmarkSlotCount; ++n)
+        for (int n = 0; n < core::kBookmarkSlotCount; ++n)
             keys << QLatin1String(field) + QString::number(n);
     }
     return keys;
@@ -86,7 +87,7 @@ QStringList writtenKeys()
 
 QString storedSetting(const QString& key)
 {
-    const platform::SettingsStore store(QStringLiteral("korvin"));
+    const core::platform::SettingsStore store(QStringLiteral("korvin"));
     return store.value(QStringLiteral("Settings"), key, QStringLiteral("(none)"));
 }
 
@@ -183,16 +184,100 @@ private slots:
         QCOMPARE(storedSetting(QStringLiteral("BookMarkID0")), QStringLiteral("4"));
     }
 
-    // In this process: the desktop session's end, and a signal raised here, close the window as
-    // Exit does.
+    // The real program, its settings folder unwritable: a signal ends it all the same, without the
+    // box that Exit shows then (which nobody would answer), the failure on stderr and kept for the
+    // next start.
+    void realProgramNeverWaitsOnABox_data()
+    {
+        QTest::addColumn<int>("sent");
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGHUP") << int(SIGHUP);
+        QTest::newRow("SIGINT") << int(SIGINT);
+    }
+    void realProgramNeverWaitsOnABox()
+    {
+        QFETCH(int, sent);
+        const QString program = qEnvironmentVariable("VELATHRA_PROGRAM");
+        QVERIFY2(QFile::exists(program), qPrintable(program));
+        const QString blocker = TestEnvironment::instance().root() + QStringLiteral("/blocked-config");
+        writeFile(blocker, "x");
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), blocker + QStringLiteral("/sub"));
+        const QString report = qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/korvin/korvin-last-end.txt");
+        QFile::remove(report);
+
+        QProcess velathra;
+        velathra.setProcessEnvironment(env);
+        velathra.setWorkingDirectory(TestEnvironment::instance().workDir());
+        velathra.start(program, {});
+        QVERIFY(velathra.waitForStarted(10000));
+        const qint64 pid = velathra.processId();
+        QVERIFY2(waitFor([&] { return holdsOpen(pid, workBookPath()); }), "the program never opened the book");
+        QThread::msleep(300);
+        QCOMPARE(::kill(pid_t(pid), sent), 0);
+
+        QVERIFY2(velathra.waitForFinished(20000), "the program did not end");
+        QCOMPARE(velathra.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(velathra.exitCode(), 0);
+        const QString said = QString::fromUtf8(velathra.readAllStandardError());
+        QVERIFY2(said.contains(QStringLiteral("Your settings could not be saved: ")), qPrintable(said));
+        QVERIFY2(QString::fromUtf8(fileBytes(report)).contains(QStringLiteral("Your settings could not be saved: ")),
+                 qPrintable(report));
+        QVERIFY(QFile::remove(report));
+    }
+
+    // A note typed while another program holds the book's lock, and a signal: the program ends
+    // without a box, the settings written, the note's failure on stderr; the next start tells it,
+    // with the note as it was typed.
+    void noteThatCannotBeWrittenAtASignal()
+    {
+        DriverProcess program;
+        program.process().setProcessChannelMode(QProcess::SeparateChannels);
+        QCOMPARE(program.start(TestEnvironment::instance().workDir()), QByteArray("ok ready"));
+        const qint64 pid = program.process().processId();
+        QCOMPARE(program.command("goto 4"), QByteArray("ok"));
+        QCOMPARE(program.command("bookmark", QStringLiteral("Locked mark")), QByteArray("ok"));
+        const QString typed = QStringLiteral("Typed while the book was locked");
+        QCOMPARE(program.command("keys", typed), QByteArray("ok"));
+        sqlite3* other = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(workBookPath()).constData(), &other), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+        QCOMPARE(::kill(pid_t(pid), SIGTERM), 0);
+
+        QVERIFY2(program.process().waitForFinished(20000), "the program did not end");
+        sqlite3_close(other);
+        QCOMPARE(program.process().exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.process().exitCode(), 0);
+        QCOMPARE(program.process().readAllStandardOutput().trimmed(), QByteArray("ended 0"));
+        const QString said = QString::fromUtf8(program.process().readAllStandardError());
+        QVERIFY2(said.contains(QStringLiteral("could not be saved when the program was ended")) && said.contains(typed),
+                 qPrintable(said));
+        QCOMPARE(storedSetting(QStringLiteral("BookMarkText0")), QStringLiteral("Locked mark"));
+        QVERIFY(!storedNotes(workBookPath()).value(4));
+
+        DriverProcess next;
+        QCOMPARE(next.start(TestEnvironment::instance().workDir()), QByteArray("ok ready"));
+        const QList<DriverMessage> told = next.messages();
+        QCOMPARE(told.size(), 1);
+        QVERIFY2(told[0].text.startsWith(QStringLiteral("When the program was last ended by the system")) &&
+                     told[0].text.contains(typed),
+                 qPrintable(told[0].text));
+        const auto end = next.quit();
+        QVERIFY2(end && end->size() == 1, "the next start failed or showed another message");
+    }
+
+    // In this process: the desktop session's end, and a signal raised here, end the program
+    // without a box, whatever fails.
     void endOfSessionInProcess_data()
     {
         QTest::addColumn<QString>("how");
         QTest::newRow("commit-data request") << QStringLiteral("commit data");
         QTest::newRow("SIGTERM") << QStringLiteral("SIGTERM");
-        // The settings cannot be written, so the end shows a box, and a second signal comes while
-        // it is up: the end is neither begun again nor cut short.
-        QTest::newRow("SIGTERM again during the end") << QStringLiteral("SIGTERM twice");
+        // The settings cannot be written: no box, the failure kept for the next start, and a
+        // second signal neither begins the end again nor cuts it short.
+        QTest::newRow("SIGTERM twice, the settings unwritable") << QStringLiteral("SIGTERM twice");
+        // Exit's box saying so is up when the signal comes: the program ends all the same, once.
+        QTest::newRow("SIGTERM while Exit's box is up") << QStringLiteral("SIGTERM during Exit");
     }
     void endOfSessionInProcess()
     {
@@ -209,18 +294,20 @@ private slots:
         QTest::keyClicks(main->txtNote, QStringLiteral("Typed before the session ended"));
         QVERIFY(main->noteChanged());
 
-        const bool twice = how == QLatin1String("SIGTERM twice");
+        const bool unwritable = how != QLatin1String("commit data") && how != QLatin1String("SIGTERM");
+        const bool duringExit = how == QLatin1String("SIGTERM during Exit");
         const QByteArray configHome = qgetenv("XDG_CONFIG_HOME");
         const auto restore = qScopeGuard([&] { qputenv("XDG_CONFIG_HOME", configHome); });
-        if (twice) {
+        if (unwritable) {
             // A folder under a regular file cannot be made, whoever runs the test.
             const QString blocker = TestEnvironment::instance().root() + QStringLiteral("/blocked-config");
             writeFile(blocker, "x");
             qputenv("XDG_CONFIG_HOME", QFile::encodeName(blocker + QStringLiteral("/sub")));
+        }
+        if (duringExit) {
             ui.onMessage = [&](const ShownMessage&) {
                 QCOMPARE(::raise(SIGTERM), 0);
-                QTest::qWait(50);
-                QCOMPARE(ended, 0);
+                QTRY_COMPARE(ended, 1);
             };
         }
 
@@ -228,8 +315,12 @@ private slots:
             auto* manager = qApp->findChild<QSessionManager*>();
             QVERIFY2(manager, "the application has no session manager");
             emit qApp->commitDataRequest(*manager);
+        } else if (duringExit) {
+            main->close();
         } else {
             QCOMPARE(::raise(SIGTERM), 0);
+            if (unwritable)
+                QCOMPARE(::raise(SIGTERM), 0);
             QTRY_VERIFY(ended > 0);
         }
         QTest::qWait(50);
@@ -238,14 +329,21 @@ private slots:
         QVERIFY(!main->noteChanged());
         QCOMPARE(readField(workBookPath(), 6, QStringLiteral("note")).toString(),
                  QStringLiteral("Typed before the session ended"));
-        if (twice) {
-            QCOMPARE(ui.messages.size(), 1);
-            QVERIFY2(ui.messages[0].text.startsWith(QStringLiteral("Your settings could not be saved: ")),
-                     qPrintable(ui.messages[0].text));
+        if (!unwritable) {
+            QCOMPARE(storedSetting(QStringLiteral("ParagraphsPerPage")), QStringLiteral("3"));
+            QVERIFY(ui.messages.isEmpty());
             return;
         }
-        QCOMPARE(storedSetting(QStringLiteral("ParagraphsPerPage")), QStringLiteral("3"));
-        QVERIFY(ui.messages.isEmpty());
+        // Only Exit's own box, if Exit was under way; the next start tells what failed.
+        QCOMPARE(ui.messages.size(), duringExit ? 1 : 0);
+        ui.messages.clear();
+        app::tellLastEnd(nullptr);
+        QCOMPARE(ui.messages.size(), 1);
+        QVERIFY2(ui.messages[0].text.startsWith(QStringLiteral("When the program was last ended by the system")) &&
+                     ui.messages[0].text.contains(QStringLiteral("Your settings could not be saved: ")),
+                 qPrintable(ui.messages[0].text));
+        app::tellLastEnd(nullptr);
+        QCOMPARE(ui.messages.size(), 1);
     }
 };
 

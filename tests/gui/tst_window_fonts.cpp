@@ -7,7 +7,7 @@
 // VELATHRA_RENDER_DIR, when set, names a folder that receives a picture of each window.
 
 #include "gui/app/frmSplash.h"
-#include "core/globals.h"
+#include "core/reader_settings.h"
 #include "gui/feast/frmFeast.h"
 #include "gui/platform/program_style.h"
 #include "gui/platform/window_fonts.h"
@@ -239,10 +239,11 @@ private slots:
     {
         m_main = startMainWindow([] {
             // Every bookmark row in use, with the longest labels a slot shows.
-            auto& marks = app::globals().BookmarkSlots;
+            core::BookmarkSlots marks = core::readerSettings().bookmarkSlots();
             for (int s = 0; s < 9; ++s)
                 marks[size_t(s)] = {QStringLiteral("Mark %1").arg(s), QStringLiteral("237"), QStringLiteral("320"),
                                     QString::number(s + 1)};
+            core::readerSettings().setBookmarkSlots(marks);
         });
         QVERIFY(m_main);
         QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));

@@ -32,6 +32,7 @@ void ScriptedServices::clear()
 {
     messages.clear();
     saveDialogs.clear();
+    openDialogs.clear();
     fontPresets.clear();
     colorPresets.clear();
     printDialogs = 0;
@@ -58,6 +59,15 @@ std::optional<QString> ScriptedServices::saveFileName(QWidget*,
     if (saveNames.isEmpty())
         return std::nullopt;
     return saveNames.dequeue();
+}
+
+std::optional<QString> ScriptedServices::openFileName(QWidget*,
+                                                      const platform::SaveDialogSettings& settings)
+{
+    openDialogs.append(settings);
+    if (openNames.isEmpty())
+        return std::nullopt;
+    return openNames.dequeue();
 }
 
 bool ScriptedServices::printDialog(QWidget*, QPrinter& printer)

@@ -31,6 +31,7 @@ public:
     // --- script ---
     QQueue<platform::Answer> answers;                       // for message(); empty: Ok, or No for Yes/No
     QQueue<std::optional<QString>> saveNames;               // empty: cancelled
+    QQueue<std::optional<QString>> openNames;               // empty: cancelled
     QQueue<PrintAnswer> printAnswers;                       // empty: cancelled
     QQueue<std::optional<platform::FontChoice>> fontAnswers;  // empty: cancelled
     QQueue<std::optional<qint32>> colorAnswers;             // empty: cancelled
@@ -47,6 +48,7 @@ public:
     // --- record ---
     QList<ShownMessage> messages;
     QList<platform::SaveDialogSettings> saveDialogs;
+    QList<platform::SaveDialogSettings> openDialogs;
     QList<platform::FontChoice> fontPresets;
     QList<qint32> colorPresets;
     int printDialogs = 0;
@@ -61,6 +63,8 @@ public:
     platform::Answer message(QWidget* parent, const QString& text, const QString& title,
                              platform::Icon icon, platform::Buttons buttons) override;
     std::optional<QString> saveFileName(QWidget* parent,
+                                        const platform::SaveDialogSettings& settings) override;
+    std::optional<QString> openFileName(QWidget* parent,
                                         const platform::SaveDialogSettings& settings) override;
     bool printDialog(QWidget* parent, QPrinter& printer) override;
     bool printPreview(QWidget* parent, QPrinter& printer, const QString& title,

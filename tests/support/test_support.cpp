@@ -1,5 +1,7 @@
 #include "test_support.h"
 
+#include "core/record_set.h"
+
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -175,6 +177,11 @@ QVariant readField(const QString& path, int id, const QString& field)
     }
     sqlite3_close(db);
     return result;
+}
+
+void storeNote(core::RecordSet& records, qint64 rowid, const QString& note)
+{
+    records.replaceNote(rowid, note, records.storedNote(rowid));
 }
 
 QStringList readColumn(const QString& path, const char* sql)

@@ -9,6 +9,10 @@
 #include <functional>
 #include <memory>
 
+namespace core {
+class RecordSet;
+}
+
 #ifdef QT_WIDGETS_LIB
 #include <QApplication>
 #define VELATHRA_TEST_APPLICATION QApplication
@@ -79,6 +83,10 @@ int pdfPageCount(const QString& path);
 
 // Reads one value of tblMain straight from the file: SELECT <field> FROM tblMain WHERE ID = id.
 QVariant readField(const QString& path, int id, const QString& field);
+
+// Writes a note into the row, whatever it holds, through the record set's own write: the note
+// the file holds now is the one expected. Throws DbError on failure as the write does.
+void storeNote(core::RecordSet& records, qint64 rowid, const QString& note);
 
 // The first column of every row a statement gives, as text, read straight from the file; empty
 // when the statement fails (a table that is not there, say).

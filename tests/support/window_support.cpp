@@ -1,7 +1,7 @@
 #include "window_support.h"
 
 #include "gui/commands/printing.h"
-#include "core/globals.h"
+#include "core/reader_settings.h"
 #include "core/settings.h"
 #include "gui/feast/frmFeast.h"
 #include "gui/feast/frmFeastSelect.h"
@@ -9,19 +9,26 @@
 #include "gui/platform/common_dialog.h"
 #include "gui/platform/print_preview_dialog.h"
 #include "gui/reading/main_window.h"
+#include "gui/search/frmQuery.h"
 
 #include <QApplication>
 #include <QHash>
 
 namespace testing {
 
+void resetProgramState()
+{
+    core::readerSettings().reset();
+    commands::PrintCopies = 1;
+    frmQuery::QueryTexts = {};
+}
+
 namespace {
 
 std::unique_ptr<frmMain> start(const std::function<void()>& adjust, bool waitExposed)
 {
-    app::resetGlobals();
-    app::InitGlobals();
-    app::LoadSettings();
+    resetProgramState();
+    core::LoadSettings();
     if (adjust)
         adjust();
     auto w = std::make_unique<frmMain>();
@@ -139,10 +146,25 @@ void ReadingWindow::reset()
     m_window.reset();
 }
 
-frmMain* ReadingWindowTest::openOn(const QList<FixtureRow>& rows)
+frmMain* ReadingWindowTest::openOn(const QList<FixtureRow>& rows, ReadingWindow::Wait wait)
 {
     makeFixtureBook(workBookPath(), rows);
-    return m_window.open(ReadingWindow::Wait::Active);
+    return m_window.open(wait);
+}
+
+frmMain* ReadingWindowTest::openPaged(const QList<FixtureRow>& rows, int sectionsPerPage)
+{
+    makeFixtureBook(workBookPath(), rows);
+    return m_window.open(ReadingWindow::Wait::Nothing, [sectionsPerPage] {
+        core::readerSettings().editDisplay(
+            [sectionsPerPage](core::DisplaySettings& d) { d.ParagraphsPerPage = qint16(sectionsPerPage); });
+    });
+}
+
+void ReadingWindowTest::goToId(int id)
+{
+    m_window->records().FindFirst(QStringLiteral("ID = %1").arg(id));
+    QCOMPARE(topId(), id);
 }
 
 int ReadingWindowTest::topId() const

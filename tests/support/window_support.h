@@ -17,8 +17,12 @@ class frmMain;
 
 namespace testing {
 
-// The reading window started as the program starts it: the program-wide variables put back,
-// InitGlobals and LoadSettings, then adjust (to change a setting before the window loads), the
+// Puts the program-wide state of a run back to its start: the reader's settings, the copies the
+// print dialogs start with, and the texts the query dialog keeps.
+void resetProgramState();
+
+// The reading window started as the program starts it: the program's state put back (resetProgramState),
+// LoadSettings, then adjust (to change a setting before the window loads), the
 // window's load, shown, and its record set opened on the book in the working folder. Null when
 // a step fails. Tests set frmMain::setEndProgramHook so that closing it does not end the run.
 std::unique_ptr<frmMain> startMainWindow(const std::function<void()>& adjust = {});
@@ -75,10 +79,14 @@ class ReadingWindowTest : public QObject {
 
 protected:
     // The book in the working folder made of the rows, and the reading window opened on it,
-    // active. Null when a step fails.
-    frmMain* openOn(const QList<FixtureRow>& rows);
+    // active unless told to wait for nothing more than its load. Null when a step fails.
+    frmMain* openOn(const QList<FixtureRow>& rows, ReadingWindow::Wait wait = ReadingWindow::Wait::Active);
+    // As openOn, the window waited for no longer than its load, and with this many sections a page.
+    frmMain* openPaged(const QList<FixtureRow>& rows, int sectionsPerPage = 4);
     // The ID of the section at the top of the page.
     int topId() const;
+    // Makes the section of this ID current through the record set, as a search for it does.
+    void goToId(int id);
 
     std::unique_ptr<ScriptedServices> m_ui;
     ReadingWindow m_window;

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-namespace bookmarks {
+namespace core::bookmarks {
 
 namespace {
 
@@ -75,12 +75,12 @@ QString numberText(double value)
     return QString::number(value, 'g', 15);
 }
 
-bool isInMenu(const app::BookmarkSlot& slot)
+bool isInMenu(const core::BookmarkSlot& slot)
 {
     return !slot.BookMarkText.isEmpty();
 }
 
-QString menuCaption(const app::BookmarkSlot& slot)
+QString menuCaption(const core::BookmarkSlot& slot)
 {
     return slot.BookMarkSection + QLatin1Char(' ') + slot.BookMarkText;
 }
@@ -101,10 +101,10 @@ QString sectionLabel(const QVariant& roman)
     return roman.toString().trimmed();
 }
 
-app::BookmarkSlot filledSlot(const QString& description, const QVariant& id, const QVariant& roman,
+core::BookmarkSlot filledSlot(const QString& description, const QVariant& id, const QVariant& roman,
                              const QVariant& page)
 {
-    app::BookmarkSlot slot;
+    core::BookmarkSlot slot;
     slot.BookMarkText = description.trimmed();
     slot.BookMarkPage = page.toString();
     slot.BookMarkSection = sectionLabel(roman);
@@ -119,7 +119,7 @@ QString addDialogCaption(const QVariant& roman, const QVariant& page)
            + part(page);
 }
 
-bool isListed(const app::BookmarkSlot& slot)
+bool isListed(const core::BookmarkSlot& slot)
 {
     return leadingNumber(slot.BookMarkID) > 0;
 }
@@ -130,11 +130,11 @@ void packRows(Slots& table, const EditRows& rows)
     // still hold the data, so nothing is lost before it is copied.
     int n = 0;
     for (int r = 0; r < kReaderSlots; ++r) {
-        table[r] = app::BookmarkSlot{QString(), QString(), QString(), QStringLiteral("-1")};
+        table[r] = core::BookmarkSlot{QString(), QString(), QString(), QStringLiteral("-1")};
         const EditRow& row = rows[r];
         if (row.description.isEmpty())
             continue;
-        app::BookmarkSlot& slot = table[n];
+        core::BookmarkSlot& slot = table[n];
         slot.BookMarkText = row.description;
         slot.BookMarkPage = row.page;
         slot.BookMarkSection = row.section;
@@ -161,4 +161,4 @@ QString jumpCriterion(qint64 id)
     return QStringLiteral("ID = ") + QString::number(id);
 }
 
-}  // namespace bookmarks
+}  // namespace core::bookmarks

@@ -3,21 +3,21 @@
 // caption, where a new bookmark goes and what it holds, which slots the edit dialog lists, how
 // its Ok packs the kept rows, and the section a menu item jumps to.
 
-#include "core/globals.h"
+#include "core/reader_settings.h"
 
 #include <QString>
 #include <QVariant>
 #include <array>
 #include <optional>
 
-namespace bookmarks {
+namespace core::bookmarks {
 
 // Slots 0..8 are the reader's; slot 9 is only carried through the settings store.
 inline constexpr int kReaderSlots = 9;
 // Items 0..2 of the Bookmark menu are Add, Edit/Remove and the separator; slot s is item 3 + s.
 inline constexpr int kFirstSlotItem = 3;
 
-using Slots = std::array<app::BookmarkSlot, app::kBookmarkSlotCount>;
+using Slots = std::array<core::BookmarkSlot, core::kBookmarkSlotCount>;
 
 // The number at the start of a text, read the old way: blanks, tabs and line breaks anywhere are
 // skipped, reading stops at the first character that cannot continue the number, and a text that
@@ -27,9 +27,9 @@ double leadingNumber(const QString& text);
 QString numberText(double value);
 
 // The menu shows a slot when it has a description.
-bool isInMenu(const app::BookmarkSlot& slot);
+bool isInMenu(const core::BookmarkSlot& slot);
 // The menu item caption: the section label, one blank and the description.
-QString menuCaption(const app::BookmarkSlot& slot);
+QString menuCaption(const core::BookmarkSlot& slot);
 
 // The lowest slot of 0..8 without a description, or nothing when all nine are in use.
 std::optional<int> lowestFreeSlot(const Slots& table);
@@ -37,14 +37,14 @@ std::optional<int> lowestFreeSlot(const Slots& table);
 // The section label stored in a slot: roman without surrounding blanks, a single blank when null.
 QString sectionLabel(const QVariant& roman);
 // A slot for the section with these fields. The description loses its surrounding blanks.
-app::BookmarkSlot filledSlot(const QString& description, const QVariant& id, const QVariant& roman,
+core::BookmarkSlot filledSlot(const QString& description, const QVariant& id, const QVariant& roman,
                              const QVariant& page);
 
 // The add dialog's caption; a null field contributes nothing.
 QString addDialogCaption(const QVariant& roman, const QVariant& page);
 
 // The edit dialog lists a slot when the leading number of its identifier is greater than 0.
-bool isListed(const app::BookmarkSlot& slot);
+bool isListed(const core::BookmarkSlot& slot);
 
 // What one row of the edit dialog holds when its Ok is pressed.
 struct EditRow {
@@ -66,4 +66,4 @@ std::optional<qint64> jumpTarget(const QString& bookMarkID);
 // The criterion that finds that section.
 QString jumpCriterion(qint64 id);
 
-}  // namespace bookmarks
+}  // namespace core::bookmarks

@@ -1,17 +1,18 @@
 #include "core/commands/page_export.h"
 
-#include "core/globals.h"
+#include "core/text.h"
+#include "core/notice.h"
 
-namespace commands {
+namespace core::commands {
 
 QString composeExportText(const QString& caption, const QString& pageText, const QString& note)
 {
-    QString content = caption + app::kCrLf + app::kCrLf + pageText + app::kCrLf;
+    QString content = caption + core::kCrLf + core::kCrLf + pageText + core::kCrLf;
     // A note of a single character is what an emptied note pane leaves behind (a blank), so it
     // is not worth a heading of its own.
     if (note.size() > 1)
-        content += QStringLiteral("Your Note:") + app::kCrLf + note;
-    return content + app::kCrLf;
+        content += QStringLiteral("Your Note:") + core::kCrLf + note;
+    return content + core::kCrLf;
 }
 
 QString composePrintText(const QString& pageText, const QVariant& page)
@@ -23,7 +24,7 @@ QString composePrintText(const QString& pageText, const QVariant& page)
         number = QString::number(value);
     else if (!page.isNull())
         number = page.toString();
-    return pageText + app::kCrLf + app::kCrLf + app::kBookTitle + QStringLiteral(" p.") + number;
+    return pageText + core::kCrLf + core::kCrLf + core::kBookTitle + QStringLiteral(" p.") + number;
 }
 
-}  // namespace commands
+}  // namespace core::commands

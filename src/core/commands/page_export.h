@@ -5,7 +5,7 @@
 #include <QString>
 #include <QVariant>
 
-namespace commands {
+namespace core::commands {
 
 // The exported file's content: the caption, an empty line, the page text and its line break;
 // the note under "Your Note:" only when it is longer than one character; a final CR LF.
@@ -15,4 +15,4 @@ QString composeExportText(const QString& caption, const QString& pageText, const
 // printed page of the current section ("Velathra p.12").
 QString composePrintText(const QString& pageText, const QVariant& page);
 
-}  // namespace commands
+}  // namespace core::commands

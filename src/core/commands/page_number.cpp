@@ -1,10 +1,10 @@
 #include "core/commands/page_number.h"
 
-#include "core/globals.h"
+#include "core/book_database.h"
 
 #include <cmath>
 
-namespace commands {
+namespace core::commands {
 
 double leadingNumber(const QString& text)
 {
@@ -49,7 +49,7 @@ double leadingNumber(const QString& text)
 std::optional<int> pageFromText(const QString& text)
 {
     const double value = leadingNumber(text);
-    if (!(value >= 1) || value > app::kPageCount)
+    if (!(value >= 1) || value > core::kPageCount)
         return std::nullopt;
     return int(std::trunc(value));
 }
@@ -60,4 +60,4 @@ QString pageCriterion(int page)
     return QStringLiteral("page = ") + QString::number(page);
 }
 
-}  // namespace commands
+}  // namespace core::commands

@@ -5,7 +5,7 @@
 #include <QString>
 #include <optional>
 
-namespace commands {
+namespace core::commands {
 
 // The numeric value at the start of a text, read as a leading-number conversion does: leading
 // blanks skipped, then the longest prefix that reads as a number (sign, digits, a fraction, an
@@ -19,4 +19,4 @@ std::optional<int> pageFromText(const QString& text);
 // The criterion that finds the first section beginning on a page.
 QString pageCriterion(int page);
 
-}  // namespace commands
+}  // namespace core::commands

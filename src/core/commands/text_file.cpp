@@ -1,6 +1,6 @@
 #include "core/commands/text_file.h"
 
-namespace commands {
+namespace core::commands {
 
 namespace {
 // Code page 1252 at 0x80..0x9F; the other bytes are Latin-1. 0 marks the five unused bytes.
@@ -33,4 +33,4 @@ QByteArray encodeTextFile(const QString& text)
     return bytes;
 }
 
-}  // namespace commands
+}  // namespace core::commands

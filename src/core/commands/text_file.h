@@ -5,10 +5,10 @@
 #include <QByteArray>
 #include <QString>
 
-namespace commands {
+namespace core::commands {
 
 // The bytes of a text in the Western code page 1252; when a character cannot be held there the
 // whole text is written as UTF-8 after a byte-order mark instead, so that nothing is lost.
 QByteArray encodeTextFile(const QString& text);
 
-}  // namespace commands
+}  // namespace core::commands

@@ -1,15 +1,28 @@
 #include "core/feast/feast_logic.h"
 
 #include "core/criteria.h"
-#include "core/globals.h"
+#include "core/text.h"
+#include "core/notice.h"
+#include "core/book_database.h"
 
 #include <QDir>
 #include <QFileInfo>
 
-namespace feast {
+namespace core::feast {
 
 namespace {
-const QString& crlf = app::kCrLf;
+const QString& crlf = core::kCrLf;
+
+// The Feast month table: each Feast's name and start date.
+constexpr int kFeastCount = 19;
+const char* const kFeastMonthNames[kFeastCount] = {
+    "Splendor", "Glory", "Beauty", "Grandeur", "Light", "Mercy", "Words",
+    "Perfection", "Names", "Might", "Will", "Knowledge", "Power", "Speech",
+    "Questions", "Honour", "Sovereignty", "Dominion", "Loftiness"};
+const char* const kFeastMonthDates[kFeastCount] = {
+    "March 21", "April 9", "April 28", "May 17", "June 5", "June 24", "July 13",
+    "August 1", "August 20", "September 8", "September 27", "October 16", "November 4",
+    "November 23", "December 12", "December 31", "January 19", "February 7", "March 2"};
 
 // The table's dates are English; they are read with a fixed list rather than the locale's.
 int monthNumber(const QString& name)
@@ -34,21 +47,21 @@ QString fieldText(const QVariant& value)
 
 QString feastEntry(int i)
 {
-    const app::Globals& g = app::globals();
-    return g.FeastMonthNames[i] + QStringLiteral(" (") + g.FeastMonthDates[i] + QLatin1Char(')');
+    return QString::fromLatin1(kFeastMonthNames[i - 1]) + QStringLiteral(" (")
+           + QString::fromLatin1(kFeastMonthDates[i - 1]) + QLatin1Char(')');
 }
 
 QStringList feastEntries()
 {
     QStringList entries;
-    for (int i = 1; i <= app::kFeastCount; ++i)
+    for (int i = 1; i <= kFeastCount; ++i)
         entries << feastEntry(i);
     return entries;
 }
 
 QDate feastStartDate(int i, int year)
 {
-    const QStringList parts = app::globals().FeastMonthDates[i].split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const QStringList parts = QString::fromLatin1(kFeastMonthDates[i - 1]).split(QLatin1Char(' '), Qt::SkipEmptyParts);
     if (parts.size() != 2)
         return QDate();
     bool ok = false;
@@ -61,8 +74,8 @@ QDate feastStartDate(int i, int year)
 
 int comingFeast(const QDate& today)
 {
-    int chosen = app::kFeastCount;
-    for (int i = 1; i <= app::kFeastCount; ++i) {
+    int chosen = kFeastCount;
+    for (int i = 1; i <= kFeastCount; ++i) {
         const QDate start = feastStartDate(i, today.year());
         if (!start.isValid())
             continue;
@@ -78,8 +91,8 @@ int comingFeast(const QDate& today)
 QString searchSource(const QString& theme)
 {
     // The theme travels as a literal of the dialect, which the translator binds as a value.
-    return QStringLiteral("SELECT * FROM ") + app::kWholeBook + QStringLiteral(" WHERE ") +
-           app::containsCriterion(QStringLiteral("body"), theme);
+    return QStringLiteral("SELECT * FROM ") + core::kWholeBook + QStringLiteral(" WHERE ") +
+           core::containsCriterion(QStringLiteral("body"), theme);
 }
 
 QString fewerFoundQuestion(int found, int requested)
@@ -99,7 +112,7 @@ QString composeWriting(const QString& communityName, const QString& feastName, c
                        const QVariant& body, const QVariant& page)
 {
     return communityName + QStringLiteral("  -  The Feast of ") + feastName + crlf + crlf +
-           fieldText(roman).trimmed() + QStringLiteral("  ") + fieldText(body) + crlf + crlf + app::kBookTitle +
+           fieldText(roman).trimmed() + QStringLiteral("  ") + fieldText(body) + crlf + crlf + core::kBookTitle +
            QStringLiteral(" p.") + fieldText(page);
 }
 
@@ -125,4 +138,4 @@ QString fileContent(const QStringList& writings)
     return text;
 }
 
-}  // namespace feast
+}  // namespace core::feast

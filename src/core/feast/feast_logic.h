@@ -8,14 +8,14 @@
 #include <QStringList>
 #include <QVariant>
 
-namespace feast {
+namespace core::feast {
 
 // The line that follows every writing in the saved file, for the reader's word processor.
 inline const QString kPageBreakMarker = QStringLiteral(
     "---------INSERT PAGE BEARK HERE (HIGHLIGHT THIS LINE AND PRESS CTRL+ENTER)---------");
 
 // Entry i (1..19) of the Feast list: the Feast's name, a blank and its start date in
-// parentheses, e.g. "Splendor (March 21)". Read from the program-wide Feast month table.
+// parentheses, e.g. "Splendor (March 21)".
 QString feastEntry(int i);
 // The nineteen entries in table order.
 QStringList feastEntries();
@@ -49,4 +49,4 @@ QString printFileName(const QString& chosen, int k);
 // The saved file's text: every writing followed by its marker block.
 QString fileContent(const QStringList& writings);
 
-}  // namespace feast
+}  // namespace core::feast

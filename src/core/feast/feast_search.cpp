@@ -1,11 +1,10 @@
 #include "core/feast/feast_search.h"
 
-#include "core/book_database.h"
+#include "core/record_set.h"
 #include "core/criteria.h"
-#include "core/globals.h"
 #include "core/feast/feast_logic.h"
 
-namespace feast {
+namespace core::feast {
 
 namespace {
 
@@ -16,7 +15,7 @@ QString idCriterion(const QVariant& id)
     const qint64 n = id.toLongLong(&isNumber);
     if (isNumber && id.typeId() != QMetaType::QString)
         return QStringLiteral("ID = ") + QString::number(n);
-    return QStringLiteral("ID = ") + app::quoteLiteral(id.toString());
+    return QStringLiteral("ID = ") + core::quoteLiteral(id.toString());
 }
 
 }  // namespace
@@ -28,10 +27,10 @@ FeastSearch::~FeastSearch() = default;
 bool FeastSearch::open(const QString& path, QString* error)
 {
     QString why;
-    m_database = app::BookDatabase::open(path, &why);
+    m_database = core::BookDatabase::open(path, &why);
     if (m_database) {
-        m_records = std::make_unique<app::RecordSet>(*m_database);
-        m_records->setRecordSource(app::kWholeBook);
+        m_records = std::make_unique<core::RecordSet>(*m_database);
+        m_records->setRecordSource(core::kWholeBook);
         try {
             m_records->Refresh();
         } catch (const std::exception& e) {
@@ -49,7 +48,7 @@ void FeastSearch::backToWholeBook()
 {
     if (!m_records)
         return;
-    m_records->setRecordSource(app::kWholeBook);
+    m_records->setRecordSource(core::kWholeBook);
     try {
         m_records->Refresh();
     } catch (const std::exception&) {
@@ -126,4 +125,4 @@ QStringList FeastSearch::writings(const QList<QVariant>& ids, const QString& com
     return composed;
 }
 
-}  // namespace feast
+}  // namespace core::feast

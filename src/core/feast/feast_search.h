@@ -9,12 +9,12 @@
 #include <QVariant>
 #include <memory>
 
-namespace app {
+namespace core {
 class BookDatabase;
 class RecordSet;
-}  // namespace app
+}  // namespace core
 
-namespace feast {
+namespace core::feast {
 
 class FeastSearch {
 public:
@@ -27,7 +27,7 @@ public:
     // the failure; nothing is open then.
     bool open(const QString& path, QString* error);
     // The record set (null when the book is not open).
-    app::RecordSet* records() const { return m_records.get(); }
+    core::RecordSet* records() const { return m_records.get(); }
 
     struct Outcome {
         enum Kind { Found, NothingFound, Failed } kind = Failed;
@@ -55,8 +55,8 @@ public:
                          QString* error);
 
 private:
-    std::unique_ptr<app::BookDatabase> m_database;
-    std::unique_ptr<app::RecordSet> m_records;
+    std::unique_ptr<core::BookDatabase> m_database;
+    std::unique_ptr<core::RecordSet> m_records;
 };
 
-}  // namespace feast
+}  // namespace core::feast

@@ -9,7 +9,7 @@
 #include <functional>
 #include <sqlite3.h>
 
-namespace plan {
+namespace core::plan {
 
 namespace {
 
@@ -155,7 +155,7 @@ bool run(Query& q, QString* why)
 PlanState PlanBook::load() const
 {
     PlanState state;
-    const app::BookDatabase* book = m_session.database();
+    const core::BookDatabase* book = m_session.database();
     if (!book)
         return state;
     sqlite3* db = book->handle();
@@ -172,7 +172,7 @@ PlanState PlanBook::load() const
 
 std::optional<PlanSetup> PlanBook::storedSetup() const
 {
-    const app::BookDatabase* book = m_session.database();
+    const core::BookDatabase* book = m_session.database();
     if (!book)
         return std::nullopt;
     std::optional<PlanSetup> setup = readSetup(book->handle());
@@ -183,13 +183,13 @@ std::optional<PlanSetup> PlanBook::storedSetup() const
 
 QString PlanBook::writeRefusal()
 {
-    app::BookDatabase* book = m_session.database();
+    core::BookDatabase* book = m_session.database();
     if (!book)
         return QStringLiteral("No book is open.");
     const QString path = book->path();
     if (!m_session.ensureBookChecked())
         return QStringLiteral("The book ") + path + QStringLiteral(" is damaged: nothing is written into it.");
-    const QStringList places = app::databaseCandidates();
+    const QStringList places = core::databaseCandidates();
     const QString installed = QFileInfo(places.value(1)).canonicalFilePath();
     if (!installed.isEmpty() && QFileInfo(path).canonicalFilePath() == installed)
         return QStringLiteral("The book ") + path +
@@ -256,4 +256,4 @@ bool PlanBook::mark(const QStringList& ids, bool read, const QDate& day, QString
         error);
 }
 
-}  // namespace plan
+}  // namespace core::plan

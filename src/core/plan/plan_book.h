@@ -25,11 +25,11 @@
 #include <set>
 #include <vector>
 
-namespace app {
+namespace core {
 class ReadingSession;
 }
 
-namespace plan {
+namespace core::plan {
 
 inline const QString kPlanTable = QStringLiteral("tblReadingPlan");
 
@@ -43,7 +43,7 @@ struct PlanState {
 
 class PlanBook {
 public:
-    explicit PlanBook(app::ReadingSession& session) : m_session(session) {}
+    explicit PlanBook(core::ReadingSession& session) : m_session(session) {}
 
     // The sections, the plan and the marks; an unreadable part is left empty.
     PlanState load() const;
@@ -63,7 +63,7 @@ private:
     // unless the book must not be written. False with the reason.
     bool write(const std::function<bool(QString* why)>& writes, QString* error);
 
-    app::ReadingSession& m_session;
+    core::ReadingSession& m_session;
 };
 
-}  // namespace plan
+}  // namespace core::plan

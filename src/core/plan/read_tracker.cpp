@@ -2,7 +2,7 @@
 
 #include <QElapsedTimer>
 
-namespace plan {
+namespace core::plan {
 
 ReadTracker::ReadTracker(std::function<qint64()> clockMs) : m_clock(std::move(clockMs))
 {
@@ -48,4 +48,4 @@ QStringList ReadTracker::finish()
     return read;
 }
 
-}  // namespace plan
+}  // namespace core::plan

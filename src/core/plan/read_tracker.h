@@ -6,7 +6,7 @@
 #include <QStringList>
 #include <functional>
 
-namespace plan {
+namespace core::plan {
 
 class ReadTracker {
 public:
@@ -34,4 +34,4 @@ private:
     bool m_active = false;
 };
 
-}  // namespace plan
+}  // namespace core::plan

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace plan {
+namespace core::plan {
 
 namespace {
 
@@ -168,4 +168,4 @@ int shownDay(const Progress& progress)
     return std::clamp(progress.today, 1, std::max(1, progress.days));
 }
 
-}  // namespace plan
+}  // namespace core::plan

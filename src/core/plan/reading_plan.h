@@ -9,7 +9,7 @@
 #include <set>
 #include <vector>
 
-namespace plan {
+namespace core::plan {
 
 inline constexpr int kMaxSectionsADay = 50;
 inline constexpr int kMaxDays = 3650;
@@ -94,4 +94,4 @@ QString scheduleText(const Progress& progress, const PlanSetup& setup);
 // last after its end (1-based).
 int shownDay(const Progress& progress);
 
-}  // namespace plan
+}  // namespace core::plan

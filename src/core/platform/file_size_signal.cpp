@@ -6,7 +6,7 @@
 #include <csignal>
 #endif
 
-namespace platform {
+namespace core::platform {
 
 void ignoreFileSizeSignal()
 {
@@ -18,4 +18,4 @@ void ignoreFileSizeSignal()
 #endif
 }
 
-}  // namespace platform
+}  // namespace core::platform

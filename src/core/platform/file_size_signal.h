@@ -4,9 +4,9 @@
 // program on the spot: the note being written lost, a hot journal left beside the book. Ignored,
 // the write fails with EFBIG instead, and the program tells it as it tells a full disk.
 
-namespace platform {
+namespace core::platform {
 
 // From now on a write past the file-size limit fails rather than ending the program.
 void ignoreFileSizeSignal();
 
-}  // namespace platform
+}  // namespace core::platform

@@ -9,7 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace platform {
+namespace core::platform {
 
 bool isRegularFile(const QString& path)
 {
@@ -69,4 +69,4 @@ std::optional<BrokenLink> brokenLinkTo(const QString& path)
     return std::nullopt;
 }
 
-}  // namespace platform
+}  // namespace core::platform

@@ -6,7 +6,7 @@
 #include <QString>
 #include <optional>
 
-namespace platform {
+namespace core::platform {
 
 // True when path, its links followed, is a regular file (whether or not it can be read).
 bool isRegularFile(const QString& path);
@@ -24,4 +24,4 @@ struct BrokenLink {
 };
 std::optional<BrokenLink> brokenLinkTo(const QString& path);
 
-}  // namespace platform
+}  // namespace core::platform

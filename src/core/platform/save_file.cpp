@@ -11,7 +11,7 @@
 #include <unistd.h>
 #endif
 
-namespace platform {
+namespace core::platform {
 
 #ifdef Q_OS_UNIX
 QString systemErrorText(int code)
@@ -106,4 +106,4 @@ bool saveFileWhole(const QString& path, const QByteArray& bytes, QString* error,
     return true;
 }
 
-}  // namespace platform
+}  // namespace core::platform

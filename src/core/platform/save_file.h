@@ -5,7 +5,7 @@
 #include <QByteArray>
 #include <QString>
 
-namespace platform {
+namespace core::platform {
 
 // Writes the bytes to a new file beside path and, once they are known to be on the disk, puts it
 // in the place of path. On any failure the file that was at path is left byte for byte as it
@@ -30,4 +30,4 @@ bool writeAll(int fd, const char* data, qint64 size, int* code);
 bool syncFolder(const QString& folder);
 #endif
 
-}  // namespace platform
+}  // namespace core::platform

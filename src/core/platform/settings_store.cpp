@@ -14,7 +14,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
-namespace platform {
+namespace core::platform {
 
 namespace {
 
@@ -371,4 +371,4 @@ bool SettingsStore::sync()
     return saved;
 }
 
-}  // namespace platform
+}  // namespace core::platform

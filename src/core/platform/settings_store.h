@@ -18,7 +18,7 @@
 
 class QLockFile;
 
-namespace platform {
+namespace core::platform {
 
 class SettingsStore {
 public:
@@ -77,4 +77,4 @@ private:
 // reads back to the same values.
 QByteArray iniFileText(const QMap<QString, QVariant>& values);
 
-}  // namespace platform
+}  // namespace core::platform

@@ -10,7 +10,7 @@
 #include <unistd.h>
 #endif
 
-namespace platform {
+namespace core::platform {
 
 namespace {
 
@@ -70,4 +70,4 @@ bool installTerminationSignals(std::function<void()> request)
 #endif
 }
 
-}  // namespace platform
+}  // namespace core::platform

@@ -5,7 +5,7 @@
 
 #include <functional>
 
-namespace platform {
+namespace core::platform {
 
 // From now on each of the three signals makes request run on the thread that called this, from
 // its event loop. The signal handler itself only writes a byte to a pipe; a second signal while
@@ -14,4 +14,4 @@ namespace platform {
 // handlers could not be installed (the signals then keep their default effect).
 bool installTerminationSignals(std::function<void()> request);
 
-}  // namespace platform
+}  // namespace core::platform

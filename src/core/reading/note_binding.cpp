@@ -1,14 +1,17 @@
 #include "core/reading/note_binding.h"
 
-#include "core/book_database.h"
-#include "core/globals.h"
+#include "core/record_set.h"
+#include "core/text.h"
+#include "core/notice.h"
 #include "core/reading/reading_session.h"
 #include "core/reading/page_composition.h"
 
 #include <QLocale>
 #include <QTimer>
 
-namespace app {
+#include <optional>
+
+namespace core {
 
 namespace {
 
@@ -36,13 +39,36 @@ QString withCrLf(const QString& text)
 // rounds the write is given up as a failure, to be tried again later.
 constexpr int kReplaceAttempts = 4;
 
+QString joinedStatus(const QString& place, int conflicts)
+{
+    QString status = QStringLiteral("The note of ") + place +
+                     QStringLiteral(" was joined with changes another copy of Velathra saved meanwhile");
+    if (conflicts == 1)
+        status += QStringLiteral("; where both changed the same lines it holds both versions, theirs above the "
+                                 "line of hyphens");
+    else if (conflicts > 1)
+        status += QStringLiteral("; in %1 places where both changed the same lines it holds both versions, "
+                                 "theirs above the line of hyphens")
+                      .arg(conflicts);
+    return status + QStringLiteral(". All Notes (Tools menu) lists it.");
+}
+
 }  // namespace
 
 const QString& NoteBinding::conflictSeparator()
 {
-    static const QString line = QStringLiteral(
-        "---------- the note above was saved elsewhere while the text below was typed ----------");
-    return line;
+    return noteMergeSeparator();
+}
+
+void NotePane::applyEdits(const QList<TextEdit>& edits)
+{
+    int at = caret();
+    for (auto it = edits.crbegin(); it != edits.crend(); ++it) {
+        if (at > it->position)
+            at = int(qMax(it->position, at - it->removed) + it->inserted.size());
+    }
+    setText(applyTextEdits(text(), edits));
+    setCaret(at);
 }
 
 NoteBinding::NoteBinding(ReadingSession& session)
@@ -132,7 +158,7 @@ void NoteBinding::refresh()
             return;
         const QString stored = records.storedNote(m_rowId);
         if (stored != m_loaded)
-            load(stored);
+            adopt(stored, mergeNotes(m_loaded, m_pane->text(), stored).edits);
         m_version = version;
     } catch (const std::exception&) {
         // The pane keeps what it shows; the write compares with the file anyway.
@@ -142,6 +168,11 @@ void NoteBinding::refresh()
 bool NoteBinding::writePending()
 {
     return write(Occasion::Movement);
+}
+
+bool NoteBinding::writeAtEnd()
+{
+    return write(Occasion::End);
 }
 
 QString NoteBinding::noteText() const
@@ -172,16 +203,21 @@ void NoteBinding::load(const QString& note)
     m_loading = false;
 }
 
-void NoteBinding::show(const QString& text, int caretFromEnd)
+void NoteBinding::adopt(const QString& note, const QList<TextEdit>& edits)
 {
-    load(text);
-    if (m_editable && caretFromEnd >= 0)
-        m_pane->setCaret(qMax(0, int(m_pane->text().size()) - caretFromEnd));
+    const QString shown = m_pane->text();
+    if (!m_editable || !fitsPane(note) || applyTextEdits(shown, edits) != withCrLf(note)) {
+        load(note);
+        return;
+    }
+    m_loading = true;
+    m_loaded = note;
+    m_pane->applyEdits(edits);
+    m_loading = false;
 }
 
 bool NoteBinding::write(Occasion occasion)
 {
-    BookDatabase* database = m_session.database();
     if (occasion == Occasion::Typing) {
         // A page being composed is not interrupted (a message box of a walk runs its own event
         // loop); the note is written once the walk is over.
@@ -206,45 +242,38 @@ bool NoteBinding::write(Occasion occasion)
     // fingers; the movement and the end wait the whole busy timeout.
     const bool typing = occasion == Occasion::Typing;
     const bool tellFailure = !typing || !m_failed;
-    if (typing && database)
-        database->setBusyTimeout(kTypingBusyTimeoutMs);
+    // An end nobody watches waits only a little longer: the program must be gone within a second.
+    const std::optional<int> busyTimeoutMs = typing                     ? std::optional<int>(kTypingBusyTimeoutMs)
+                                             : occasion == Occasion::End ? std::optional<int>(kEndBusyTimeoutMs)
+                                                                         : std::nullopt;
     const QString typed = m_pane->text();
-    const int caretFromEnd = int(typed.size()) - m_pane->caret();
 
     // The note is replaced only if the file still holds the note the pane was loaded with. If
-    // another program saved a different one meanwhile, nothing of either side is lost.
-    enum class Outcome { Written, TheirsShown, TheirsKept, Joined };
-    Outcome outcome = Outcome::Written;
+    // another program saved a different one meanwhile, the two are merged against that note and
+    // the merge is written in its place, unless the file holds it already.
     QString target = typed;
     QString expected = m_loaded;
+    std::optional<NoteMerge> merge;
     bool written = false;
     QString failure;
     RecordSet& records = m_session.records();
     try {
         for (int attempt = 0; attempt < kReplaceAttempts && !written; ++attempt) {
-            const RecordSet::NoteReplacement replacement = records.replaceNote(m_rowId, target, expected);
+            const RecordSet::NoteReplacement replacement =
+                records.replaceNote(m_rowId, target, expected, busyTimeoutMs);
             if (replacement.replaced) {
                 written = true;
                 break;
             }
             const QString& theirs = replacement.stored;
             expected = theirs;
-            if (theirs == typed || isBlank(typed)) {
-                // Nothing was typed here that keeping their note would lose: a blank the
-                // empty-note rule put into an empty pane, the same text, or a note cleared here.
-                // Theirs stays; a reader who cleared a note of their own is told why it is back.
-                target = theirs;
+            merge = mergeNotes(m_loaded, typed, theirs);
+            target = merge->text;
+            // Nothing left of either side: the blank the empty-note rule put there stays.
+            if (target.isEmpty())
+                target = isBlank(theirs) ? theirs : isBlank(typed) ? typed : QString();
+            if (target == theirs)
                 written = true;
-                outcome = isBlank(m_loaded) || isBlank(theirs) || theirs == typed ? Outcome::TheirsShown
-                                                                                  : Outcome::TheirsKept;
-            } else if (isBlank(theirs)) {
-                // They cleared the note; the text typed here loses nothing of theirs.
-                target = typed;
-                outcome = Outcome::Written;
-            } else {
-                target = theirs + kCrLf + conflictSeparator() + kCrLf + typed;
-                outcome = Outcome::Joined;
-            }
         }
         if (!written)
             failure = QStringLiteral("Another program kept changing the note of ") + placeName() +
@@ -255,41 +284,30 @@ bool NoteBinding::write(Occasion occasion)
         written = false;
         failure = QString::fromUtf8(e.what());
     }
-    if (typing && database)
-        database->setBusyTimeout(BookDatabase::kBusyTimeout);
     if (written) {
         m_dirty = false;
         m_failed = false;
+        if (target != typed) {
+            // The pane shows what the file holds now, edited where the other program changed it.
+            adopt(target, target == merge->text ? merge->edits
+                                                : QList<TextEdit>{{0, typed.size(), withCrLf(target)}});
+        }
         m_loaded = target;
-        // The pane shows what the file holds now.
-        if (target != typed)
-            show(target, outcome == Outcome::Joined ? caretFromEnd : -1);
-        const QString place = placeName();
-        if (outcome == Outcome::Joined)
-            emit notice({QStringLiteral("While you were typing the note of ") + place +
-                             QStringLiteral(", another program (a second copy of Velathra, perhaps) saved a "
-                                            "different note for it.") +
-                             kCrLf + kCrLf +
-                             QStringLiteral("Nothing is lost: the note of ") + place +
-                             QStringLiteral(" now holds both, first the note saved by the other program, then "
-                                            "the line \"") +
-                             conflictSeparator() +
-                             QStringLiteral("\", then the text you typed here. The note pane shows it whenever ") +
-                             place + QStringLiteral(" is at the top of the page; keep what you want of each."),
-                         kBookTitle, NoticeIcon::Information});
-        else if (outcome == Outcome::TheirsKept)
-            emit notice({QStringLiteral("While you were clearing the note of ") + place +
-                             QStringLiteral(", another program (a second copy of Velathra, perhaps) saved a "
-                                            "different note for it.") +
-                             kCrLf + kCrLf +
-                             QStringLiteral("That note is kept. The note pane shows it whenever ") + place +
-                             QStringLiteral(" is at the top of the page."),
-                         kBookTitle, NoticeIcon::Information});
+        if (merge && merge->fromBoth && (target != typed || merge->conflicts > 0))
+            emit joined(joinedStatus(placeName(), merge->conflicts), merge->conflicts);
         return true;
     }
     // The note stays in the pane, still marked as changed and still belonging to its own section,
     // so nothing typed is lost; the reading position moves on regardless.
     m_failed = true;
+    if (occasion == Occasion::End) {
+        // Told at the next start: the text typed goes with it, so that the reader can take it up.
+        emit notice({QStringLiteral("Your note of ") + placeName() +
+                         QStringLiteral(" could not be saved when the program was ended.") + kCrLf + kCrLf + failure +
+                         kCrLf + kCrLf + QStringLiteral("The note as it was typed:") + kCrLf + typed,
+                     kBookTitle, NoticeIcon::Exclamation});
+        return false;
+    }
     if (tellFailure)
         emit notice({QStringLiteral("Your note could not be saved.") + kCrLf + kCrLf + failure + kCrLf + kCrLf +
                          QStringLiteral("The note stays in the note pane. Saving it is tried again when you move "
@@ -339,6 +357,11 @@ void NoteBinding::afterMove()
     // another program saved meanwhile is shown now, before the reader types over it.
     if (rowid == m_rowId && rowid >= 0 && readable && note == m_loaded)
         return;
+    if (rowid == m_rowId && rowid >= 0 && readable && m_pane) {
+        adopt(note, mergeNotes(m_loaded, m_pane->text(), note).edits);
+        m_version = -1;
+        return;
+    }
     // A note that cannot be read is not bound: an empty pane written back would overwrite
     // whatever the record holds. An empty record set has no note to show.
     m_rowId = readable ? rowid : -1;
@@ -347,4 +370,4 @@ void NoteBinding::afterMove()
     load(note);
 }
 
-}  // namespace app
+}  // namespace core

@@ -9,22 +9,25 @@
 // the section it was typed for, whatever row the record set has moved to meanwhile.
 //
 // A write replaces only the note the pane was loaded with. When another program (a second copy of
-// this one, say) has saved a different note for the section meanwhile, neither text is lost: the
-// note becomes the other program's note, a separator line and the text typed here, the pane shows
-// it, and the reader is told. A pane with no change of its own is loaded again when the note
-// under it changed, as soon as the reader comes back to it.
+// this one, say) has saved a different note for the section meanwhile, the two are merged against
+// the note this copy last loaded or wrote (see note_merge.h): both sides' changes are kept, the
+// merged note is written, the pane is edited into it where the other program changed it (the
+// caret, the selection and the undo history stay), and the pane's status tells the reader,
+// without a box that would take the keys being typed. A pane with no change of its own takes the
+// note under it the same way as soon as the reader comes back to it.
 //
 // A note too long for the pane to edit comfortably (see fitsPane) is shown in part, read only,
 // with a word saying so, and never written back: the note stays whole in the book.
 
 #include "core/notice.h"
+#include "core/reading/note_merge.h"
 
 #include <QObject>
 #include <QString>
 
 class QTimer;
 
-namespace app {
+namespace core {
 
 class ReadingSession;
 
@@ -43,6 +46,9 @@ public:
     // The insertion point, as a position in text().
     virtual int caret() const { return 0; }
     virtual void setCaret(int) {}
+    // Makes the replacements (positions in text()) as edits of what is shown, the caret and the
+    // selection moving with the text around them, so that the reader types on where they were.
+    virtual void applyEdits(const QList<TextEdit>& edits);
 
 protected:
     ~NotePane() = default;
@@ -54,6 +60,8 @@ public:
     static constexpr int kWriteDelayMs = 2000;
     // How long a write made while the reader types waits for another program's lock.
     static constexpr int kTypingBusyTimeoutMs = 100;
+    // How long the write at an end by a signal waits for it.
+    static constexpr int kEndBusyTimeoutMs = 300;
     // The longest note, and the longest line of a note, that the pane shows for editing. A text
     // box lays out a line in time that grows with the square of its length (a line of 100,000
     // characters without a blank takes a sixth of a second a keystroke), and a note of millions of
@@ -81,6 +89,10 @@ public:
     // when the write failed: the reader has been told, the note stays in the pane and is tried
     // again at the next movement.
     bool writePending();
+    // The same at an end of the program that nobody watches (a signal): the lock is waited for
+    // only kEndBusyTimeoutMs, and a failure's notice holds the note as typed, to be kept for the
+    // next start.
+    bool writeAtEnd();
 
     bool changed() const { return m_dirty; }
     // The record the pane's text belongs to; -1 when none.
@@ -103,16 +115,20 @@ public:
     void afterMove();
 
 signals:
-    void notice(const app::Notice& notice);
+    void notice(const core::Notice& notice);
+    // A note was merged with changes another program saved meanwhile; a sentence for the pane's
+    // status, not a box, and the number of hunks that hold both versions around the separator.
+    void joined(const QString& status, int conflicts);
 
 private:
-    enum class Occasion { Movement, Typing };
+    enum class Occasion { Movement, Typing, End };
     // The one write of the pane's text into the record it belongs to.
     bool write(Occasion occasion);
     // Puts the note of the current record into the pane.
     void load(const QString& note);
-    // Shows a text the binding chose (not typed), keeping the caret as far from the end as it was.
-    void show(const QString& text, int caretFromEnd);
+    // Shows the note the file holds now for the pane's own section, through edits where the pane
+    // can edit it: only what differs from the pane's text changes.
+    void adopt(const QString& note, const QList<TextEdit>& edits);
     // How the reader names the section of the pane: "section 7", "the unnumbered section on page 3".
     QString placeName() const;
 
@@ -133,4 +149,4 @@ private:
     bool m_failed = false;   // the last write was refused; retried at the next movement
 };
 
-}  // namespace app
+}  // namespace core

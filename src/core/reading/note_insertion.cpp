@@ -5,7 +5,7 @@
 #include <QLocale>
 #include <algorithm>
 
-namespace app {
+namespace core {
 
 namespace {
 
@@ -77,4 +77,4 @@ QString refusedInsertion(QStringView before, QStringView after, QStringView inse
         .arg(verb, number(longest), number(NoteBinding::kPaneLineLimit), number(room));
 }
 
-}  // namespace app
+}  // namespace core

@@ -8,11 +8,11 @@
 #include <QString>
 #include <QStringView>
 
-namespace app {
+namespace core {
 
 // The message that refuses inserting the text between before and after (the pane's text on either
 // side of the selection it replaces), or an empty text when the note stays within the limits.
 // Line breaks may be CR LF, LF or CR in each; the note counts each as CR LF.
 QString refusedInsertion(QStringView before, QStringView after, QStringView inserted, bool dropped);
 
-}  // namespace app
+}  // namespace core

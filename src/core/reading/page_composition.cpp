@@ -1,14 +1,15 @@
 #include "core/reading/page_composition.h"
 
-#include "core/book_database.h"
-#include "core/globals.h"
+#include "core/record_set.h"
+#include "core/text.h"
+#include "core/notice.h"
 
-namespace reading {
+namespace core::reading {
 
 // The page never asks for more of a body than the rows keep of it.
-static_assert(kPageTextLimit + 1 <= app::RecordSet::kBodyKept);
+static_assert(kPageTextLimit + 1 <= core::RecordSet::kBodyKept);
 
-ComposedPage composePage(app::RecordSet& records, int sectionsPerPage)
+ComposedPage composePage(core::RecordSet& records, int sectionsPerPage)
 {
     ComposedPage page;
     const QVariant start = records.Bookmark();
@@ -18,8 +19,8 @@ ComposedPage composePage(app::RecordSet& records, int sectionsPerPage)
         // copied whole: one character beyond the limit tells that the page was cut.
         if (page.text.size() <= kPageTextLimit) {
             page.text += records.bodyStart(kPageTextLimit + 1 - page.text.size());
-            page.text += app::kCrLf;
-            page.text += app::kCrLf;
+            page.text += core::kCrLf;
+            page.text += core::kCrLf;
             page.text.truncate(kPageTextLimit + 1);
         }
         records.MoveNext();
@@ -37,8 +38,8 @@ QString displayedPageText(const QString& pageText)
 {
     if (pageText.size() <= kPageTextLimit)
         return pageText;
-    return pageText.left(kPageTextLimit) + app::kCrLf + app::kCrLf + QString(17, QLatin1Char('-')) +
-           app::kCrLf +
+    return pageText.left(kPageTextLimit) + core::kCrLf + core::kCrLf + QString(17, QLatin1Char('-')) +
+           core::kCrLf +
            QStringLiteral("WARNING: You requested more than 32,000 characters, which is more than can be "
                           "displayed. This output has been truncated to 31500 characters.");
 }
@@ -57,7 +58,7 @@ QString fieldText(const QVariant& value)
 QString composeCaption(const QVariant& roman, const QVariant& fromPage, const QVariant& toPage,
                        bool queryActive)
 {
-    QString caption = app::kBookTitle;
+    QString caption = core::kBookTitle;
     const QString section = roman.isNull() ? QString() : roman.toString();
     if (!section.isEmpty())
         caption += QStringLiteral(" - Section: ") + section;
@@ -70,4 +71,4 @@ QString composeCaption(const QVariant& roman, const QVariant& fromPage, const QV
     return caption;
 }
 
-}  // namespace reading
+}  // namespace core::reading

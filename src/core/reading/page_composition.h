@@ -5,11 +5,11 @@
 #include <QString>
 #include <QVariant>
 
-namespace app {
+namespace core {
 class RecordSet;
 }
 
-namespace reading {
+namespace core::reading {
 
 inline constexpr int kPageTextLimit = 31500;
 
@@ -22,7 +22,7 @@ struct ComposedPage {
 
 // Walks up to sectionsPerPage rows forward from the current row, composing their bodies, and
 // returns to the first row. The caller guards the walk (RecordWalkActive).
-ComposedPage composePage(app::RecordSet& records, int sectionsPerPage);
+ComposedPage composePage(core::RecordSet& records, int sectionsPerPage);
 
 // The page text as shown: cut at 31500 characters with the warning appended when longer.
 QString displayedPageText(const QString& pageText);
@@ -34,4 +34,4 @@ QString composeCaption(const QVariant& roman, const QVariant& fromPage, const QV
 // The value of a field as text, as the program writes numbers: decimal digits, no blanks.
 QString fieldText(const QVariant& value);
 
-}  // namespace reading
+}  // namespace core::reading

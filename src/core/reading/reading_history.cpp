@@ -1,6 +1,6 @@
 #include "core/reading/reading_history.h"
 
-namespace app {
+namespace core {
 
 void ReadingHistory::clear()
 {
@@ -39,4 +39,4 @@ std::optional<QVariant> ReadingHistory::forward(const QVariant& current)
     return m_forward.takeLast();
 }
 
-}  // namespace app
+}  // namespace core

@@ -6,7 +6,7 @@
 #include <QVariant>
 #include <optional>
 
-namespace app {
+namespace core {
 
 class ReadingHistory {
 public:
@@ -39,4 +39,4 @@ private:
     bool m_lastWasStep = false;
 };
 
-}  // namespace app
+}  // namespace core

@@ -2,10 +2,11 @@
 
 #include "core/bookmarks/bookmark_slots.h"
 #include "core/commands/page_number.h"
-#include "core/book_database.h"
+#include "core/record_set.h"
 #include "core/book_location.h"
 #include "core/criteria.h"
-#include "core/globals.h"
+#include "core/reader_settings.h"
+#include "core/notice.h"
 #include "core/reading/note_binding.h"
 #include "core/reading/page_composition.h"
 #include "core/search/header_lines.h"
@@ -14,7 +15,7 @@
 #include <QScopeGuard>
 #include <QTimer>
 
-namespace app {
+namespace core {
 
 // The busy pointer for the length of a scope, however the scope ends.
 class ReadingSession::Busy {
@@ -65,7 +66,7 @@ bool ReadingSession::openBook(const QString& path, QString* error)
     return m_database != nullptr;
 }
 
-BookOpening ReadingSession::openFoundBook(const QString& found)
+BookOpening ReadingSession::openFoundBook(const FoundBook& found)
 {
     BookOpening opening;
     BookPlace place;
@@ -203,7 +204,7 @@ void ReadingSession::composePage()
     m_flags.RecordWalkActive = true;
     try {
         const reading::ComposedPage page =
-            reading::composePage(*m_records, globals().CurrentSettings.ParagraphsPerPage);
+            reading::composePage(*m_records, readerSettings().display().ParagraphsPerPage);
         view.text = reading::displayedPageText(page.text);
         const QVariant roman = m_records->hasCurrent() ? m_records->field(QStringLiteral("roman")) : QVariant();
         view.caption = reading::composeCaption(roman, page.firstPage, page.lastPage, m_flags.QueryActive);
@@ -531,4 +532,4 @@ void ReadingSession::goForward()
         revisit(*target);
 }
 
-}  // namespace app
+}  // namespace core

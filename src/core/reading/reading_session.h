@@ -20,7 +20,7 @@
 #include <memory>
 #include <optional>
 
-namespace app {
+namespace core {
 
 class BookDatabase;
 class NoteBinding;
@@ -80,7 +80,7 @@ public:
     // Opens the book the search list found, as the program does at start-up: a book in the
     // Access format is converted and the installed book copied for this reader first (see
     // core/book_location.h), under the busy pointer, and the book so placed is opened.
-    BookOpening openFoundBook(const QString& found);
+    BookOpening openFoundBook(const FoundBook& found);
     // What a conversion of an Access book at openFoundBook tells the window, which keeps
     // answering meanwhile.
     void setConversionWatch(ConversionWatch watch) { m_conversionWatch = std::move(watch); }
@@ -107,6 +107,9 @@ public:
     SessionFlags& flags() { return m_flags; }
     const SessionFlags& flags() const { return m_flags; }
     NoteBinding& notes() { return *m_notes; }
+    // The writings of the last Feast selection, in list order: they outlive the wizard that
+    // composed them, for the whole run, until the next selection replaces them.
+    QStringList& feastWritings() { return m_feastWritings; }
 
     // Runs a record-set operation as a tool does; a failure is told with its description under the
     // application title. False when it failed.
@@ -173,13 +176,13 @@ public:
     void goForward();
 
 signals:
-    void notice(const app::Notice& notice);
+    void notice(const core::Notice& notice);
     // The busy pointer, on while the page is composed.
     void busyChanged(bool busy);
     // The page could not be composed (the failure goes on to the caller): the page shown so far
     // goes, so that it is not taken for the page of the new position.
     void pageFailed();
-    void pageComposed(const app::PageView& page);
+    void pageComposed(const core::PageView& page);
     // A query run puts its first text into the find box.
     void findTextSet(const QString& text);
     // A query run that found nothing shows the reading window and paints it before the page of
@@ -210,10 +213,11 @@ private:
     SessionFlags m_flags;
     NoteBinding* m_notes;
     ReadingHistory m_history;
+    QStringList m_feastWritings;
     qint64 m_shownTop = -1;    // the rowid of the section at the top of the page shown
     bool m_stepping = false;   // a Next or Previous of the data control is moving
     bool m_revisiting = false; // Back or Forward is moving
     bool m_refused = false;    // the check of the whole file refused the book
 };
 
-}  // namespace app
+}  // namespace core

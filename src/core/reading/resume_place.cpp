@@ -7,7 +7,7 @@
 
 #include <QTimer>
 
-namespace app {
+namespace core {
 
 ResumePlace::ResumePlace(QObject* parent) : QObject(parent), m_timer(new QTimer(this))
 {
@@ -55,4 +55,4 @@ bool ResumePlace::keepNow(QString* error)
     return true;
 }
 
-}  // namespace app
+}  // namespace core

@@ -15,7 +15,7 @@
 
 class QTimer;
 
-namespace app {
+namespace core {
 
 class ResumePlace : public QObject {
     Q_OBJECT
@@ -48,4 +48,4 @@ private:
     QTimer* m_timer;
 };
 
-}  // namespace app
+}  // namespace core

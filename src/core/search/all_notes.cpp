@@ -1,13 +1,12 @@
 #include "core/search/all_notes.h"
 
 #include "core/book_database.h"
-#include "core/globals.h"
+#include "core/search/notes_markdown.h"
+#include "core/text.h"
 
 #include <cmath>
 
-namespace search {
-
-namespace {
+namespace core::search {
 
 // A page or ID stored as a whole number in a floating field is written without its fraction.
 QString numberText(const QVariant& value)
@@ -23,31 +22,21 @@ QString numberText(const QVariant& value)
     return value.toString();
 }
 
-// The longest run of backticks in the text.
-int longestBacktickRun(const QString& text)
+QString listedNumber(const QVariant& value)
 {
-    int longest = 0;
-    int run = 0;
-    for (const QChar c : text) {
-        run = c == QLatin1Char('`') ? run + 1 : 0;
-        longest = qMax(longest, run);
-    }
-    return longest;
+    const QString text = core::trimBlanks(numberText(value));
+    return text.isEmpty() ? QStringLiteral("-") : text;
 }
 
-}  // namespace
-
-QList<NoteEntry> loadAllNotes(const app::BookDatabase& database)
+QList<NoteEntry> loadAllNotes(const core::BookDatabase& database)
 {
     QList<NoteEntry> entries;
-    for (app::BookDatabase::NotedRow& row : database.notedRows()) {
+    for (core::BookDatabase::NotedRow& row : database.notedRows()) {
         NoteEntry e;
         e.rowId = row.rowid;
         e.id = row.id;
-        const QString roman = app::trimBlanks(numberText(row.roman));
-        e.section = roman.isEmpty() ? QStringLiteral("-") : roman;
-        const QString page = app::trimBlanks(numberText(row.page));
-        e.page = page.isEmpty() ? QStringLiteral("-") : page;
+        e.section = listedNumber(row.roman);
+        e.page = listedNumber(row.page);
         e.note = std::move(row.note);
         e.firstLine = noteFirstLine(e.note);
         entries.append(std::move(e));
@@ -55,7 +44,7 @@ QList<NoteEntry> loadAllNotes(const app::BookDatabase& database)
     return entries;
 }
 
-void loadBodies(const app::BookDatabase& database, QList<NoteEntry>& entries)
+void loadBodies(const core::BookDatabase& database, QList<NoteEntry>& entries)
 {
     std::vector<qint64> rowids;
     rowids.reserve(size_t(entries.size()));
@@ -86,7 +75,7 @@ QString noteFirstLine(const QString& note)
         qsizetype end = start;
         while (end < n && note[end] != QLatin1Char('\r') && note[end] != QLatin1Char('\n'))
             ++end;
-        const QString line = app::trimBlanks(note.mid(start, end - start));
+        const QString line = core::trimBlanks(note.mid(start, end - start));
         if (!line.isEmpty())
             return line;
         // CR LF is one line end.
@@ -140,13 +129,14 @@ QString escapeMarkdown(const QString& text)
     static const QString kInline = QStringLiteral("\\`*_[]<>&|~");
     QString out;
     out.reserve(text.size() + text.size() / 8);
-    // At the start of a line these begin a heading, a quotation, a list, a rule or an underline.
+    // At the start of a line these begin a heading, a list, a rule or an underline (a quotation
+    // is escaped with the inline characters).
     qsizetype digits = 0;
     while (digits < text.size() && text[digits].isDigit() && text[digits].unicode() < 0x80)
         ++digits;
     if (digits > 0 && digits < text.size() && (text[digits] == QLatin1Char('.') || text[digits] == QLatin1Char(')'))) {
         out = text.left(digits) + QLatin1Char('\\');
-    } else if (!text.isEmpty() && QStringLiteral("#+-=>").contains(text[0])) {
+    } else if (!text.isEmpty() && QStringLiteral("#+-=").contains(text[0])) {
         out = QStringLiteral("\\");
         digits = 0;
     } else {
@@ -163,25 +153,22 @@ QString escapeMarkdown(const QString& text)
 
 QByteArray notesMarkdown(const QString& title, const QDate& date, const QList<NoteEntry>& entries)
 {
-    QString md = QStringLiteral("# ") + escapeMarkdown(title + QStringLiteral(": all notes, ") +
-                                                       date.toString(QStringLiteral("yyyy-MM-dd"))) +
-                 QLatin1Char('\n');
+    return notesMarkdown(title + QStringLiteral(": all notes, ") + date.toString(QStringLiteral("yyyy-MM-dd")),
+                         entries);
+}
+
+QByteArray notesMarkdown(const QString& titleLine, const QList<NoteEntry>& entries)
+{
+    QString md = QStringLiteral("# ") + escapeMarkdown(titleLine) + QLatin1Char('\n');
     for (const NoteEntry& e : entries) {
         md += QLatin1Char('\n');
-        const QString heading = e.section == QLatin1String("-")
-                                    ? QStringLiteral("Page ") + e.page
-                                    : QStringLiteral("Section ") + e.section + QStringLiteral(", page ") + e.page;
-        md += QStringLiteral("## ") + escapeMarkdown(heading) + QLatin1Char('\n');
+        md += QStringLiteral("## ") + escapeMarkdown(noteHeading(e.section, e.page)) + QLatin1Char('\n');
         const QString sentence = firstSentence(e.body);
         if (!sentence.isEmpty())
             md += QStringLiteral("\n> ") + escapeMarkdown(sentence) + QLatin1Char('\n');
-        QString note = e.note;
-        note.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        const QString fence(qMax(3, longestBacktickRun(note) + 1), QLatin1Char('`'));
-        md += QLatin1Char('\n') + fence + QStringLiteral("text\n") + note + QLatin1Char('\n');
-        md += fence + QLatin1Char('\n');
+        md += QLatin1Char('\n') + noteMarkdown(e.note) + QLatin1Char('\n');
     }
     return md.toUtf8();
 }
 
-}  // namespace search
+}  // namespace core::search

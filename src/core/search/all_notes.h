@@ -9,11 +9,11 @@
 #include <QString>
 #include <QVariant>
 
-namespace app {
+namespace core {
 class BookDatabase;
 }
 
-namespace search {
+namespace core::search {
 
 // One section whose note holds more than white space.
 struct NoteEntry {
@@ -26,16 +26,24 @@ struct NoteEntry {
     QString body;       // the section's text, for the export's quotation (read by loadBodies)
 };
 
+// A section number or a page as the lists show it: without the blanks at its ends, a whole number
+// kept in a floating field without its fraction; "-" for none.
+QString listedNumber(const QVariant& value);
+
 // Every section of the book whose note holds more than blanks, tabs and line breaks, in reading
 // order, without the sections' texts, which only the export needs. DbError when the file cannot
 // be read.
-QList<NoteEntry> loadAllNotes(const app::BookDatabase& database);
+QList<NoteEntry> loadAllNotes(const core::BookDatabase& database);
 // Reads the section's text of each entry (empty for a section no longer in the file). DbError
 // when the file cannot be read.
-void loadBodies(const app::BookDatabase& database, QList<NoteEntry>& entries);
+void loadBodies(const core::BookDatabase& database, QList<NoteEntry>& entries);
 
 // The entries whose note contains the text, letter case ignored; all of them for an empty text.
 QList<NoteEntry> filterNotes(const QList<NoteEntry>& entries, const QString& text);
+
+// A page, section number or ID as the lists show it: a whole number stored in a floating field
+// without its fraction; empty for no value.
+QString numberText(const QVariant& value);
 
 // The first line of a note that holds more than blanks (lines end at CR LF, LF or CR), without the
 // blanks at its ends; empty when there is none.
@@ -55,19 +63,18 @@ QString firstSentence(const QString& body);
 //
 //   > <first sentence, Markdown's special characters escaped>
 //
-//   ````text
-//   <the note as written, CR LF made LF>
-//   ````
+//   <the note as ordinary Markdown paragraphs, see noteMarkdown>
 //
-// The note stands in a fenced block, longer by one than the longest run of backticks in the note
-// (three at least), so no line of it is read as a heading, a quotation, a list or markup, and the
-// note comes back byte for byte (apart from CR LF) as the block's content without its last line
-// end. Entries are separated by one empty line.
+// The note renders as wrapping prose with the reader's paragraphs and line breaks, no line of it
+// read as a heading, a quotation, a list or markup, and readNotesMarkdown gives it back byte for
+// byte (apart from CR LF). Entries are separated by one empty line.
 QByteArray notesMarkdown(const QString& title, const QDate& date, const QList<NoteEntry>& entries);
+// The same under another title line (its text, escaped here).
+QByteArray notesMarkdown(const QString& titleLine, const QList<NoteEntry>& entries);
 
 // One line of text with a backslash before every character that Markdown could read as markup:
 // emphasis, code, links, HTML, entities and tables anywhere, and a heading, quotation, list or
 // rule at its start.
 QString escapeMarkdown(const QString& text);
 
-}  // namespace search
+}  // namespace core::search

@@ -1,12 +1,12 @@
 #include "core/search/header_lines.h"
 
-#include "core/globals.h"
+#include "core/text.h"
 #include "core/reading/page_composition.h"
 
 #include <limits>
 #include <stdexcept>
 
-namespace search {
+namespace core::search {
 
 qint16 headerId(const QVariant& id)
 {
@@ -24,7 +24,7 @@ QString headerLine(const QVariant& page, const QVariant& body)
     // The first kHeaderChars characters of the body without its outer blanks, without copying a
     // body of any length.
     const QString whole = body.isNull() ? QString() : body.toString();
-    const QStringView text = app::trimBlanks(QStringView(whole)).left(kHeaderChars);
+    const QStringView text = core::trimBlanks(QStringView(whole)).left(kHeaderChars);
     return QStringLiteral(" Page: ") + reading::fieldText(page) + QStringLiteral("  ") + text.toString()
            + QStringLiteral("...");
 }
@@ -41,4 +41,4 @@ QString headersTitle(int count, bool limitReached, bool queryActive)
     return QStringLiteral("Headers from your 'Query' (") + QString::number(count) + QStringLiteral(" displayed)");
 }
 
-}  // namespace search
+}  // namespace core::search

@@ -4,7 +4,7 @@
 #include <QString>
 #include <QVariant>
 
-namespace search {
+namespace core::search {
 
 inline constexpr int kHeaderLimit = 500;
 inline constexpr int kHeaderChars = 70;
@@ -22,4 +22,4 @@ qint16 headerId(const QVariant& id);
 // The title of a list of count lines; empty when the list is empty (the title stays as it was).
 QString headersTitle(int count, bool limitReached, bool queryActive);
 
-}  // namespace search
+}  // namespace core::search

@@ -1,7 +1,7 @@
 #include "gui/app/frmSplash.h"
 
 #include "gui/app/startup.h"
-#include "core/globals.h"
+#include "core/notice.h"
 #include "gui/platform/window_fonts.h"
 
 #include <QDir>
@@ -35,7 +35,7 @@ QPixmap splashPicture()
 frmSplash::frmSplash(QWidget* parent) : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("frmSplash"));
-    setWindowTitle(app::kBookTitle);
+    setWindowTitle(core::kBookTitle);
     platform::useDialogFont(this);
     Picture1 = new QLabel(this);
     Picture1->setObjectName(QStringLiteral("Picture1"));
@@ -74,13 +74,13 @@ frmSplash::frmSplash(QWidget* parent) : QWidget(parent, Qt::SplashScreen | Qt::F
 
     // Load: centred, with the book title.
     app::CenterForm(this);
-    lblTitle->setText(app::kBookTitle);
+    lblTitle->setText(core::kBookTitle);
 }
 
-app::ConversionWatch frmSplash::conversionWatch()
+core::ConversionWatch frmSplash::conversionWatch()
 {
     const QPointer<frmSplash> self(this);
-    app::ConversionWatch watch;
+    core::ConversionWatch watch;
     watch.started = [self](const QString& file) {
         if (!self)
             return;

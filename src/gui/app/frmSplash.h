@@ -23,7 +23,7 @@ public:
 
     // The splash's part in a conversion at the start: it says which file is converted, offers
     // Cancel, and answers whether the reader pressed it. Safe to use after the splash is gone.
-    app::ConversionWatch conversionWatch();
+    core::ConversionWatch conversionWatch();
 
 private:
     bool m_cancelled = false;

@@ -4,8 +4,8 @@
 #include "gui/app/end_of_session.h"
 #include "gui/app/frmSplash.h"
 #include "core/book_location.h"
-#include "core/globals.h"
 #include "core/settings.h"
+#include "gui/platform/accessibility.h"
 #include "gui/platform/window_fonts.h"
 #include "gui/reading/main_window.h"
 #include "core/reading/reading_session.h"
@@ -59,8 +59,7 @@ void CenterForm(QWidget* window)
 
 bool startProgram()
 {
-    InitGlobals();
-    LoadSettings();
+    core::LoadSettings();
 
     QPointer<frmSplash> splash = new frmSplash;
     splash->setAttribute(Qt::WA_DeleteOnClose);
@@ -89,6 +88,7 @@ bool startProgram()
         delete main;
         return false;
     }
+    tellLastEnd(main);
     return true;
 }
 
@@ -101,12 +101,14 @@ int runProgram(QApplication& application, const QString& book)
     application.setQuitOnLastWindowClosed(false);
     // The windows carry the design's font themselves; the style is fixed here.
     platform::useProgramStyle(application);
+    platform::announceWindowsAsFrames();
     // First of all, so that a logout or shutdown during the start-up ends the program as Exit
     // does once the window is up, not at once.
     installEndOfSession();
+    limitEndOfSession();
     // Qt's own dialogs and menus in the desktop's language; the program's texts are its own.
     loadQtTranslations(application, QLocale());
-    setGivenBook(book);
+    core::setGivenBook(book);
     for (;;) {
         g_nextBook.clear();
         if (!startProgram())
@@ -117,7 +119,7 @@ int runProgram(QApplication& application, const QString& book)
         if (g_nextBook.isEmpty() || endOfSessionPending())
             return code;
         endSessionWindows();
-        setGivenBook(g_nextBook);
+        core::setGivenBook(g_nextBook);
     }
 }
 

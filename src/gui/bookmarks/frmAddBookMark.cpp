@@ -1,12 +1,13 @@
 #include "gui/bookmarks/frmAddBookMark.h"
 
-#include "core/globals.h"
+#include "core/reader_settings.h"
+#include "core/notice.h"
 #include "gui/app/startup.h"
 #include "core/bookmarks/bookmark_slots.h"
 #include "gui/platform/keyboard.h"
 #include "gui/platform/services.h"
 #include "gui/platform/units.h"
-#include "core/book_database.h"
+#include "core/record_set.h"
 #include "core/reading/reading_session.h"
 #include "gui/platform/window_fonts.h"
 #include "gui/reading/reading_view.h"
@@ -26,7 +27,7 @@ void place(QWidget* w, const QString& name, double left, double top, double widt
 
 void tell(QWidget* parent, const QString& text)
 {
-    platform::showMessage(parent, text, app::kBookTitle, platform::Icon::Information);
+    platform::showMessage(parent, text, core::kBookTitle, platform::Icon::Information);
 }
 
 // The fields of the section at which the page in view begins.
@@ -35,13 +36,13 @@ struct CurrentSection {
     QVariant id, roman, page;
 };
 
-CurrentSection currentSection(app::ReadingSession& session)
+CurrentSection currentSection(core::ReadingSession& session)
 {
     CurrentSection section;
     if (!session.hasRecords() || !session.records().hasCurrent())
         return section;
     session.run([&] {
-        const app::RecordSet& records = session.records();
+        const core::RecordSet& records = session.records();
         section.id = records.field(QStringLiteral("ID"));
         section.roman = records.field(QStringLiteral("roman"));
         section.page = records.field(QStringLiteral("page"));
@@ -52,7 +53,7 @@ CurrentSection currentSection(app::ReadingSession& session)
 
 }  // namespace
 
-frmAddBookMark::frmAddBookMark(QWidget* parent, app::ReadingSession& session, reading::ReadingView& view)
+frmAddBookMark::frmAddBookMark(QWidget* parent, core::ReadingSession& session, reading::ReadingView& view)
     : QDialog(parent), m_session(session), m_view(view)
 {
     setObjectName(QStringLiteral("frmAddBookMark"));
@@ -85,7 +86,7 @@ void frmAddBookMark::Form_Load()
     app::CenterForm(this);
     // The caption names the section in view now; Ok bookmarks the one in view when it is pressed.
     const CurrentSection section = currentSection(m_session);
-    setWindowTitle(bookmarks::addDialogCaption(section.roman, section.page));
+    setWindowTitle(core::bookmarks::addDialogCaption(section.roman, section.page));
 }
 
 void frmAddBookMark::cmdAddBookMark_Click(int index)
@@ -95,7 +96,7 @@ void frmAddBookMark::cmdAddBookMark_Click(int index)
         return;
     }
     if (index == 0 && addBookmark()) {
-        m_view.rebuildBookmarkMenu();
+        m_view.CreateMenu();
         close();
     }
 }
@@ -108,8 +109,8 @@ bool frmAddBookMark::addBookmark()
         tell(this, QStringLiteral("Please enter a description for this section's bookmark."));
         return false;
     }
-    app::Globals& g = app::globals();
-    const std::optional<int> slot = bookmarks::lowestFreeSlot(g.BookmarkSlots);
+    core::ReaderSettings& settings = core::readerSettings();
+    const std::optional<int> slot = core::bookmarks::lowestFreeSlot(settings.bookmarkSlots());
     if (!slot) {
         tell(this, QStringLiteral("There are no more free spaces for your bookmarks. Use the BOOKMARK menu to delete one."));
         return false;
@@ -124,6 +125,6 @@ bool frmAddBookMark::addBookmark()
         tell(this, QStringLiteral("This section has no page number, so it cannot be bookmarked."));
         return false;
     }
-    g.BookmarkSlots[*slot] = bookmarks::filledSlot(description, section.id, section.roman, section.page);
+    settings.setBookmarkSlot(*slot, core::bookmarks::filledSlot(description, section.id, section.roman, section.page));
     return true;
 }

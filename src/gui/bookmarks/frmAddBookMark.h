@@ -8,7 +8,7 @@ class QGroupBox;
 class QLineEdit;
 class QPushButton;
 
-namespace app {
+namespace core {
 class ReadingSession;
 }
 namespace reading {
@@ -18,7 +18,7 @@ class ReadingView;
 class frmAddBookMark : public QDialog {
     Q_OBJECT
 public:
-    frmAddBookMark(QWidget* parent, app::ReadingSession& session, reading::ReadingView& view);
+    frmAddBookMark(QWidget* parent, core::ReadingSession& session, reading::ReadingView& view);
 
     // Index 0 Ok, 1 Cancel.
     void cmdAddBookMark_Click(int index);
@@ -31,6 +31,6 @@ private:
     void Form_Load();
     bool addBookmark();
 
-    app::ReadingSession& m_session;
+    core::ReadingSession& m_session;
     reading::ReadingView& m_view;
 };

@@ -1,6 +1,7 @@
 #include "gui/bookmarks/frmBookMark.h"
 
-#include "core/globals.h"
+#include "core/reader_settings.h"
+#include "core/notice.h"
 #include "gui/app/startup.h"
 #include "gui/platform/keyboard.h"
 #include "gui/platform/services.h"
@@ -54,7 +55,7 @@ frmBookMark::frmBookMark(QWidget* parent, reading::ReadingView& view) : QDialog(
 
     QFont bold = font();
     bold.setBold(true);
-    for (int r = 0; r < bookmarks::kReaderSlots; ++r) {
+    for (int r = 0; r < core::bookmarks::kReaderSlots; ++r) {
         const double top = kFirstRowTop + r * kRowStep;
 
         lblSection[r] = new QLabel(famBookMark);
@@ -99,7 +100,7 @@ frmBookMark::frmBookMark(QWidget* parent, reading::ReadingView& view) : QDialog(
     // Row by row, each description before its Clear button; then Ok and Cancel as they stand.
     // The rows of empty slots are hidden, and Tab passes them by.
     QList<QWidget*> chain;
-    for (int r = 0; r < bookmarks::kReaderSlots; ++r)
+    for (int r = 0; r < core::bookmarks::kReaderSlots; ++r)
         chain << txtBookmark[r] << cmdClear[r];
     chain << cmdBookmark[1] << cmdBookmark[0];
     platform::setTabChain(chain);
@@ -118,12 +119,12 @@ void frmBookMark::setRowVisible(int row, bool visible)
 
 void frmBookMark::SetupScreen()
 {
-    const bookmarks::Slots& table = app::globals().BookmarkSlots;
+    const core::bookmarks::Slots& table = core::readerSettings().bookmarkSlots();
     bool any = false;
-    for (int r = 0; r < bookmarks::kReaderSlots; ++r) {
+    for (int r = 0; r < core::bookmarks::kReaderSlots; ++r) {
         setRowVisible(r, true);
         // The identifier, not the description, decides: a blank-only description still has a row.
-        if (bookmarks::isListed(table[r])) {
+        if (core::bookmarks::isListed(table[r])) {
             txtBookmark[r]->setText(table[r].BookMarkText);
             lblSection[r]->setText(table[r].BookMarkSection);
             Label1[r]->setText(table[r].BookMarkPage);
@@ -137,7 +138,7 @@ void frmBookMark::SetupScreen()
         // The dialog is not on the screen yet; the box stands over the main window.
         platform::showMessage(parentWidget(),
                               QStringLiteral(" There are no Bookmarks to edit/remove. Please add at least one."),
-                              app::kAppTitle, platform::Icon::Information);
+                              core::kAppTitle, platform::Icon::Information);
     }
 }
 
@@ -151,10 +152,10 @@ void frmBookMark::cmdClear_Click(int row)
     txtID[row]->clear();
 }
 
-bookmarks::EditRows frmBookMark::rows() const
+core::bookmarks::EditRows frmBookMark::rows() const
 {
-    bookmarks::EditRows result;
-    for (int r = 0; r < bookmarks::kReaderSlots; ++r)
+    core::bookmarks::EditRows result;
+    for (int r = 0; r < core::bookmarks::kReaderSlots; ++r)
         result[r] = {txtBookmark[r]->text(), lblSection[r]->text(), Label1[r]->text(), txtID[r]->text()};
     return result;
 }
@@ -164,8 +165,10 @@ void frmBookMark::cmdBookmark_Click(int index)
     if (index != 0 && index != 1)
         return;
     if (index == 1) {
-        bookmarks::packRows(app::globals().BookmarkSlots, rows());
-        m_view.rebuildBookmarkMenu();
+        core::bookmarks::Slots marks = core::readerSettings().bookmarkSlots();
+        core::bookmarks::packRows(marks, rows());
+        core::readerSettings().setBookmarkSlots(marks);
+        m_view.CreateMenu();
     }
     close();
 }

@@ -27,15 +27,15 @@ public:
     void cmdBookmark_Click(int index);
 
     // What the rows hold now, as Ok would read them.
-    bookmarks::EditRows rows() const;
+    core::bookmarks::EditRows rows() const;
 
     QGroupBox* famBookMark = nullptr;
     QLabel* lblTitleSection[3] = {};
-    QLabel* lblSection[bookmarks::kReaderSlots] = {};
-    QLabel* Label1[bookmarks::kReaderSlots] = {};
-    QLineEdit* txtBookmark[bookmarks::kReaderSlots] = {};
-    QPushButton* cmdClear[bookmarks::kReaderSlots] = {};
-    QLabel* txtID[bookmarks::kReaderSlots] = {};
+    QLabel* lblSection[core::bookmarks::kReaderSlots] = {};
+    QLabel* Label1[core::bookmarks::kReaderSlots] = {};
+    QLineEdit* txtBookmark[core::bookmarks::kReaderSlots] = {};
+    QPushButton* cmdClear[core::bookmarks::kReaderSlots] = {};
+    QLabel* txtID[core::bookmarks::kReaderSlots] = {};
     QPushButton* cmdBookmark[2] = {};
 
 protected:

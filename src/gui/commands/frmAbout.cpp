@@ -1,7 +1,7 @@
 #include "gui/commands/frmAbout.h"
 
 #include "gui/app/startup.h"
-#include "core/globals.h"
+#include "core/notice.h"
 #include "gui/platform/keep_in_front.h"
 #include "gui/platform/units.h"
 #include "gui/platform/window_fonts.h"
@@ -63,5 +63,5 @@ frmAbout::frmAbout(QWidget* parent) : QDialog(parent)
 
     // Load
     app::CenterForm(this);
-    lblTitle->setText(app::kBookTitle + QStringLiteral(": ") + QStringLiteral("Study Tool"));
+    lblTitle->setText(core::kBookTitle + QStringLiteral(": ") + QStringLiteral("Study Tool"));
 }

@@ -1,7 +1,8 @@
 #include "gui/commands/frmGoto.h"
 
 #include "gui/app/startup.h"
-#include "core/globals.h"
+#include "core/notice.h"
+#include "core/book_database.h"
 #include "core/reading/reading_session.h"
 #include "gui/platform/accessibility.h"
 #include "gui/platform/keep_in_front.h"
@@ -23,7 +24,7 @@ constexpr double kOuterHeight = 1230;
 
 }  // namespace
 
-frmGoto::frmGoto(QWidget* parent, app::ReadingSession& session) : QDialog(parent), m_session(session)
+frmGoto::frmGoto(QWidget* parent, core::ReadingSession& session) : QDialog(parent), m_session(session)
 {
     setObjectName(QStringLiteral("frmGoto"));
     setWindowTitle(QStringLiteral("Go to page..."));
@@ -56,10 +57,11 @@ frmGoto::frmGoto(QWidget* parent, app::ReadingSession& session) : QDialog(parent
 
     platform::setTabChain({cmbPage, cmdGoto[0], cmdGoto[1]});
     resize(platform::twipsToPixels(kOuterWidth), platform::twipsToPixels(kOuterHeight));
+    platform::fitOuterSizeWhenShown(this, kOuterWidth, kOuterHeight);
 
     // Load: centred, the pages listed, the first one shown.
     app::CenterForm(this);
-    for (int page = 1; page <= app::kPageCount; ++page)
+    for (int page = 1; page <= core::kPageCount; ++page)
         cmbPage->addItem(QString::number(page));
     cmbPage->setCurrentIndex(0);
     cmbPage->setFocus();
@@ -72,7 +74,7 @@ void frmGoto::cmdGoto_Click(int index)
         close();
         return;
     }
-    const std::optional<int> page = commands::pageFromText(cmbPage->currentText());
+    const std::optional<int> page = core::commands::pageFromText(cmbPage->currentText());
     if (!page) {
         showRangeMessage();
         cmbPage->setFocus();
@@ -93,23 +95,9 @@ void frmGoto::showRangeMessage()
     m_showingMessage = true;
     platform::showMessage(this,
                           QStringLiteral("Please enter or choose a number between ") + QString::number(1) +
-                              QStringLiteral(" and ") + QString::number(app::kPageCount),
-                          app::kBookTitle, platform::Icon::Information);
+                              QStringLiteral(" and ") + QString::number(core::kPageCount),
+                          core::kBookTitle, platform::Icon::Information);
     m_showingMessage = false;
-}
-
-bool frmGoto::event(QEvent* event)
-{
-    switch (event->type()) {
-    case QEvent::Show: {
-        // Window sizes are outer sizes; the frame is known only once the window is up.
-        platform::fitOuterSize(this, kOuterWidth, kOuterHeight);
-        break;
-    }
-    default:
-        break;
-    }
-    return QDialog::event(event);
 }
 
 void frmGoto::reject()

@@ -9,14 +9,14 @@
 class QComboBox;
 class QPushButton;
 
-namespace app {
+namespace core {
 class ReadingSession;
 }
 
 class frmGoto : public QDialog {
     Q_OBJECT
 public:
-    frmGoto(QWidget* parent, app::ReadingSession& session);
+    frmGoto(QWidget* parent, core::ReadingSession& session);
 
     // Index 0 "&Go!", 1 "&Cancel".
     void cmdGoto_Click(int index);
@@ -25,13 +25,12 @@ public:
     QPushButton* cmdGoto[2] = {};
 
 protected:
-    bool event(QEvent* event) override;
     void reject() override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
     void showRangeMessage();
 
-    app::ReadingSession& m_session;
+    core::ReadingSession& m_session;
     bool m_showingMessage = false;
 };

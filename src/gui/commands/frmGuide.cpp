@@ -1,6 +1,6 @@
 #include "gui/commands/frmGuide.h"
 
-#include "core/globals.h"
+#include "core/reader_settings.h"
 #include "gui/app/desktop_identity.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -72,7 +72,7 @@ frmGuide::frmGuide(QWidget* parent) : QWidget(parent, Qt::Window)
 void frmGuide::followFontSize()
 {
     QFont font = txtGuide->font();
-    font.setPointSize(qMax<int>(1, app::globals().CurrentSettings.FontSize));
+    font.setPointSize(qMax<int>(1, core::readerSettings().display().FontSize));
     txtGuide->setFont(font);
     // The document keeps the font it was laid out in; it takes the new one as its default.
     txtGuide->document()->setDefaultFont(font);

@@ -20,6 +20,7 @@ frmPrint::frmPrint(QWidget* parent) : QWidget(parent, Qt::Window)
     setAttribute(Qt::WA_ShowWithoutActivating);
     setWindowFlag(Qt::WindowDoesNotAcceptFocus);
     resize(platform::twipsToPixels(kOuterWidth), platform::twipsToPixels(kOuterHeight));
+    platform::fitOuterSizeWhenShown(this, kOuterWidth, kOuterHeight);
 
     txtPrint = new platform::TextBox(this);
     txtPrint->setObjectName(QStringLiteral("txtPrint"));
@@ -35,11 +36,3 @@ frmPrint::frmPrint(QWidget* parent) : QWidget(parent, Qt::Window)
                           platform::twipsToPixels(commands::kPrintBoxHeight));
 }
 
-bool frmPrint::event(QEvent* event)
-{
-    if (event->type() == QEvent::Show) {
-        // Window sizes are outer sizes; the frame is known only once the window is up.
-        platform::fitOuterSize(this, kOuterWidth, kOuterHeight);
-    }
-    return QWidget::event(event);
-}

@@ -14,7 +14,4 @@ public:
     explicit frmPrint(QWidget* parent = nullptr);
 
     platform::TextBox* txtPrint = nullptr;
-
-protected:
-    bool event(QEvent* event) override;
 };

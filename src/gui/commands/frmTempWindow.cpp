@@ -1,6 +1,7 @@
 #include "gui/commands/frmTempWindow.h"
 
-#include "core/globals.h"
+#include "core/reader_settings.h"
+#include "core/notice.h"
 #include "gui/app/startup.h"
 #include "gui/platform/keyboard.h"
 #include "gui/platform/services.h"
@@ -31,6 +32,7 @@ frmTempWindow::frmTempWindow(QWidget* parent, const QString& pageText) : QDialog
     setModal(false);
     platform::useDialogFont(this);
     resize(platform::twipsToPixels(kOuterWidth), platform::twipsToPixels(kOuterHeight));
+    platform::fitOuterSizeWhenShown(this, kOuterWidth, kOuterHeight);
 
     txtTempWindow = new platform::TextBox(this);
     txtTempWindow->setObjectName(QStringLiteral("txtTempWindow"));
@@ -58,7 +60,7 @@ frmTempWindow::frmTempWindow(QWidget* parent, const QString& pageText) : QDialog
 void frmTempWindow::ScreenSetup(const QString& pageText)
 {
     app::CenterForm(this);
-    const app::DisplaySettings& s = app::globals().CurrentSettings;
+    const core::DisplaySettings& s = core::readerSettings().display();
     txtTempWindow->setFont(platform::displayFont(txtTempWindow->font(), s));
     txtTempWindow->setText(pageText);
 }
@@ -76,7 +78,7 @@ void frmTempWindow::cmdTemp_Click(int index)
             clipboard->clear();
             clipboard->setText(selected);
         } else {
-            platform::showMessage(this, QStringLiteral("Please highlight some test first"), app::kAppTitle,
+            platform::showMessage(this, QStringLiteral("Please highlight some test first"), core::kAppTitle,
                                   platform::Icon::Information);
         }
         break;
@@ -108,15 +110,6 @@ bool frmTempWindow::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QDialog::eventFilter(watched, event);
-}
-
-bool frmTempWindow::event(QEvent* event)
-{
-    if (event->type() == QEvent::Show) {
-        // Window sizes are outer sizes; the frame is known only once the window is up.
-        platform::fitOuterSize(this, kOuterWidth, kOuterHeight);
-    }
-    return QDialog::event(event);
 }
 
 void frmTempWindow::resizeEvent(QResizeEvent* event)

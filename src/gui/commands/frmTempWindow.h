@@ -23,7 +23,6 @@ public:
     QPushButton* cmdTemp[3] = {};
 
 protected:
-    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 

@@ -19,7 +19,7 @@
 #include <QPushButton>
 #include <cmath>
 
-using app::globals;
+using core::readerSettings;
 
 namespace {
 constexpr double kOuterWidth = 5475;
@@ -56,6 +56,7 @@ frmoptions::frmoptions(QWidget* parent, reading::ReadingView& view) : QDialog(pa
     setModal(false);
     platform::useDialogFont(this);
     resize(platform::twipsToPixels(kOuterWidth), platform::twipsToPixels(kOuterHeight));
+    platform::fitOuterSizeWhenShown(this, kOuterWidth, kOuterHeight);
 
     famGeneral = new QGroupBox(QStringLiteral("General settings"), this);
     place(famGeneral, "famGeneral", 120, 60, 2535, 1380);
@@ -112,7 +113,7 @@ frmoptions::frmoptions(QWidget* parent, reading::ReadingView& view) : QDialog(pa
 
 void frmoptions::SetControls()
 {
-    WorkingSettings = globals().CurrentSettings;
+    WorkingSettings = readerSettings().display();
     const int entry = qBound(1, int(WorkingSettings.ParagraphsPerPage), 10) - 1;
     if (cboParagraphsPerPage->currentIndex() == entry)
         cboParagraphsPerPage_Click();
@@ -144,7 +145,7 @@ void frmoptions::cmdChangeFont_Click()
     // The sample is a text box of the same kind as the page's, so it resolves names as the page does.
     const QFont pageFont = txtSample->font();
     const auto shownFamily = [&](const QString& name) {
-        app::DisplaySettings s = WorkingSettings;
+        core::DisplaySettings s = WorkingSettings;
         s.FontName = name;
         return QFontInfo(platform::displayFont(pageFont, s)).family();
     };
@@ -200,8 +201,8 @@ void frmoptions::cmdBackColor_Click()
 void frmoptions::cmdOptions_Click(int index)
 {
     if (index == 0) {
-        globals().CurrentSettings = WorkingSettings;
-        m_view.applyDisplaySettings();
+        readerSettings().setDisplay(WorkingSettings);
+        m_view.applyFontSettingsAndCheckPageSize();
     }
     // done() rather than close(): closing a dialog runs its reject, which comes back here.
     done(index == 0 ? QDialog::Accepted : QDialog::Rejected);
@@ -212,16 +213,3 @@ void frmoptions::reject()
     cmdOptions_Click(1);
 }
 
-bool frmoptions::event(QEvent* event)
-{
-    switch (event->type()) {
-    case QEvent::Show: {
-        // Window sizes are outer sizes; the frame is known only once the window is up.
-        platform::fitOuterSize(this, kOuterWidth, kOuterHeight);
-        break;
-    }
-    default:
-        break;
-    }
-    return QDialog::event(event);
-}

@@ -2,7 +2,7 @@
 // The options dialog: sections per page and the display font and colours, edited on a private
 // copy of the settings and put into effect as a whole by "&Ok" only.
 
-#include "core/globals.h"
+#include "core/reader_settings.h"
 
 #include <QDialog>
 
@@ -29,7 +29,7 @@ class frmoptions : public QDialog {
 public:
     frmoptions(QWidget* parent, reading::ReadingView& view);
 
-    app::DisplaySettings WorkingSettings;
+    core::DisplaySettings WorkingSettings;
 
     void SetControls();
     void FormatSample();
@@ -51,7 +51,6 @@ public:
     QPushButton* cmdOptions[2] = {};
 
 protected:
-    bool event(QEvent* event) override;
     void reject() override;
 
 private:

@@ -1,7 +1,6 @@
 #include "gui/commands/printing.h"
 
 #include "gui/commands/frmPrint.h"
-#include "core/globals.h"
 #include "gui/platform/common_dialog.h"
 #include "gui/platform/services.h"
 #include "gui/platform/text_box.h"
@@ -35,7 +34,7 @@ QFont printFont()
 
 void SetupPrinter(QPrinter& printer, int copies)
 {
-    app::globals().PrintCopies = copies;
+    commands::PrintCopies = copies;
     printer.setCopyCount(qMax(1, copies));
     printer.setPageOrientation(QPageLayout::Portrait);
     // The printer's own font and scale do not matter here: the page carries the print box,
@@ -108,7 +107,7 @@ void previewSheets(QWidget* parent, platform::CommonDialog& dialog, const QStrin
                                           if (!printing)
                                               return paintSheets(p, texts);
                                           dialog.Copies = qMax(1, p.copyCount());
-                                          app::globals().PrintCopies = dialog.Copies;
+                                          commands::PrintCopies = dialog.Copies;
                                           return print(p);
                                       });
 }

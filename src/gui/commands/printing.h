@@ -17,6 +17,9 @@ class CommonDialog;
 
 namespace commands {
 
+// The copies last chosen in a print dialog of the program: the next print dialog starts with it.
+inline int PrintCopies = 1;
+
 // Prepares the printer for the next job: "arial" 12 points, portrait, and copies, the number last
 // chosen in the reading window's print dialog (kept in PrintCopies).
 void SetupPrinter(QPrinter& printer, int copies);

@@ -1,8 +1,10 @@
 #include "gui/commands/save_as.h"
 
+#include "core/book_location.h"
 #include "core/commands/text_file.h"
 #include "core/book_database.h"
-#include "core/globals.h"
+#include "core/text.h"
+#include "core/notice.h"
 #include "gui/platform/common_dialog.h"
 #include "core/platform/save_file.h"
 #include "gui/platform/services.h"
@@ -16,11 +18,11 @@ namespace {
 void tellSaveFailure(QWidget* parent, const QString& path, const QString& reason)
 {
     platform::showMessage(parent,
-                          QStringLiteral("The file could not be saved: ") + path + app::kCrLf + app::kCrLf + reason +
-                              app::kCrLf + app::kCrLf +
+                          QStringLiteral("The file could not be saved: ") + path + core::kCrLf + core::kCrLf + reason +
+                              core::kCrLf + core::kCrLf +
                               QStringLiteral("Nothing was written: a file of that name that was there before is "
                                              "left as it was."),
-                          app::kBookTitle, platform::Icon::Exclamation);
+                          core::kBookTitle, platform::Icon::Exclamation);
 }
 
 }  // namespace
@@ -30,7 +32,7 @@ std::optional<QString> saveTextFileAs(QWidget* parent, platform::CommonDialog& d
 {
     return saveFileAs(parent, dialog,
                       {title, QStringLiteral("Text File (*.txt)|*.txt"), QString(),
-                       [&text] { return encodeTextFile(text()); }});
+                       [&text] { return core::commands::encodeTextFile(text()); }});
 }
 
 std::optional<QString> saveFileAs(QWidget* parent, platform::CommonDialog& dialog, const SaveAsFile& file)
@@ -47,15 +49,15 @@ std::optional<QString> saveFileAs(QWidget* parent, platform::CommonDialog& dialo
     const QString fileName = dialog.FileName;
     if (fileName.isEmpty())
         return std::nullopt;
-    if (app::FileExists(fileName)) {
+    if (core::FileExists(fileName)) {
         const platform::Answer answer =
-            platform::services().message(parent, QStringLiteral("File Exists. Overwrite it?"), app::kBookTitle,
+            platform::services().message(parent, QStringLiteral("File Exists. Overwrite it?"), core::kBookTitle,
                                          platform::Icon::Question, platform::Buttons::YesNo);
         if (answer != platform::Answer::Yes)
             return std::nullopt;
     }
     QString error;
-    if (!platform::saveFileWhole(fileName, file.bytes(), &error)) {
+    if (!core::platform::saveFileWhole(fileName, file.bytes(), &error)) {
         tellSaveFailure(parent, fileName, error);
         return std::nullopt;
     }

@@ -3,7 +3,10 @@
 #include "gui/app/startup.h"
 #include "gui/commands/printing.h"
 #include "gui/commands/save_as.h"
-#include "core/globals.h"
+#include "core/notice.h"
+#include "core/reader_settings.h"
+#include "core/reading/reading_session.h"
+#include "core/text.h"
 #include "core/settings.h"
 #include "core/feast/feast_logic.h"
 #include "gui/feast/frmFeastSelect.h"
@@ -24,7 +27,7 @@
 #include <QPushButton>
 #include <QTextCursor>
 
-using app::globals;
+using core::readerSettings;
 
 namespace {
 
@@ -44,8 +47,11 @@ QPushButton* makeButton(const QString& caption, const QString& name, QWidget* pa
 
 }  // namespace
 
-frmFeast::frmFeast(QWidget* parent, const QString& databaseName, platform::CommonDialog& dialog)
-    : QWidget(parent, Qt::Window), m_databaseName(databaseName), m_dialog(dialog)
+frmFeast::frmFeast(QWidget* parent, core::ReadingSession& session, platform::CommonDialog& dialog)
+    : QWidget(parent, Qt::Window),
+      FeastWritings(session.feastWritings()),
+      m_databaseName(session.databaseName()),
+      m_dialog(dialog)
 {
     setObjectName(QStringLiteral("frmFeast"));
     setWindowTitle(QStringLiteral("19-Day Feast Preparation Wizard"));
@@ -157,14 +163,14 @@ void frmFeast::Form_Load()
     // the reader is on.
     QString error;
     if (!m_search.open(m_databaseName, &error))
-        platform::showMessage(this, error, app::kBookTitle, platform::Icon::Critical);
+        platform::showMessage(this, error, core::kBookTitle, platform::Icon::Critical);
 
-    txtCommunityName->setText(globals().CommunityName);
+    txtCommunityName->setText(readerSettings().communityName());
     txtCommunityName->moveCursor(QTextCursor::End);
 
-    cmbFeastname->addItems(feast::feastEntries());
+    cmbFeastname->addItems(core::feast::feastEntries());
     cmbNumber->setCurrentIndex(4);
-    cmbFeastname->setCurrentIndex(feast::comingFeast(platform::services().today()) - 1);
+    cmbFeastname->setCurrentIndex(core::feast::comingFeast(platform::services().today()) - 1);
 
     CurrentStep = 1;
     SetStep();
@@ -189,8 +195,8 @@ void frmFeast::cmdNext_Click(int index)
     switch (index) {
     case 0:
         // Written at once, not only at the end of the run, so the name survives a crash.
-        globals().CommunityName = txtCommunityName->text();
-        app::SaveCommunityName(globals().CommunityName);
+        readerSettings().setCommunityName(txtCommunityName->text());
+        core::SaveCommunityName(readerSettings().communityName());
         goToStep(2);
         break;
     case 1:
@@ -203,7 +209,7 @@ void frmFeast::cmdNext_Click(int index)
     case 3: {
         if (txtConcept->text().trimmed().isEmpty()) {
             platform::showMessage(this, QStringLiteral("Please enter a concept or theme for this Feast."),
-                                  app::kBookTitle, platform::Icon::Information);
+                                  core::kBookTitle, platform::Icon::Information);
             txtConcept->setFocus();
             return;
         }
@@ -245,20 +251,20 @@ void frmFeast::FindFeastWrittings(bool& success)
         success = false;
         return;
     }
-    feast::FeastSearch::Outcome found;
+    core::feast::FeastSearch::Outcome found;
     {
         const platform::BusyPointer busy;
         found = m_search.search(txtConcept->text().trimmed());
     }
-    if (found.kind == feast::FeastSearch::Outcome::Failed) {
-        platform::showMessage(this, found.error, app::kBookTitle, platform::Icon::Exclamation);
+    if (found.kind == core::feast::FeastSearch::Outcome::Failed) {
+        platform::showMessage(this, found.error, core::kBookTitle, platform::Icon::Exclamation);
         success = false;
         txtConcept->setFocus();
         return;
     }
-    if (found.kind == feast::FeastSearch::Outcome::NothingFound) {
+    if (found.kind == core::feast::FeastSearch::Outcome::NothingFound) {
         platform::showMessage(this, QStringLiteral("Sorry, there were no sections containing your text."),
-                              app::kBookTitle, platform::Icon::Information);
+                              core::kBookTitle, platform::Icon::Information);
         m_search.backToWholeBook();
         success = false;
         txtConcept->setFocus();
@@ -267,7 +273,7 @@ void frmFeast::FindFeastWrittings(bool& success)
     const int requested = cmbNumber->currentIndex() + 1;
     if (found.count < requested) {
         const platform::Answer answer =
-            platform::services().message(this, feast::fewerFoundQuestion(found.count, requested), app::kBookTitle,
+            platform::services().message(this, core::feast::fewerFoundQuestion(found.count, requested), core::kBookTitle,
                                          platform::Icon::Question, platform::Buttons::YesNo);
         if (answer == platform::Answer::No)
             success = false;
@@ -287,7 +293,7 @@ void frmFeast::cmdOutput_Click(int index)
         dialog->CancelError = false;
         return;
     }
-    globals().PrintCopies = dialog->Copies;
+    commands::PrintCopies = dialog->Copies;
     // One page per writing; the first failure ends the command without a word.
     printWritings(dialog->printer(), QStringList(FeastWritings));
     dialog->CancelError = false;
@@ -302,7 +308,7 @@ bool frmFeast::printWritings(QPrinter& printer, const QStringList& writings)
         // every job replace the one before, so the writings after the first get files of
         // their own beside the chosen one.
         if (!outputFile.isEmpty())
-            printer.setOutputFileName(feast::printFileName(outputFile, int(k) + 1));
+            printer.setOutputFileName(core::feast::printFileName(outputFile, int(k) + 1));
         // The print window is the reading window's, as when the page is printed.
         ok = commands::PrintText(printer, writings.at(k), m_dialog.Copies, parentWidget());
     }
@@ -323,12 +329,12 @@ void frmFeast::savetofile()
 {
     const std::optional<QString> fileName =
         commands::saveTextFileAs(this, m_dialog, QStringLiteral("Save Feast Writings"),
-                                 [this] { return feast::fileContent(FeastWritings); });
+                                 [this] { return core::feast::fileContent(FeastWritings); });
     if (!fileName)
         return;
     platform::showMessage(this,
                           QStringLiteral("Done. Now exit this program and go to your copy of Microsoft Word, or "
                                          "Lotus Word Pro, or WordPerfect etc. and load the file: ") +
-                              app::kCrLf + app::kCrLf + *fileName + QStringLiteral(" to edit it."),
-                          app::kBookTitle, platform::Icon::Information);
+                              core::kCrLf + core::kCrLf + *fileName + QStringLiteral(" to edit it."),
+                          core::kBookTitle, platform::Icon::Information);
 }

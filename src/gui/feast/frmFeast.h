@@ -15,7 +15,8 @@ class QLineEdit;
 class QPrinter;
 class QPushButton;
 
-namespace app {
+namespace core {
+class ReadingSession;
 class RecordSet;
 }
 namespace platform {
@@ -26,9 +27,9 @@ class TextBox;
 class frmFeast : public QWidget {
     Q_OBJECT
 public:
-    // The wizard over its own record set of the book file; Print and Save to Disk use the reading
-    // window's common dialog, which keeps its choices between uses.
-    frmFeast(QWidget* parent, const QString& databaseName, platform::CommonDialog& dialog);
+    // The wizard over its own record set of the session's book file; Print and Save to Disk use
+    // the reading window's common dialog, which keeps its choices between uses.
+    frmFeast(QWidget* parent, core::ReadingSession& session, platform::CommonDialog& dialog);
     ~frmFeast() override;
 
     // Shows the panel and the step number of CurrentStep.
@@ -48,11 +49,12 @@ public:
 
     int currentStep() const { return CurrentStep; }
     // The wizard's record set (null when the book could not be opened).
-    app::RecordSet* datFeast() const { return m_search.records(); }
-    feast::FeastSearch& search() { return m_search; }
+    core::RecordSet* datFeast() const { return m_search.records(); }
+    core::feast::FeastSearch& search() { return m_search; }
 
     // The writings of the last selection, in list order, as the selection dialog returned them.
-    QStringList FeastWritings;
+    // The session holds them, so that a wizard opened later in the run finds them still.
+    QStringList& FeastWritings;
 
     QLabel* lblStep = nullptr;
     QLabel* lblStepNumber = nullptr;
@@ -77,6 +79,6 @@ private:
 
     QString m_databaseName;
     platform::CommonDialog& m_dialog;
-    feast::FeastSearch m_search;
+    core::feast::FeastSearch m_search;
     int CurrentStep = 1;
 };

@@ -1,7 +1,7 @@
 #include "gui/feast/frmFeastSelect.h"
 
 #include "gui/app/startup.h"
-#include "core/globals.h"
+#include "core/notice.h"
 #include "core/feast/feast_search.h"
 #include "gui/feast/frmFeast.h"
 #include "gui/platform/keyboard.h"
@@ -58,13 +58,13 @@ void frmFeastSelect::SetupFeastSelect()
 {
     if (!m_wizard)
         return;
-    const feast::FeastSearch::Entries list = m_wizard->search().entries(search::kHeaderLimit);
+    const core::feast::FeastSearch::Entries list = m_wizard->search().entries(core::search::kHeaderLimit);
     lstFeast->addItems(list.entries);
     FeastSelectIDs = list.ids;
     if (list.limitReached)
-        setWindowTitle(search::kHeaderLimitTitle);
+        setWindowTitle(core::search::kHeaderLimitTitle);
     if (!list.error.isEmpty())
-        platform::showMessage(this, list.error, app::kBookTitle, platform::Icon::Exclamation);
+        platform::showMessage(this, list.error, core::kBookTitle, platform::Icon::Exclamation);
 }
 
 void frmFeastSelect::cmdFeastSelect_Click(int index)
@@ -81,7 +81,7 @@ void frmFeastSelect::cmdFeastSelect_Click(int index)
             chosen.append(FeastSelectIDs.value(i));
     }
     if (chosen.isEmpty()) {
-        platform::showMessage(this, QStringLiteral("Please select at least one item please."), app::kBookTitle,
+        platform::showMessage(this, QStringLiteral("Please select at least one item please."), core::kBookTitle,
                               platform::Icon::Information);
         return;
     }
@@ -92,7 +92,7 @@ void frmFeastSelect::cmdFeastSelect_Click(int index)
         m_chosen = m_wizard->search().writings(chosen, m_wizard->txtCommunityName->text(),
                                                m_wizard->cmbFeastname->currentText(), &error);
         if (!error.isEmpty())
-            platform::showMessage(this, error, app::kBookTitle, platform::Icon::Exclamation);
+            platform::showMessage(this, error, core::kBookTitle, platform::Icon::Exclamation);
     }
     done(QDialog::Accepted);
 }

@@ -1,6 +1,7 @@
 #include "gui/plan/frmReadingPlan.h"
 
-#include "core/globals.h"
+#include "core/text.h"
+#include "core/notice.h"
 #include "gui/platform/keyboard.h"
 #include "gui/platform/services.h"
 #include "gui/platform/units.h"
@@ -36,7 +37,7 @@ QPushButton* button(QWidget* parent, const QString& caption, const char* name)
 
 }  // namespace
 
-frmReadingPlan::frmReadingPlan(QWidget* parent, plan::PlanBook& book, std::function<void(const QString&)> jump)
+frmReadingPlan::frmReadingPlan(QWidget* parent, core::plan::PlanBook& book, std::function<void(const QString&)> jump)
     : QWidget(parent, Qt::Window), m_book(book), m_jump(std::move(jump))
 {
     setObjectName(QStringLiteral("frmReadingPlan"));
@@ -115,9 +116,9 @@ frmReadingPlan::frmReadingPlan(QWidget* parent, plan::PlanBook& book, std::funct
 
     refresh();
     // The set-up shows the plan kept, or the usual four a day from today.
-    const plan::PlanSetup shown = m_state.setup.value_or(plan::PlanSetup{plan::PlanKind::SectionsADay, 4,
+    const core::plan::PlanSetup shown = m_state.setup.value_or(core::plan::PlanSetup{core::plan::PlanKind::SectionsADay, 4,
                                                                          platform::services().today()});
-    const bool aDay = shown.kind == plan::PlanKind::SectionsADay;
+    const bool aDay = shown.kind == core::plan::PlanKind::SectionsADay;
     (aDay ? optSectionsADay : optFinishInDays)->setChecked(true);
     (aDay ? txtSectionsADay : txtFinishInDays)->setText(QString::number(shown.count));
     txtFirstDay->setText(shown.firstDay.toString(Qt::ISODate));
@@ -126,7 +127,7 @@ frmReadingPlan::frmReadingPlan(QWidget* parent, plan::PlanBook& book, std::funct
 
 void frmReadingPlan::tell(const QString& text)
 {
-    platform::showMessage(this, text, app::kBookTitle, platform::Icon::Exclamation);
+    platform::showMessage(this, text, core::kBookTitle, platform::Icon::Exclamation);
 }
 
 void frmReadingPlan::refresh()
@@ -137,15 +138,15 @@ void frmReadingPlan::refresh()
 
 void frmReadingPlan::fill()
 {
-    m_read = plan::readPositions(m_state.sections, m_state.readIds);
+    m_read = core::plan::readPositions(m_state.sections, m_state.readIds);
     const bool planned = m_state.setup.has_value();
-    const plan::Progress progress = plan::progressOf(
-        m_state.portions, m_read, planned ? plan::dayNumber(*m_state.setup, platform::services().today()) : 0);
-    m_today = planned ? plan::shownDay(progress) : 0;
-    lblToday->setText(planned ? plan::portionText(m_today, m_state.portions, m_state.sections)
+    const core::plan::Progress progress = core::plan::progressOf(
+        m_state.portions, m_read, planned ? core::plan::dayNumber(*m_state.setup, platform::services().today()) : 0);
+    m_today = planned ? core::plan::shownDay(progress) : 0;
+    lblToday->setText(planned ? core::plan::portionText(m_today, m_state.portions, m_state.sections)
                               : QStringLiteral("No reading plan is set for this book yet."));
-    lblProgress->setText(plan::progressText(progress));
-    lblSchedule->setText(planned ? plan::scheduleText(progress, *m_state.setup) : QString());
+    lblProgress->setText(core::plan::progressText(progress));
+    lblSchedule->setText(planned ? core::plan::scheduleText(progress, *m_state.setup) : QString());
     cmdReadToday->setEnabled(planned);
     cmdMarkRead->setEnabled(planned);
 
@@ -153,12 +154,12 @@ void frmReadingPlan::fill()
     const int current = lstDays->currentRow();
     lstDays->clear();
     for (int day = 1; day <= int(m_state.portions.size()); ++day) {
-        const plan::Portion& p = m_state.portions[size_t(day - 1)];
+        const core::plan::Portion& p = m_state.portions[size_t(day - 1)];
         int read = 0;
         for (int i = p.first; i <= p.last; ++i)
             read += m_read[size_t(i)] ? 1 : 0;
         const QDate date = m_state.setup->firstDay.addDays(day - 1);
-        auto* item = new QListWidgetItem(plan::portionText(day, m_state.portions, m_state.sections) +
+        auto* item = new QListWidgetItem(core::plan::portionText(day, m_state.portions, m_state.sections) +
                                          QStringLiteral(" (") + date.toString(Qt::ISODate) + QLatin1Char(')'));
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
         item->setCheckState(read == p.size() ? Qt::Checked : read > 0 ? Qt::PartiallyChecked : Qt::Unchecked);
@@ -171,21 +172,21 @@ void frmReadingPlan::fill()
 
 void frmReadingPlan::setPlan()
 {
-    plan::PlanSetup setup;
-    setup.kind = optSectionsADay->isChecked() ? plan::PlanKind::SectionsADay : plan::PlanKind::FinishInDays;
-    QLineEdit* box = setup.kind == plan::PlanKind::SectionsADay ? txtSectionsADay : txtFinishInDays;
-    setup.count = plan::parseCount(box->text()).value_or(0);
-    setup.firstDay = plan::parseDay(txtFirstDay->text());
+    core::plan::PlanSetup setup;
+    setup.kind = optSectionsADay->isChecked() ? core::plan::PlanKind::SectionsADay : core::plan::PlanKind::FinishInDays;
+    QLineEdit* box = setup.kind == core::plan::PlanKind::SectionsADay ? txtSectionsADay : txtFinishInDays;
+    setup.count = core::plan::parseCount(box->text()).value_or(0);
+    setup.firstDay = core::plan::parseDay(txtFirstDay->text());
     const int sections = int(m_state.sections.size());
     const QDate today = platform::services().today();
-    const QString problem = plan::setupProblem(setup, sections, today);
+    const QString problem = core::plan::setupProblem(setup, sections, today);
     if (!problem.isEmpty()) {
         tell(problem);
         // The box at fault takes the focus: the first day's when the number would do from today,
         // the number's otherwise.
-        plan::PlanSetup withToday = setup;
+        core::plan::PlanSetup withToday = setup;
         withToday.firstDay = today;
-        if (plan::setupProblem(withToday, sections, today).isEmpty())
+        if (core::plan::setupProblem(withToday, sections, today).isEmpty())
             box = txtFirstDay;
         box->setFocus();
         box->selectAll();
@@ -193,7 +194,7 @@ void frmReadingPlan::setPlan()
     }
     QString error;
     if (!m_book.setPlan(setup, &error))
-        tell(QStringLiteral("The reading plan could not be kept in the book.") + app::kCrLf + app::kCrLf + error);
+        tell(QStringLiteral("The reading plan could not be kept in the book.") + core::kCrLf + core::kCrLf + error);
     refresh();
 }
 
@@ -201,7 +202,7 @@ void frmReadingPlan::showDay(int day)
 {
     if (day < 1 || day > int(m_state.portions.size()))
         return;
-    const plan::Portion& p = m_state.portions[size_t(day - 1)];
+    const core::plan::Portion& p = m_state.portions[size_t(day - 1)];
     if (p.first < int(m_state.sections.size()))
         m_jump(m_state.sections[size_t(p.first)].id);
 }
@@ -210,13 +211,13 @@ void frmReadingPlan::markDay(int day, bool read)
 {
     if (day < 1 || day > int(m_state.portions.size()))
         return;
-    const plan::Portion& p = m_state.portions[size_t(day - 1)];
+    const core::plan::Portion& p = m_state.portions[size_t(day - 1)];
     QStringList ids;
     for (int i = p.first; i <= p.last && i < int(m_state.sections.size()); ++i)
         ids << m_state.sections[size_t(i)].id;
     QString error;
     if (!m_book.mark(ids, read, platform::services().today(), &error))
-        tell(QStringLiteral("The read marks could not be kept in the book.") + app::kCrLf + app::kCrLf + error);
+        tell(QStringLiteral("The read marks could not be kept in the book.") + core::kCrLf + core::kCrLf + error);
     refresh();
 }
 

@@ -25,7 +25,7 @@ class frmReadingPlan : public QWidget {
     Q_OBJECT
 public:
     // jump shows the page that begins with the section of this ID, through the reading session.
-    frmReadingPlan(QWidget* parent, plan::PlanBook& book, std::function<void(const QString&)> jump);
+    frmReadingPlan(QWidget* parent, core::plan::PlanBook& book, std::function<void(const QString&)> jump);
 
     // Reads the plan and the marks again from the book.
     void refresh();
@@ -37,7 +37,7 @@ public:
     void markDay(int day, bool read);
     // The day shown as today's portion; 0 without a plan.
     int today() const { return m_today; }
-    const plan::PlanState& state() const { return m_state; }
+    const core::plan::PlanState& state() const { return m_state; }
 
     QGroupBox* famSetup = nullptr;
     QRadioButton* optSectionsADay = nullptr;
@@ -66,9 +66,9 @@ private:
     void dayTicked(QListWidgetItem* item);
     void tell(const QString& text);
 
-    plan::PlanBook& m_book;
+    core::plan::PlanBook& m_book;
     std::function<void(const QString&)> m_jump;
-    plan::PlanState m_state;
+    core::plan::PlanState m_state;
     std::vector<bool> m_read;
     int m_today = 0;
     bool m_filling = false;

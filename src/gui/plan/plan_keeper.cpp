@@ -2,7 +2,9 @@
 
 #include "core/book_database.h"
 #include "core/bookmarks/bookmark_slots.h"
-#include "core/globals.h"
+#include "core/reader_settings.h"
+#include "core/text.h"
+#include "core/notice.h"
 #include "core/reading/page_composition.h"
 #include "gui/plan/frmReadingPlan.h"
 #include "gui/platform/services.h"
@@ -28,7 +30,7 @@ PlanKeeper::PlanKeeper(frmMain& main)
     mnuReadingPlan->setObjectName(QStringLiteral("mnuReadingPlan"));
     connect(mnuReadingPlan, &QAction::triggered, this, [this] { showReadingPlan(); });
 
-    connect(&main.session(), &app::ReadingSession::pageComposed, this, [this] { pageShown(); });
+    connect(&main.session(), &core::ReadingSession::pageComposed, this, [this] { pageShown(); });
     main.installEventFilter(this);
     m_tracker.setActive(main.isActiveWindow());
     m_resume.load();
@@ -40,7 +42,7 @@ QString PlanKeeper::topId() const
     if (!m_main.hasRecords() || !m_main.records().hasCurrent())
         return {};
     try {
-        return reading::fieldText(m_main.records().field(QStringLiteral("ID")));
+        return core::reading::fieldText(m_main.records().field(QStringLiteral("ID")));
     } catch (const std::exception&) {
         return {};
     }
@@ -49,7 +51,7 @@ QString PlanKeeper::topId() const
 void PlanKeeper::updateResumeItem()
 {
     const std::optional<qint64>& target = m_resume.target();
-    mnuResume->setEnabled(target && bookmarks::jumpTarget(topId()) != target);
+    mnuResume->setEnabled(target && core::bookmarks::jumpTarget(topId()) != target);
 }
 
 void PlanKeeper::pageShown()
@@ -61,8 +63,8 @@ void PlanKeeper::pageShown()
     // to count as read.
     ShownPage page;
     if (m_main.hasRecords()) {
-        const app::RecordSet& records = m_main.records();
-        page = {records.currentRowId(), records.position(), app::globals().CurrentSettings.ParagraphsPerPage,
+        const core::RecordSet& records = m_main.records();
+        page = {records.currentRowId(), records.position(), core::readerSettings().display().ParagraphsPerPage,
                 records.recordSource(), top};
     }
     const QString key = QStringLiteral("%1/%2").arg(page.rowid).arg(page.sections);
@@ -78,13 +80,13 @@ QStringList PlanKeeper::sectionsOf(const ShownPage& page) const
     if (page.rowid < 0)
         return {};
     try {
-        const app::RecordSet& records = m_main.records();
+        const core::RecordSet& records = m_main.records();
         if (records.recordSource() == page.source) {
-            const std::vector<app::RecordSet::Opening> rows = records.openings(page.position, page.sections, 1);
+            const std::vector<core::RecordSet::Opening> rows = records.openings(page.position, page.sections, 1);
             if (!rows.empty() && rows.front().rowid == page.rowid) {
                 QStringList ids;
-                for (const app::RecordSet::Opening& row : rows)
-                    ids << reading::fieldText(row.id);
+                for (const core::RecordSet::Opening& row : rows)
+                    ids << core::reading::fieldText(row.id);
                 return ids;
             }
         }
@@ -104,8 +106,8 @@ void PlanKeeper::pagesRead(const QStringList& ids)
         if (!m_markFailureTold)
             platform::showMessage(&m_main,
                                   QStringLiteral("The sections you have read could not be marked in the book.") +
-                                      app::kCrLf + app::kCrLf + error,
-                                  app::kBookTitle, platform::Icon::Exclamation);
+                                      core::kCrLf + core::kCrLf + error,
+                                  core::kBookTitle, platform::Icon::Exclamation);
         m_markFailureTold = true;
         return;
     }
@@ -123,7 +125,7 @@ void PlanKeeper::resumeReading()
 
 void PlanKeeper::jumpTo(const QString& id)
 {
-    if (const std::optional<qint64> target = bookmarks::jumpTarget(id))
+    if (const std::optional<qint64> target = core::bookmarks::jumpTarget(id))
         m_main.session().goToSection(*target);
 }
 

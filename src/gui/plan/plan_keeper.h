@@ -30,9 +30,9 @@ public:
     // The program ends: the place is kept. False when it could not be written (error says why).
     bool keepPlace(QString* error);
 
-    app::ResumePlace& resume() { return m_resume; }
-    plan::ReadTracker& tracker() { return m_tracker; }
-    plan::PlanBook& book() { return m_book; }
+    core::ResumePlace& resume() { return m_resume; }
+    core::plan::ReadTracker& tracker() { return m_tracker; }
+    core::plan::PlanBook& book() { return m_book; }
 
     QAction* mnuResume = nullptr;
     QAction* mnuReadingPlan = nullptr;
@@ -58,9 +58,9 @@ private:
     QString topId() const;
 
     frmMain& m_main;
-    app::ResumePlace m_resume;
-    plan::ReadTracker m_tracker;
-    plan::PlanBook m_book;
+    core::ResumePlace m_resume;
+    core::plan::ReadTracker m_tracker;
+    core::plan::PlanBook m_book;
     ShownPage m_page;
     bool m_markFailureTold = false;
 };

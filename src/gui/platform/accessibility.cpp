@@ -1,9 +1,12 @@
 #include "gui/platform/accessibility.h"
 
 #include <QAbstractItemView>
+#include <QAccessibleWidget>
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 
 namespace platform {
 
@@ -21,7 +24,33 @@ void nameBoxAndList(QComboBox* box, const QString& name)
         field->setAccessibleName(name);
 }
 
+// Qt asks the factories for each class of an object from the most derived one up, and its own
+// factory, installed with the application, first: a class of its own (QMenu, QDialog...) keeps
+// Qt's interface, and this one answers only for the window's own class, which Qt does not know.
+QAccessibleInterface* windowAsFrame(const QString& className, QObject* object)
+{
+    auto* w = qobject_cast<QWidget*>(object);
+    if (!w || w->windowType() != Qt::Window || className != QLatin1String(object->metaObject()->className()))
+        return nullptr;
+    if (qobject_cast<QDialog*>(w) || qobject_cast<QMainWindow*>(w))
+        return nullptr;
+    // A window's name is its title (QAccessibleWidget takes it when no accessible name is set).
+    return new QAccessibleWidget(w, QAccessible::Window);
+}
+
 }  // namespace
+
+void announceWindowsAsFrames()
+{
+    // Installing a factory twice keeps one.
+    QAccessible::installFactory(&windowAsFrame);
+}
+
+void registerOnAccessibilityBus()
+{
+    if (!qEnvironmentVariableIsSet("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"))
+        qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+}
 
 QLabel* nameListBox(QComboBox* box, const QString& name)
 {

@@ -6,8 +6,6 @@
 #include <QTextLayout>
 #include <QtMath>
 
-#include <limits>
-
 namespace platform {
 
 namespace {
@@ -20,6 +18,17 @@ bool oneLine(const QString& text)
             return false;
     }
     return true;
+}
+
+// The text of the layout as one line, never broken.
+QTextLine layOutLine(QTextLayout& layout, const QTextOption& option, int width)
+{
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(width);
+    layout.endLayout();
+    return line;
 }
 
 }  // namespace
@@ -40,21 +49,27 @@ void LineItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     const QWidget* widget = opt.widget;
     const QStyle* style = widget ? widget->style() : QApplication::style();
     const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
-    // Fractional, as the style's text layout measures and places the line. The line is shaped
-    // once, here, and drawn from that shaping below, unless it has to be elided.
-    const QFontMetricsF metrics(opt.font);
-    QTextLayout layout(opt.text, opt.font, painter->device());
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
-    line.setLineWidth(std::numeric_limits<qreal>::max() / 4);
-    layout.endLayout();
+    // The line as the style lays it out, once: its width, and its height with the fonts that
+    // stand in for the characters the item's font lacks (an emoji, Japanese), which are often
+    // taller than the item's own font.
+    QTextOption textOption;
+    textOption.setWrapMode(QTextOption::ManualWrap);
+    textOption.setTextDirection(opt.direction);
+    QTextLayout layout(opt.text, opt.font);
+    const QTextLine line = layOutLine(layout, textOption, opt.rect.width());
     const qreal textWidth = line.naturalTextWidth();
+    // A line taller than the item: the style decides how much of it shows.
+    const int lineHeight = qCeil(line.height());
+    if (lineHeight > opt.rect.height()) {
+        QStyledItemDelegate::paint(painter, option, index);
+        return;
+    }
 
     // Where the style places the text: the whole item, or, when the selection is not drawn across
     // the item, a box of the text's own size, margins included, set in the item as aligned.
     QRect textRect = opt.rect;
     if (!opt.showDecorationSelected) {
-        const QSize size(qCeil(textWidth) + 2 * margin, qCeil(metrics.height()));
+        const QSize size(qCeil(textWidth) + 2 * margin, lineHeight);
         textRect = QStyle::alignedRect(opt.direction, opt.displayAlignment, size.boundedTo(opt.rect.size()), opt.rect);
     }
 
@@ -69,14 +84,16 @@ void LineItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     painter->setPen(
         opt.palette.color(group, (opt.state & QStyle::State_Selected) ? QPalette::HighlightedText : QPalette::Text));
     const QRect lineRect = textRect.adjusted(margin, 0, -margin, 0);
-    painter->setFont(opt.font);
-    const qreal top = lineRect.top() + (lineRect.height() - metrics.height()) / 2.0;
+    // The line of the whole text is centred as the style centres it, each height halved in whole
+    // pixels, and the text shown is drawn from the line's top: a text cut before its taller
+    // characters sits higher in that line, as the style draws it.
+    const QPointF position(lineRect.left(), lineRect.top() + lineRect.height() / 2 - lineHeight / 2);
     if (textWidth > lineRect.width()) {
-        painter->drawText(QPointF(lineRect.left(), top + metrics.ascent()),
-                          opt.fontMetrics.elidedText(opt.text, opt.textElideMode, lineRect.width()));
+        QTextLayout elided(opt.fontMetrics.elidedText(opt.text, opt.textElideMode, lineRect.width()), opt.font);
+        layOutLine(elided, textOption, lineRect.width());
+        elided.draw(painter, position);
     } else {
-        line.setPosition(QPointF(0, 0));
-        line.draw(painter, QPointF(lineRect.left(), top + metrics.ascent() - line.ascent()));
+        layout.draw(painter, position);
     }
 
     if (opt.state & QStyle::State_HasFocus) {

@@ -19,6 +19,16 @@ namespace platform {
 
 namespace {
 
+// "Text File (*.txt)|*.txt" becomes Qt's "Text File (*.txt)".
+QStringList nameFilters(const QString& filter)
+{
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList filters;
+    for (int i = 0; i + 1 < parts.size(); i += 2)
+        filters << (parts[i].contains(QLatin1Char('(')) ? parts[i] : parts[i] + QStringLiteral(" (") + parts[i + 1] + QLatin1Char(')'));
+    return filters;
+}
+
 // Qt's own dialogs stand behind the seam in production.
 class QtServices : public Services {
 public:
@@ -47,18 +57,26 @@ public:
 
     std::optional<QString> saveFileName(QWidget* parent, const SaveDialogSettings& settings) override
     {
-        // "Text File (*.txt)|*.txt" becomes Qt's "Text File (*.txt)".
-        const QStringList parts = settings.filter.split(QLatin1Char('|'));
-        QStringList filters;
-        for (int i = 0; i + 1 < parts.size(); i += 2)
-            filters << (parts[i].contains(QLatin1Char('(')) ? parts[i] : parts[i] + QStringLiteral(" (") + parts[i + 1] + QLatin1Char(')'));
         QFileDialog dialog(parent, settings.title, settings.initialFolder);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setNameFilters(filters);
+        dialog.setNameFilters(nameFilters(settings.filter));
         // The name is used exactly as the reader typed or picked it: no extension is added, and
         // the program asks about overwriting itself.
         dialog.setDefaultSuffix(QString());
         dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+        if (!settings.fileName.isEmpty())
+            dialog.selectFile(settings.fileName);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return std::nullopt;
+        return dialog.selectedFiles().first();
+    }
+
+    std::optional<QString> openFileName(QWidget* parent, const SaveDialogSettings& settings) override
+    {
+        QFileDialog dialog(parent, settings.title, settings.initialFolder);
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.setNameFilters(nameFilters(settings.filter));
         if (!settings.fileName.isEmpty())
             dialog.selectFile(settings.fileName);
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())

@@ -45,6 +45,9 @@ public:
                            Buttons buttons) = 0;
     // The chosen file name, or nothing when the reader cancelled.
     virtual std::optional<QString> saveFileName(QWidget* parent, const SaveDialogSettings& settings) = 0;
+    // A dialog for choosing an existing file to read (the file name is the preset); the chosen
+    // file, or nothing when the reader cancelled.
+    virtual std::optional<QString> openFileName(QWidget* parent, const SaveDialogSettings& settings) = 0;
     // Shows the print dialog on the given printer (printer choice, number of copies). False when
     // the reader cancelled. The printer keeps the choices for the job that follows.
     virtual bool printDialog(QWidget* parent, QPrinter& printer) = 0;
@@ -72,13 +75,13 @@ Services& services();
 void setServices(Services* services);
 
 // The icon of a box that tells the reader a notice of the core.
-inline Icon iconOf(app::NoticeIcon icon)
+inline Icon iconOf(core::NoticeIcon icon)
 {
     switch (icon) {
-    case app::NoticeIcon::Information: return Icon::Information;
-    case app::NoticeIcon::Exclamation: return Icon::Exclamation;
-    case app::NoticeIcon::Critical: return Icon::Critical;
-    case app::NoticeIcon::None: break;
+    case core::NoticeIcon::Information: return Icon::Information;
+    case core::NoticeIcon::Exclamation: return Icon::Exclamation;
+    case core::NoticeIcon::Critical: return Icon::Critical;
+    case core::NoticeIcon::None: break;
     }
     return Icon::None;
 }

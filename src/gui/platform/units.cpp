@@ -1,5 +1,6 @@
 #include "gui/platform/units.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
@@ -48,6 +49,40 @@ QColor colorFromPacked(qint32 packed)
 qint32 packedFromColor(const QColor& color)
 {
     return qint32(quint32(color.red()) | (quint32(color.green()) << 8) | (quint32(color.blue()) << 16));
+}
+
+namespace {
+
+// Window sizes are outer sizes; the frame is known only once the window is up.
+class OuterSizeOnShow : public QObject {
+public:
+    OuterSizeOnShow(QWidget* window, double widthTwips, double heightTwips, std::function<void()> resized)
+        : QObject(window), m_width(widthTwips), m_height(heightTwips), m_resized(std::move(resized))
+    {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && watched == parent()) {
+            if (fitOuterSize(static_cast<QWidget*>(watched), m_width, m_height) && m_resized)
+                m_resized();
+        }
+        return false;
+    }
+
+private:
+    double m_width;
+    double m_height;
+    std::function<void()> m_resized;
+};
+
+}  // namespace
+
+void fitOuterSizeWhenShown(QWidget* window, double widthTwips, double heightTwips, std::function<void()> resized)
+{
+    new OuterSizeOnShow(window, widthTwips, heightTwips, std::move(resized));
 }
 
 }  // namespace platform

@@ -3,6 +3,7 @@
 // screens the logical dpi scales that.
 
 #include <QColor>
+#include <functional>
 
 class QWidget;
 
@@ -21,6 +22,10 @@ void placeTwips(QWidget* control, double left, double top, double width, double 
 // is known only once the window is shown, so windows call this when they are shown. True when
 // the size changed.
 bool fitOuterSize(QWidget* window, double widthTwips, double heightTwips);
+// Has the window fit its outer size (fitOuterSize) every time it is shown, before its own show
+// handling runs; resized, when given, is called after a fit that changed the size.
+void fitOuterSizeWhenShown(QWidget* window, double widthTwips, double heightTwips,
+                           std::function<void()> resized = {});
 
 // Colours are packed 0x00BBGGRR.
 QColor colorFromPacked(qint32 packed);

@@ -1,6 +1,6 @@
 #include "gui/platform/window_fonts.h"
 
-#include "core/globals.h"
+#include "core/reader_settings.h"
 #include "gui/platform/program_style.h"
 
 #include <QApplication>
@@ -22,7 +22,7 @@ void useDialogFont(QWidget* window)
     window->setFont(dialogFont());
 }
 
-QFont displayFont(QFont f, const app::DisplaySettings& s)
+QFont displayFont(QFont f, const core::DisplaySettings& s)
 {
     f.setBold(s.FontBold != 0);
     f.setPointSize(qMax<int>(1, s.FontSize));

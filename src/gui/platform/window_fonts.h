@@ -13,7 +13,7 @@
 class QApplication;
 class QWidget;
 
-namespace app {
+namespace core {
 struct DisplaySettings;
 }
 
@@ -29,7 +29,7 @@ void useDialogFont(QWidget* window);
 
 // The reading font of the display settings (name, size, bold, italic) on a text box's own font:
 // the page and note boxes, the temporary window and the options' sample are all given it so.
-QFont displayFont(QFont font, const app::DisplaySettings& settings);
+QFont displayFont(QFont font, const core::DisplaySettings& settings);
 
 // The look the designs hold in on every desktop: a fixed style (Fusion, with frames whose
 // title sits on the top line of the box, inside it) whatever style the desktop chooses.

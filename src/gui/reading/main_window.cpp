@@ -1,9 +1,13 @@
 #include "gui/reading/main_window.h"
 
+#include "core/book_database.h"
 #include "core/book_location.h"
-#include "core/globals.h"
+#include "core/notice.h"
 #include "core/own_book_place.h"
+#include "core/reader_settings.h"
+#include "core/text.h"
 #include "core/settings.h"
+#include "gui/app/end_of_session.h"
 #include "gui/commands/frmGuide.h"
 #include "gui/platform/busy_pointer.h"
 #include "gui/platform/common_dialog.h"
@@ -11,7 +15,6 @@
 #include "gui/platform/data_control.h"
 #include "gui/platform/keyboard.h"
 #include "gui/platform/services.h"
-#include "core/platform/settings_store.h"
 #include "gui/platform/text_box.h"
 #include "gui/platform/units.h"
 #include "gui/platform/window_fonts.h"
@@ -32,20 +35,20 @@
 #include <QTimer>
 #include <QToolButton>
 
-using app::globals;
+using core::readerSettings;
 
 namespace {
 frmMain* g_main = nullptr;
 std::function<void()> g_endProgramHook;
 }  // namespace
 
-frmMain::frmMain(QWidget* parent) : QMainWindow(parent), m_session(new app::ReadingSession(this))
+frmMain::frmMain(QWidget* parent) : QMainWindow(parent), m_session(new core::ReadingSession(this))
 {
     g_main = this;
     setObjectName(QStringLiteral("frmMain"));
-    setWindowTitle(app::kBookTitle);
+    setWindowTitle(core::kBookTitle);
     createControls();
-    createMenus();
+    buildMenuBar();
     connectSession();
     setupLayout();
     setupNotePane();
@@ -57,6 +60,8 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent), m_session(new app::Read
     setupAddedCommands();
     setupDesktopManners();
     m_planKeeper = new PlanKeeper(*this);
+    setupFindAllCommands();
+    setupImportCommand();
 }
 
 frmMain::~frmMain()
@@ -135,7 +140,7 @@ void frmMain::createControls()
     place(txtNote, "txtNote", 210, 945, 2850, 645);
     txtNote->setAccessibleName(QStringLiteral("Note"));
     platform::tabMovesFocus(txtNote);
-    txtNote->setText(QStringLiteral("Enter Your Note Here") + app::kCrLf);
+    txtNote->setText(QStringLiteral("Enter Your Note Here") + core::kCrLf);
 
     famTextToLookFor = new QGroupBox(QStringLiteral("Text to look for"), client);
     place(famTextToLookFor, "famTextToLookFor", 0, 2205, 3510, 1095);
@@ -207,7 +212,7 @@ void frmMain::createControls()
                            datMain->lastButton(), hsbMain, cmdQuery[0], cmdQuery[1], cmbGoto, cmdGoTo});
 
     // The data control moves by one section or to either end; it never leaves the record set.
-    using Step = app::ReadingSession::DataStep;
+    using Step = core::ReadingSession::DataStep;
     connect(datMain, &platform::DataControl::moveFirstRequested, this,
             [this] { m_session->stepDataControl(Step::First); });
     connect(datMain, &platform::DataControl::moveLastRequested, this,
@@ -221,7 +226,7 @@ void frmMain::createControls()
     connect(hsbMain, &QScrollBar::sliderMoved, this, &frmMain::hsbMain_Scroll);
 }
 
-void frmMain::createMenus()
+void frmMain::buildMenuBar()
 {
     QMenuBar* bar = menuBar();
     const char* top[6] = {"&File", "&Edit", "&View", "&Tools", "&BookMark", "&Help"};
@@ -296,31 +301,30 @@ void frmMain::createMenus()
 
 bool frmMain::Form_Load()
 {
-    app::Globals& g = globals();
-    app::InitGlobals();
-    app::SessionFlags& flags = m_session->flags();
+    core::ReaderSettings& settings = core::readerSettings();
+    core::SessionFlags& flags = m_session->flags();
     flags.ListsUpdating = false;
     flags.PageJumpActive = false;
     if (!LoadDataBase())
         return false;
     // CenterForm on the main window; step 11 replaces the place it gives.
     cmbGoto->clear();
-    for (int i = 1; i <= app::kSectionCount; ++i)
-        cmbGoto->addItem(g.SectionNumbers[i]);
+    for (int i = 1; i <= core::kSectionCount; ++i)
+        cmbGoto->addItem(QString::number(i));
     flags.ListsUpdating = true;
     cmbGoto->setCurrentIndex(0);
     flags.ListsUpdating = false;
-    g.CurrentSettings.NoteHeight = 700;
-    app::SettingsSetAtStart();
-    mnuView[2]->setChecked(g.CurrentSettings.ViewNote);
+    settings.editDisplay([](core::DisplaySettings& d) { d.NoteHeight = 700; });
+    core::SettingsSetAtStart();
+    mnuView[2]->setChecked(settings.display().ViewNote);
     CreateMenu();
     {
         const QSignalBlocker block(hsbMain);
-        hsbMain->setRange(1, app::kPageCount);
+        hsbMain->setRange(1, core::kPageCount);
         hsbMain->setValue(1);
     }
     for (int n = 1; n <= 10; ++n)
-        mnuPara[n]->setChecked(n == g.CurrentSettings.ParagraphsPerPage);
+        mnuPara[n]->setChecked(n == settings.display().ParagraphsPerPage);
 
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (screen) {
@@ -331,7 +335,7 @@ bool frmMain::Form_Load()
         resize(outer - frame);
         move(area.topLeft());
     }
-    applyFontToTextBoxes();
+    styleTextBoxes();
     return true;
 }
 
@@ -339,28 +343,32 @@ bool frmMain::LoadDataBase()
 {
     const auto refuse = [this](const QString& file, const QString& why) {
         platform::showMessage(this,
-                              QStringLiteral("Unable to open the book database: ") + file + app::kCrLf + app::kCrLf + why,
-                              app::kBookTitle, platform::Icon::Critical);
+                              QStringLiteral("Unable to open the book database: ") + file + core::kCrLf + core::kCrLf + why,
+                              core::kBookTitle, platform::Icon::Critical);
         return false;
     };
     // A book named on the command line replaces the search list.
-    const QString given = app::givenBook();
+    const QString given = core::givenBook();
     // The reader's own book behind a link that leads nowhere: no other book is opened instead.
     if (given.isEmpty()) {
-        if (const std::optional<app::OwnPlaceRefusal> own = app::ownPlaceRefusal())
+        if (const std::optional<core::OwnPlaceRefusal> own = core::ownPlaceRefusal())
             return refuse(own->place, own->why);
     }
-    const std::optional<QString> found = given.isEmpty() ? app::findDatabase() : std::optional<QString>(given);
-    if (!found || !app::FileExists(*found)) {
+    // The search list checks each of its places; a book named is checked here.
+    const std::optional<core::FoundBook> found =
+        given.isEmpty() ? core::findDatabase()
+                        : (core::FileExists(given) ? std::optional<core::FoundBook>({given, core::databaseCandidates()})
+                                                   : std::nullopt);
+    if (!found) {
         platform::showMessage(this,
-                              QStringLiteral("Unable to find: ") + (given.isEmpty() ? app::kDatabaseName : given) +
-                                  app::kCrLf + app::kCrLf +
+                              QStringLiteral("Unable to find: ") + (given.isEmpty() ? core::kDatabaseName : given) +
+                                  core::kCrLf + core::kCrLf +
                                   QStringLiteral("Please make sure it is in the same directory as this program."),
-                              app::kBookTitle, platform::Icon::Critical);
+                              core::kBookTitle, platform::Icon::Critical);
         return false;
     }
     // A book in the Access format is converted, the installed one copied for this reader.
-    const app::BookOpening opening = m_session->openFoundBook(*found);
+    const core::BookOpening opening = m_session->openFoundBook(*found);
     if (!opening.ok)
         return refuse(opening.failedFile, opening.error);
     if (opening.notice)
@@ -375,9 +383,9 @@ bool frmMain::openRecordSet()
     QString error;
     if (!m_session->openRecordSet(&error)) {
         platform::showMessage(this,
-                              QStringLiteral("Unable to open the book database: ") + databaseName() + app::kCrLf +
-                                  app::kCrLf + error,
-                              app::kBookTitle, platform::Icon::Critical);
+                              QStringLiteral("Unable to open the book database: ") + databaseName() + core::kCrLf +
+                                  core::kCrLf + error,
+                              core::kBookTitle, platform::Icon::Critical);
         return false;
     }
     // The rest is queued once the page text has been painted (eventFilter), so that it runs after
@@ -402,9 +410,9 @@ void frmMain::refuseBook(const QString& file, const QString& reason)
 {
     m_openingPending = false;
     platform::showMessage(this,
-                          QStringLiteral("Unable to open the book database: ") + file + app::kCrLf + app::kCrLf +
+                          QStringLiteral("Unable to open the book database: ") + file + core::kCrLf + core::kCrLf +
                               reason,
-                          app::kBookTitle, platform::Icon::Critical);
+                          core::kBookTitle, platform::Icon::Critical);
     for (const QPointer<QWidget>& window : std::as_const(m_windows)) {
         if (window)
             window->hide();
@@ -420,10 +428,10 @@ bool frmMain::runRecordOperation(const std::function<void()>& operation)
 
 void frmMain::connectSession()
 {
-    connect(m_session, &app::ReadingSession::notice, this, [this](const app::Notice& notice) {
+    connect(m_session, &core::ReadingSession::notice, this, [this](const core::Notice& notice) {
         platform::showMessage(this, notice.text, notice.title, platform::iconOf(notice.icon));
     });
-    connect(m_session, &app::ReadingSession::busyChanged, this, [](bool busy) {
+    connect(m_session, &core::ReadingSession::busyChanged, this, [](bool busy) {
         if (busy)
             QApplication::setOverrideCursor(platform::busyCursor());
         else
@@ -432,11 +440,11 @@ void frmMain::connectSession()
     // A page that cannot be composed leaves the box empty rather than showing the last one. The
     // box is emptied then and not before every page: each text given to it is laid out and
     // painted, and a page move would pay for two.
-    connect(m_session, &app::ReadingSession::pageFailed, this, [this] { txtMain->setText(QString()); });
-    connect(m_session, &app::ReadingSession::pageComposed, this, &frmMain::showPage);
-    connect(m_session, &app::ReadingSession::findTextSet, this, [this](const QString& text) { txtFind->setText(text); });
-    connect(m_session, &app::ReadingSession::bookRefused, this, &frmMain::refuseBook);
-    connect(m_session, &app::ReadingSession::showWanted, this, [this] {
+    connect(m_session, &core::ReadingSession::pageFailed, this, [this] { txtMain->setText(QString()); });
+    connect(m_session, &core::ReadingSession::pageComposed, this, &frmMain::showPage);
+    connect(m_session, &core::ReadingSession::findTextSet, this, [this](const QString& text) { txtFind->setText(text); });
+    connect(m_session, &core::ReadingSession::bookRefused, this, &frmMain::refuseBook);
+    connect(m_session, &core::ReadingSession::showWanted, this, [this] {
         show();
         repaint();
     });
@@ -455,18 +463,23 @@ void frmMain::WriteTextToScreen()
     m_session->composePage();
 }
 
-void frmMain::showPage(const app::PageView& page)
+void frmMain::showPage(const core::PageView& page)
 {
     txtMain->setText(page.text);
     setWindowTitle(page.caption);
 
     const QString find = txtFind->text();
-    if (find.size() > 1) {
-        const int p = int(txtMain->text().indexOf(find, 0, Qt::CaseInsensitive));
-        if (p > 0) {
-            txtMain->setFocus();
-            txtMain->select(p, int(find.size()));
-        }
+    if (find.size() > 1)
+        selectFirstOccurrence(find);
+}
+
+void frmMain::selectFirstOccurrence(const QString& text)
+{
+    // One at the very start of the page is not selected.
+    const int p = int(txtMain->text().indexOf(text, 0, Qt::CaseInsensitive));
+    if (p > 0) {
+        txtMain->setFocus();
+        txtMain->select(p, int(text.size()));
     }
 }
 
@@ -496,9 +509,9 @@ void frmMain::hsbMain_Scroll(int value)
 // ---------------------------------------------------------------------------------------------
 // Fonts
 
-void frmMain::applyFontToTextBoxes()
+void frmMain::styleTextBoxes()
 {
-    const app::DisplaySettings& s = globals().CurrentSettings;
+    const core::DisplaySettings& s = readerSettings().display();
     for (platform::TextBox* box : {txtMain, txtNote}) {
         box->setFont(platform::displayFont(box->font(), s));
         QPalette p = box->palette();
@@ -510,19 +523,19 @@ void frmMain::applyFontToTextBoxes()
 
 void frmMain::ApplyFontSettings()
 {
-    applyFontToTextBoxes();
+    styleTextBoxes();
     // The reader's guide follows the reader's font size.
     if (auto* guide = qobject_cast<frmGuide*>(openWindow(QStringLiteral("frmGuide"))))
         guide->followFontSize();
     runRecordOperation([this] { WriteTextToScreen(); });
 }
 
-void frmMain::applyDisplaySettings()
+void frmMain::applyFontSettingsAndCheckPageSize()
 {
     ApplyFontSettings();
     for (int n = 1; n <= 10; ++n)
         mnuPara[n]->setChecked(false);
-    const int chosen = globals().CurrentSettings.ParagraphsPerPage;
+    const int chosen = readerSettings().display().ParagraphsPerPage;
     if (chosen >= 1 && chosen <= 10)
         mnuPara[chosen]->setChecked(true);
 }
@@ -545,11 +558,6 @@ void frmMain::selectInNote(const QString& text)
     txtNote->setFocus();
     const qsizetype found = txtNote->text().indexOf(text, 0, Qt::CaseSensitive);
     txtNote->select(found < 0 ? 0 : int(found), int(text.size()));
-}
-
-void frmMain::rebuildBookmarkMenu()
-{
-    CreateMenu();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -583,6 +591,12 @@ QWidget* frmMain::showWindow(const QString& name, const std::function<QWidget*()
 
 void frmMain::closeEvent(QCloseEvent* event)
 {
+    // An end asked by the system has written what it could already (see end_of_session.h).
+    if (app::endingUnattended(*this)) {
+        event->accept();
+        app::finishEndOfSession(*this);
+        return;
+    }
     // A book refused by the check of the whole file gets nothing written, not even the settings;
     // a check still to come runs now, before anything is written.
     if (!m_session->ensureBookChecked()) {
@@ -594,23 +608,18 @@ void frmMain::closeEvent(QCloseEvent* event)
     // The page shown may count as read (that goes into the book).
     m_planKeeper->finishReading();
     QString error;
-    if (!app::SaveSettings(&error)) {
+    if (!core::SaveSettings(&error)) {
         // The program ends all the same; the reader learns what was not kept.
-        platform::showMessage(this,
-                              QStringLiteral("Your settings could not be saved: ") +
-                                  platform::SettingsStore::filePath(app::kSettingsApplication) + app::kCrLf +
-                                  app::kCrLf + error + app::kCrLf + app::kCrLf +
-                                  QStringLiteral("The settings file is left as it was; the settings and bookmarks "
-                                                 "changed since the program started are not kept."),
-                              app::kBookTitle, platform::Icon::Exclamation);
+        platform::showMessage(this, app::settingsNotSavedText(error), core::kBookTitle, platform::Icon::Exclamation);
     } else if (QString placeError; !m_planKeeper->keepPlace(&placeError)) {
         // The place goes into the same file, after the settings: a file that could not take the
         // settings is left as it was.
-        platform::showMessage(this,
-                              QStringLiteral("Your place in the book could not be kept: ") +
-                                  platform::SettingsStore::filePath(app::kSettingsApplication) + app::kCrLf +
-                                  app::kCrLf + placeError,
-                              app::kBookTitle, platform::Icon::Exclamation);
+        platform::showMessage(this, app::placeNotKeptText(placeError), core::kBookTitle, platform::Icon::Exclamation);
+    }
+    // The system asked the program to end while a box was up: it has ended already.
+    if (app::endingUnattended(*this)) {
+        event->accept();
+        return;
     }
     event->accept();
     endProgram();

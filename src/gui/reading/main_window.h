@@ -1,16 +1,16 @@
 #pragma once
 // frmMain, the reading window: the page text, the note pane, the find, move, query and go-to
 // frames, and the menu bar. Its closing ends the program. It is a view of the reading session
-// (core/reading_session.h), which owns the book, the record set and the shared flags.
+// (core/reading/reading_session.h), which owns the book, the record set and the shared flags.
 //
-// The window's procedures are defined in this folder, one file for each part of the window: layout
-// and splitter in main_layout.cpp, the note pane in note_pane.cpp, find in find_tool.cpp, query in
-// query_tool.cpp, section and page jumps in navigation.cpp, the menu commands in
-// menu_commands.cpp, the Bookmark menu in bookmark_menu.cpp, the tools' windows in
-// tool_windows.cpp, and the items appended to the menus (all notes, Back and Forward, the print
-// preview) with the mouse's back and forward buttons in added_commands.cpp.
+// The window's procedures are defined in this folder, one file for each part of the window, all
+// named main_window_*: the layout and splitter in _layout, the note pane in _note, find in _find,
+// query in _query, section and page jumps in _navigation, the menu commands in _menus, the
+// Bookmark menu in _bookmarks, the tools' windows in _tools, and the items appended to the menus
+// (all notes, Back and Forward, the print preview) with the mouse's back and forward buttons in
+// _appended_items.
 
-#include "core/book_database.h"
+#include "core/record_set.h"
 #include "core/reading/note_binding.h"
 #include "core/reading/reading_session.h"
 #include "gui/reading/reading_view.h"
@@ -25,6 +25,7 @@
 
 class QAction;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
@@ -60,8 +61,8 @@ public:
     void completeOpening();
 
     // --- the reading session: the book, its record set and the shared flags ----------------
-    app::ReadingSession& session() { return *m_session; }
-    app::RecordSet& records() { return m_session->records(); }
+    core::ReadingSession& session() { return *m_session; }
+    core::RecordSet& records() { return m_session->records(); }
     bool hasRecords() const { return m_session->hasRecords(); }
     QString databaseName() const { return m_session->databaseName(); }
     // Runs a record-set operation as a tool does; a failure is shown with its description in a
@@ -84,12 +85,12 @@ public:
     bool writePendingNote();
     bool noteChanged() const;
 
-    // --- bookmarks ------------------------------------------------------------------------
-    void CreateMenu();
-
     // --- the tools' windows and commands ----------------------------------------------------
-    // A window that is open is only brought to the front (tool_windows.cpp).
-    bool SearchCurrentTxtBox(const QString& t);  // find_tool.cpp
+    // A window that is open is only brought to the front (main_window_tools.cpp).
+    bool SearchCurrentTxtBox(const QString& t);  // main_window_find.cpp
+    // Selects the first occurrence of the text on the page, letter case ignored, and gives the
+    // page the focus; one at the very start of the page is left unselected.
+    void selectFirstOccurrence(const QString& text);
     void showQueryDialog();
     void showHeadersIndex() override;
     void showNoteSearch();
@@ -100,24 +101,30 @@ public:
     void showOptions();
     void showAbout();
     void showTempWindow();
-    void printPage();                            // menu_commands.cpp
-    void showPrintPreview();                     // added_commands.cpp
-    void showAllNotes();                         // added_commands.cpp
+    void printPage();                            // main_window_menus.cpp
+    void showPrintPreview();                     // main_window_appended_items.cpp
+    void showAllNotes();                         // main_window_appended_items.cpp
+    void showFindAll();                          // main_window_find_all.cpp
     // The reader's place and the reading plan (gui/plan/plan_keeper.h).
     PlanKeeper& planKeeper() const { return *m_planKeeper; }
+    // The file dialog, then the notes of the chosen file merged into the book.
+    void importNotes();                          // main_window_import.cpp
     // The text "&Print" prints: the page, an empty line and the citation line; nothing when the
     // section's page cannot be read.
     std::optional<QString> printText();
-    void ExportText();                           // menu_commands.cpp
+    void ExportText();                           // main_window_menus.cpp
+    // Puts the display settings on the page and note boxes (styleTextBoxes) and recomposes the
+    // page.
     void ApplyFontSettings();
-    // Applies the display settings to the page and note boxes without recomposing.
-    void applyFontToTextBoxes();
+    // Puts the display settings' font and colours on the page and note boxes, without
+    // recomposing.
+    void styleTextBoxes();
 
     // --- what the tools' windows ask of this window (reading::ReadingView) -----------------
     void bringToFront() override;
     void selectInNote(const QString& text) override;
-    void applyDisplaySettings() override;
-    void rebuildBookmarkMenu() override;
+    void applyFontSettingsAndCheckPageSize() override;
+    void CreateMenu() override;
 
     // Shows the window of this name when it is open (to the front), or makes it with create,
     // shows it not modal and remembers it until it is destroyed.
@@ -134,6 +141,8 @@ public:
     platform::TextBox* txtMain = nullptr;
     QPushButton* cmdBar = nullptr;
     platform::TextBox* txtNote = nullptr;
+    // The note pane's status, on the bar above it: a note joined with another copy's changes.
+    QLabel* lblNoteStatus = nullptr;
     QGroupBox* famTextToLookFor = nullptr;
     QLineEdit* txtFind = nullptr;
     QRadioButton* optFind[2] = {};
@@ -167,6 +176,10 @@ public:
     QAction* mnuBack = nullptr;
     QAction* mnuForward = nullptr;
     QAction* mnuAllNotes = nullptr;
+    QAction* mnuFindAll = nullptr;
+    QAction* mnuFocusFind = nullptr;  // Ctrl+F, in no menu
+    QAction* mnuFindNext = nullptr;   // F3, in no menu
+    QAction* mnuImportNotes = nullptr;
 
     // Design geometry in twips of a control, for the layout.
     struct Twips {
@@ -182,9 +195,9 @@ protected:
 
 private:
     void createControls();
-    void createMenus();
+    void buildMenuBar();
     void connectSession();
-    void showPage(const app::PageView& page);
+    void showPage(const core::PageView& page);
     // The check of the whole file refused the book: the reader is told, and the program ends
     // without writing the note or the settings.
     void refuseBook(const QString& file, const QString& reason);
@@ -200,10 +213,12 @@ private:
     void setupMenuCommands();
     void setupBookmarkMenu();
     void setupAddedCommands();
+    void setupFindAllCommands();
     void setupDesktopManners();  // main_window_desktop.cpp
+    void setupImportCommand();   // main_window_import.cpp
 
     // txtNote as the session's note pane.
-    class NoteBox : public app::NotePane {
+    class NoteBox : public core::NotePane {
     public:
         platform::TextBox* box = nullptr;
         QString text() const override;
@@ -212,9 +227,10 @@ private:
         void setReadOnly(bool readOnly) override;
         int caret() const override;
         void setCaret(int position) override;
+        void applyEdits(const QList<core::TextEdit>& edits) override;
     };
 
-    app::ReadingSession* m_session;
+    core::ReadingSession* m_session;
     PlanKeeper* m_planKeeper = nullptr;
     NoteBox m_noteBox;
     QHash<QString, QPointer<QWidget>> m_windows;

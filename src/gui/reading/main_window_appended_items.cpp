@@ -4,7 +4,6 @@
 // the arrays keep their indexes.
 
 #include "gui/commands/printing.h"
-#include "core/globals.h"
 #include "core/reading/reading_session.h"
 #include "gui/platform/common_dialog.h"
 #include "gui/platform/event_filter.h"
@@ -51,7 +50,7 @@ void frmMain::setupAddedCommands()
         mnuBack->setEnabled(m_session->canGoBack());
         mnuForward->setEnabled(m_session->canGoForward());
     };
-    connect(m_session, &app::ReadingSession::historyChanged, this, historyItems);
+    connect(m_session, &core::ReadingSession::historyChanged, this, historyItems);
     historyItems();
 
     // Tools: last.

@@ -5,7 +5,9 @@
 // A dropped file never becomes text of the page, the note or the find box.
 
 #include "core/book_location.h"
-#include "core/globals.h"
+#include "core/reader_settings.h"
+#include "core/text.h"
+#include "core/notice.h"
 #include "gui/app/desktop_identity.h"
 #include "gui/app/startup.h"
 #include "gui/commands/frmGuide.h"
@@ -30,7 +32,7 @@
 #include <iterator>
 #include <optional>
 
-using app::globals;
+using core::readerSettings;
 
 namespace {
 
@@ -62,7 +64,7 @@ public:
 
     void step(int direction)
     {
-        const qint16 current = globals().CurrentSettings.FontSize;
+        const qint16 current = readerSettings().display().FontSize;
         rememberChoice(current);
         std::optional<qint16> next;
         if (direction > 0) {
@@ -80,7 +82,7 @@ public:
 
     void reset()
     {
-        if (m_zoomed && *m_zoomed == globals().CurrentSettings.FontSize && m_chosen != *m_zoomed)
+        if (m_zoomed && *m_zoomed == readerSettings().display().FontSize && m_chosen != *m_zoomed)
             apply(m_chosen);
     }
 
@@ -108,7 +110,7 @@ private:
 
     void apply(qint16 size)
     {
-        globals().CurrentSettings.FontSize = size;
+        readerSettings().editDisplay([&](core::DisplaySettings& d) { d.FontSize = size; });
         m_zoomed = size;
         for (int i = 0; i < 5; ++i)
             m_main->mnuFont[i]->setChecked(frmMain::kFontSizes[i] == size);
@@ -144,7 +146,7 @@ std::optional<QString> droppedBook(const QMimeData* mime)
     QFile file(path);
     if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
         return std::nullopt;
-    if (!file.read(16).startsWith(QByteArray("SQLite format 3\0", 16)) && !app::isAccessFile(path))
+    if (!file.read(16).startsWith(QByteArray("SQLite format 3\0", 16)) && !core::isAccessFile(path))
         return std::nullopt;
     return path;
 }
@@ -212,14 +214,15 @@ void frmMain::setupDesktopManners()
         item->setCheckable(true);
         presets << item;
         connect(item, &QAction::triggered, this, [this, preset] {
-            app::DisplaySettings& s = globals().CurrentSettings;
-            s.ForeColor = preset.foreColor;
-            s.BackColor = preset.backColor;
-            applyDisplaySettings();
+            readerSettings().editDisplay([&preset](core::DisplaySettings& s) {
+                s.ForeColor = preset.foreColor;
+                s.BackColor = preset.backColor;
+            });
+            applyFontSettingsAndCheckPageSize();
         });
     }
     auto markPreset = [presets] {
-        const app::DisplaySettings& s = globals().CurrentSettings;
+        const core::DisplaySettings& s = readerSettings().display();
         for (int i = 0; i < presets.size(); ++i)
             presets[i]->setChecked(s.ForeColor == kColourPresets[i].foreColor &&
                                    s.BackColor == kColourPresets[i].backColor);
@@ -261,7 +264,7 @@ void frmMain::setupDesktopManners()
                 if (!writePendingNote())
                     return;
                 const platform::Answer answer = platform::services().message(
-                    this, QStringLiteral("Open this book?") + app::kCrLf + app::kCrLf + path, app::kBookTitle,
+                    this, QStringLiteral("Open this book?") + core::kCrLf + core::kCrLf + path, core::kBookTitle,
                     platform::Icon::Question, platform::Buttons::YesNo);
                 if (answer == platform::Answer::Yes)
                     app::openAnotherBook(this, path);

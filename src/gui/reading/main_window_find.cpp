@@ -4,7 +4,8 @@
 
 #include "gui/reading/main_window.h"
 
-#include "core/globals.h"
+#include "core/text.h"
+#include "core/notice.h"
 #include "gui/platform/services.h"
 #include "gui/platform/text_box.h"
 
@@ -17,7 +18,7 @@ namespace {
 enum FindButton { FindNextButton = 0, FindPreviousButton = 1, FindFirstButton = 2, FindLastButton = 3 };
 
 // Only blanks count: a tab or a line break typed into the box is part of the text looked for.
-using app::trimBlanks;
+using core::trimBlanks;
 
 void cmdFind_Click(frmMain* w, int index)
 {
@@ -29,7 +30,7 @@ void cmdFind_Click(frmMain* w, int index)
         w->txtFind->setText(find);
     }
     if (trimBlanks(find).isEmpty()) {
-        platform::showMessage(w, QStringLiteral("Please enter some text to first look for."), app::kBookTitle,
+        platform::showMessage(w, QStringLiteral("Please enter some text to first look for."), core::kBookTitle,
                               platform::Icon::Information);
         return;
     }
@@ -40,15 +41,13 @@ void cmdFind_Click(frmMain* w, int index)
     // Next walks the occurrences on the page first.
     if (index == FindNextButton && w->SearchCurrentTxtBox(find))
         return;
-    static constexpr app::FindDirection kDirections[4] = {app::FindDirection::Next, app::FindDirection::Previous,
-                                                          app::FindDirection::First, app::FindDirection::Last};
-    if (w->session().findInBody(kDirections[index], find) != app::FindResult::Found)
+    static constexpr core::FindDirection kDirections[4] = {core::FindDirection::Next, core::FindDirection::Previous,
+                                                          core::FindDirection::First, core::FindDirection::Last};
+    if (w->session().findInBody(kDirections[index], find) != core::FindResult::Found)
         return;
-    const int p = int(w->txtMain->text().indexOf(find, 0, Qt::CaseInsensitive));
-    if (p > 0) {
-        w->txtMain->setFocus();
-        w->txtMain->select(p, int(find.size()));
-    }
+    // The page the search composed has selected a find text of more than one character already.
+    if (find.size() <= 1)
+        w->selectFirstOccurrence(find);
 }
 
 }  // namespace

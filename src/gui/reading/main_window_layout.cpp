@@ -6,7 +6,7 @@
 // not applied: that step is skipped and the control keeps what it had, and the following steps
 // still run, so a very small window keeps as much of its layout as it can.
 
-#include "core/globals.h"
+#include "core/reader_settings.h"
 #include "gui/platform/text_box.h"
 #include "gui/platform/units.h"
 #include "gui/reading/main_window.h"
@@ -73,8 +73,8 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event)
             Twips bar = twips(cmdBar);
             bar.top += platform::pixelsToTwips(qRound(me->position().y()));
             setTwips(cmdBar, bar);
-            app::globals().CurrentSettings.NoteHeight =
-                toInt16(twips(famHidden).height - twips(txtMain).top - bar.top);
+            const qint16 noteHeight = toInt16(twips(famHidden).height - twips(txtMain).top - bar.top);
+            core::readerSettings().editDisplay([noteHeight](core::DisplaySettings& d) { d.NoteHeight = noteHeight; });
             cmdBar->setCursor(Qt::SizeVerCursor);
         }
         return false;
@@ -84,12 +84,14 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event)
         const auto* me = static_cast<QMouseEvent*>(event);
         if (me->button() == Qt::LeftButton && me->buttons() == Qt::NoButton) {
             m_barDragging = false;
-            qint16& noteHeight = app::globals().CurrentSettings.NoteHeight;
             const double hiddenHeight = twips(famHidden).height;
-            if (noteHeight < kMinimumNoteHeight)
-                noteHeight = toInt16(kMinimumNoteHeight);
-            if (noteHeight > hiddenHeight - kMinimumRestOfReadingArea)
-                noteHeight = toInt16(hiddenHeight - kMinimumRestOfReadingArea);
+            core::readerSettings().editDisplay([hiddenHeight](core::DisplaySettings& d) {
+                qint16& noteHeight = d.NoteHeight;
+                if (noteHeight < kMinimumNoteHeight)
+                    noteHeight = toInt16(kMinimumNoteHeight);
+                if (noteHeight > hiddenHeight - kMinimumRestOfReadingArea)
+                    noteHeight = toInt16(hiddenHeight - kMinimumRestOfReadingArea);
+            });
             cmdBar->setCursor(Qt::ArrowCursor);
             Form_Resize();
             txtNote->setFocus(Qt::MouseFocusReason);
@@ -144,7 +146,7 @@ void frmMain::MainFormResize()
 {
     if (isMinimized() || !client)
         return;
-    const app::DisplaySettings& s = app::globals().CurrentSettings;
+    const core::DisplaySettings& s = core::readerSettings().display();
     const double H = platform::pixelsToTwips(client->height());
     const double W = platform::pixelsToTwips(client->width());
 

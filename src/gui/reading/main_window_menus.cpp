@@ -6,7 +6,8 @@
 #include "gui/commands/printing.h"
 #include "gui/commands/save_as.h"
 #include "core/book_database.h"
-#include "core/globals.h"
+#include "core/reader_settings.h"
+#include "core/notice.h"
 #include "gui/platform/common_dialog.h"
 #include "gui/platform/event_filter.h"
 #include "gui/platform/services.h"
@@ -21,7 +22,7 @@
 #include <QMenuBar>
 #include <QScopeGuard>
 
-using app::globals;
+using core::readerSettings;
 
 namespace {
 
@@ -49,16 +50,15 @@ void copyPageSelection(frmMain* w)
         clipboard->clear();
         clipboard->setText(selected);
     } else {
-        platform::showMessage(w, QStringLiteral("Please highlight some text first"), app::kBookTitle,
+        platform::showMessage(w, QStringLiteral("Please highlight some text first"), core::kBookTitle,
                               platform::Icon::Information);
     }
 }
 
 void switchNoteWindow(frmMain* w)
 {
-    app::DisplaySettings& s = globals().CurrentSettings;
-    s.ViewNote = !s.ViewNote;
-    w->mnuView[2]->setChecked(s.ViewNote);
+    readerSettings().editDisplay([](core::DisplaySettings& d) { d.ViewNote = !d.ViewNote; });
+    w->mnuView[2]->setChecked(readerSettings().display().ViewNote);
     w->MainFormResize();
 }
 
@@ -93,11 +93,11 @@ void mnuView_Click(frmMain* w, int index)
 
 void mnuPara_Click(frmMain* w, int index)
 {
-    app::SessionFlags& flags = w->session().flags();
+    core::SessionFlags& flags = w->session().flags();
     flags.ListsUpdating = true;
     for (int n = 1; n <= 10; ++n)
         w->mnuPara[n]->setChecked(false);
-    globals().CurrentSettings.ParagraphsPerPage = qint16(index);
+    readerSettings().editDisplay([index](core::DisplaySettings& d) { d.ParagraphsPerPage = qint16(index); });
     w->mnuPara[index]->setChecked(true);
     w->ApplyFontSettings();
     flags.ListsUpdating = false;
@@ -107,7 +107,7 @@ void mnuFont_Click(frmMain* w, int index)
 {
     for (QAction* item : w->mnuFont)
         item->setChecked(false);
-    globals().CurrentSettings.FontSize = frmMain::kFontSizes[index];
+    readerSettings().editDisplay([index](core::DisplaySettings& d) { d.FontSize = frmMain::kFontSizes[index]; });
     w->mnuFont[index]->setChecked(true);
     w->ApplyFontSettings();
 }
@@ -164,7 +164,7 @@ void frmMain::ExportText()
     // A failed write is told by the command: a save that looked like a success would lose the
     // page the reader meant to keep.
     commands::saveTextFileAs(this, *cdlPrint, QStringLiteral("Save current page as text"), [this] {
-        return commands::composeExportText(windowTitle(), txtMain->text(), m_session->notes().noteText());
+        return core::commands::composeExportText(windowTitle(), txtMain->text(), m_session->notes().noteText());
     });
 }
 
@@ -174,7 +174,7 @@ void frmMain::printPage()
     const auto cancelOff = qScopeGuard([this] { cdlPrint->CancelError = false; });
     if (!cdlPrint->ShowPrinter(this))
         return;
-    globals().PrintCopies = cdlPrint->Copies;
+    commands::PrintCopies = cdlPrint->Copies;
     const std::optional<QString> text = printText();
     if (!text)
         return;
@@ -192,5 +192,5 @@ std::optional<QString> frmMain::printText()
             return std::nullopt;
         }
     }
-    return commands::composePrintText(txtMain->text(), page);
+    return core::commands::composePrintText(txtMain->text(), page);
 }

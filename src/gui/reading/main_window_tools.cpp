@@ -51,7 +51,7 @@ void frmMain::showEditBookmarks()
 
 void frmMain::showFeastWizard()
 {
-    showWindow(QStringLiteral("frmFeast"), [this] { return new frmFeast(this, databaseName(), *cdlPrint); });
+    showWindow(QStringLiteral("frmFeast"), [this] { return new frmFeast(this, *m_session, *cdlPrint); });
 }
 
 void frmMain::showOptions()

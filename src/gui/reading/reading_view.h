@@ -17,9 +17,9 @@ public:
     virtual void selectInNote(const QString& text) = 0;
     // The display settings put on the page and the note pane, the page composed again, and the
     // item of the "&Sections per page" menu checked that matches them.
-    virtual void applyDisplaySettings() = 0;
-    // The Bookmark menu made again from the bookmark table.
-    virtual void rebuildBookmarkMenu() = 0;
+    virtual void applyFontSettingsAndCheckPageSize() = 0;
+    // The bookmark items of the Bookmark menu made again from the bookmark slots.
+    virtual void CreateMenu() = 0;
 
 protected:
     ~ReadingView() = default;

@@ -2,7 +2,7 @@
 
 #include "gui/commands/save_as.h"
 #include "core/book_database.h"
-#include "core/globals.h"
+#include "core/notice.h"
 #include "core/reading/note_binding.h"
 #include "core/reading/reading_session.h"
 #include "gui/platform/common_dialog.h"
@@ -22,7 +22,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-frmAllNotes::frmAllNotes(QWidget* parent, app::ReadingSession& session, platform::CommonDialog& dialog)
+frmAllNotes::frmAllNotes(QWidget* parent, core::ReadingSession& session, platform::CommonDialog& dialog)
     : QWidget(parent, Qt::Window), m_session(session), m_dialog(dialog)
 {
     setObjectName(QStringLiteral("frmAllNotes"));
@@ -94,9 +94,9 @@ void frmAllNotes::refresh()
     m_all.clear();
     if (m_session.database()) {
         try {
-            m_all = search::loadAllNotes(*m_session.database());
+            m_all = core::search::loadAllNotes(*m_session.database());
         } catch (const std::exception& e) {
-            platform::showMessage(this, QString::fromUtf8(e.what()), app::kAppTitle, platform::Icon::Exclamation);
+            platform::showMessage(this, QString::fromUtf8(e.what()), core::kAppTitle, platform::Icon::Exclamation);
         }
     }
     fill();
@@ -111,10 +111,10 @@ void frmAllNotes::refresh()
 
 void frmAllNotes::fill()
 {
-    m_listed = search::filterNotes(m_all, txtFilter->text());
+    m_listed = core::search::filterNotes(m_all, txtFilter->text());
     QList<QTreeWidgetItem*> items;
     items.reserve(m_listed.size());
-    for (const search::NoteEntry& e : std::as_const(m_listed))
+    for (const core::search::NoteEntry& e : std::as_const(m_listed))
         items << new QTreeWidgetItem(QStringList{e.section, e.page, e.firstLine});
     lstNotes->clear();
     lstNotes->addTopLevelItems(items);
@@ -137,12 +137,12 @@ void frmAllNotes::showSelectedSection()
 void frmAllNotes::exportNotes()
 {
     // The sections' texts, for the quotations, are read for the export only.
-    QList<search::NoteEntry> entries = m_listed;
+    QList<core::search::NoteEntry> entries = m_listed;
     if (m_session.database()) {
         try {
-            search::loadBodies(*m_session.database(), entries);
+            core::search::loadBodies(*m_session.database(), entries);
         } catch (const std::exception& e) {
-            platform::showMessage(this, QString::fromUtf8(e.what()), app::kAppTitle, platform::Icon::Exclamation);
+            platform::showMessage(this, QString::fromUtf8(e.what()), core::kAppTitle, platform::Icon::Exclamation);
             return;
         }
     }
@@ -150,7 +150,7 @@ void frmAllNotes::exportNotes()
     file.title = QStringLiteral("Export All Notes");
     file.filter = QStringLiteral("Markdown File (*.md)|*.md");
     file.fileName = QStringLiteral("notes.md");
-    file.bytes = [&entries] { return search::notesMarkdown(app::kBookTitle, platform::services().today(), entries); };
+    file.bytes = [&entries] { return core::search::notesMarkdown(core::kBookTitle, platform::services().today(), entries); };
     // The page export and the Feast save go on presetting the name they had.
     const QString earlierName = m_dialog.FileName;
     commands::saveFileAs(this, m_dialog, file);

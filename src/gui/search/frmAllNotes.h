@@ -10,7 +10,7 @@
 #include <QList>
 #include <QWidget>
 
-namespace app {
+namespace core {
 class ReadingSession;
 }
 namespace platform {
@@ -27,7 +27,7 @@ class frmAllNotes : public QWidget {
     Q_OBJECT
 public:
     // Export uses the reading window's common dialog, which keeps its choices between uses.
-    frmAllNotes(QWidget* parent, app::ReadingSession& session, platform::CommonDialog& dialog);
+    frmAllNotes(QWidget* parent, core::ReadingSession& session, platform::CommonDialog& dialog);
 
     // Writes a note still being typed in the note pane, then reads the list again from the book;
     // the filter and the selected section stay.
@@ -38,7 +38,7 @@ public:
     void exportNotes();
 
     // The entries listed now, in list order.
-    const QList<search::NoteEntry>& listed() const { return m_listed; }
+    const QList<core::search::NoteEntry>& listed() const { return m_listed; }
 
     QLabel* lblFilter = nullptr;
     QLineEdit* txtFilter = nullptr;
@@ -54,10 +54,10 @@ protected:
 private:
     void fill();
 
-    app::ReadingSession& m_session;
+    core::ReadingSession& m_session;
     platform::CommonDialog& m_dialog;
-    QList<search::NoteEntry> m_all;
-    QList<search::NoteEntry> m_listed;
+    QList<core::search::NoteEntry> m_all;
+    QList<core::search::NoteEntry> m_listed;
     // Read since the window last lost the activation: coming back need not read it again.
     bool m_fresh = false;
 };

@@ -17,7 +17,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-frmHeaders::frmHeaders(QWidget* parent, app::ReadingSession& session) : QDialog(parent), m_session(session)
+frmHeaders::frmHeaders(QWidget* parent, core::ReadingSession& session) : QDialog(parent), m_session(session)
 {
     setObjectName(QStringLiteral("frmHeaders"));
     setWindowTitle(QStringLiteral("All Headers"));
@@ -73,7 +73,7 @@ void frmHeaders::SetupScreen()
     if (!m_session.hasRecords())
         return;
     app::CenterForm(this);
-    const app::HeadersList list = m_session.walkHeaders();
+    const core::HeadersList list = m_session.walkHeaders();
     lstAll->addItems(list.lines);
     m_headerIds = list.ids;
     if (list.failed)

@@ -9,7 +9,7 @@
 #include <QList>
 #include <QVariant>
 
-namespace app {
+namespace core {
 class ReadingSession;
 }
 
@@ -21,7 +21,7 @@ class frmHeaders : public QDialog {
     Q_OBJECT
 public:
     // Builds the list over the session's record set (the window's load).
-    frmHeaders(QWidget* parent, app::ReadingSession& session);
+    frmHeaders(QWidget* parent, core::ReadingSession& session);
 
     void SetupScreen();
     // The ID of the section on each line, in list order.
@@ -42,7 +42,7 @@ protected:
 private:
     void goToSelectedSection();
 
-    app::ReadingSession& m_session;
+    core::ReadingSession& m_session;
     QList<qint16> m_headerIds;
     bool m_leaving = false;  // going to a section or closing: neither again, nor back to the front
 };

@@ -1,6 +1,6 @@
 #include "gui/search/frmNoteSearch.h"
 
-#include "core/globals.h"
+#include "core/notice.h"
 #include "core/reading/reading_session.h"
 #include "gui/platform/keyboard.h"
 #include "gui/platform/text_box.h"
@@ -25,7 +25,7 @@ constexpr double kOuterHeight = 1560;
 
 }  // namespace
 
-frmNoteSearch::frmNoteSearch(QWidget* parent, app::ReadingSession& session, reading::ReadingView& view)
+frmNoteSearch::frmNoteSearch(QWidget* parent, core::ReadingSession& session, reading::ReadingView& view)
     : QDialog(parent), m_session(session), m_view(view)
 {
     setObjectName(QStringLiteral("frmNoteSearch"));
@@ -65,6 +65,7 @@ frmNoteSearch::frmNoteSearch(QWidget* parent, app::ReadingSession& session, read
     txtNoteSearch->setFocus();
 
     resize(platform::twipsToPixels(kOuterWidth), platform::twipsToPixels(kOuterHeight));
+    platform::fitOuterSizeWhenShown(this, kOuterWidth, kOuterHeight, [this] { placeAtTopRight(); });
     placeAtTopRight();
 }
 
@@ -77,16 +78,6 @@ void frmNoteSearch::placeAtTopRight()
     move(area.left() + area.width() - frameGeometry().width(), area.top());
 }
 
-bool frmNoteSearch::event(QEvent* event)
-{
-    if (event->type() == QEvent::Show) {
-        // Window sizes are outer sizes; the frame is known only once the window is up.
-        if (platform::fitOuterSize(this, kOuterWidth, kOuterHeight))
-            placeAtTopRight();
-    }
-    return QDialog::event(event);
-}
-
 void frmNoteSearch::cmdNoteSearch_Click(int index)
 {
     if (index == 1) {
@@ -95,7 +86,7 @@ void frmNoteSearch::cmdNoteSearch_Click(int index)
     }
     const QString text = txtNoteSearch->text();
     if (text.isEmpty()) {
-        platform::showMessage(this, QStringLiteral("Please enter text to search for."), app::kBookTitle,
+        platform::showMessage(this, QStringLiteral("Please enter text to search for."), core::kBookTitle,
                               platform::Icon::Information);
         txtNoteSearch->setFocus();
         return;
@@ -104,18 +95,18 @@ void frmNoteSearch::cmdNoteSearch_Click(int index)
         close();
         return;
     }
-    const app::FindDirection direction = index == 0   ? app::FindDirection::First
-                                         : index == 2 ? app::FindDirection::Next
-                                                      : app::FindDirection::Previous;
-    app::FindResult result;
+    const core::FindDirection direction = index == 0   ? core::FindDirection::First
+                                         : index == 2 ? core::FindDirection::Next
+                                                      : core::FindDirection::Previous;
+    core::FindResult result;
     {
         const platform::BusyPointer busy;
         result = m_session.findInNotes(direction, text);
-        if (result == app::FindResult::Found)
+        if (result == core::FindResult::Found)
             m_view.selectInNote(text);
     }
     // Any other failure ends the search; the main window keeps the position it was left at.
-    if (result == app::FindResult::Failed)
+    if (result == core::FindResult::Failed)
         close();
 }
 

@@ -9,7 +9,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-namespace app {
+namespace core {
 class ReadingSession;
 }
 namespace reading {
@@ -19,7 +19,7 @@ class ReadingView;
 class frmNoteSearch : public QDialog {
     Q_OBJECT
 public:
-    frmNoteSearch(QWidget* parent, app::ReadingSession& session, reading::ReadingView& view);
+    frmNoteSearch(QWidget* parent, core::ReadingSession& session, reading::ReadingView& view);
 
     // Index 0 "Find &First", 1 "&Close", 2 "Find &Next", 3 "Find &Previous".
     void cmdNoteSearch_Click(int index);
@@ -31,11 +31,10 @@ public:
 protected:
     void reject() override;
     void closeEvent(QCloseEvent* event) override;
-    bool event(QEvent* event) override;
 
 private:
     void placeAtTopRight();
 
-    app::ReadingSession& m_session;
+    core::ReadingSession& m_session;
     reading::ReadingView& m_view;
 };

@@ -1,7 +1,7 @@
 #include "gui/search/frmQuery.h"
 
 #include "gui/app/startup.h"
-#include "core/globals.h"
+#include "core/notice.h"
 #include "core/reading/reading_session.h"
 #include "gui/platform/accessibility.h"
 #include "gui/platform/busy_pointer.h"
@@ -24,8 +24,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-using app::globals;
-
 namespace {
 
 enum { JoinAnd = 0, JoinOr = 1 };
@@ -33,7 +31,7 @@ enum { QueryOk = 0, QueryClearForm = 1, QueryCancel = 2 };
 
 }  // namespace
 
-frmQuery::frmQuery(QWidget* parent, app::ReadingSession& session, reading::ReadingView& view)
+frmQuery::frmQuery(QWidget* parent, core::ReadingSession& session, reading::ReadingView& view)
     : QDialog(parent), m_session(session), m_view(view)
 {
     setObjectName(QStringLiteral("frmQuery"));
@@ -106,33 +104,33 @@ void frmQuery::Form_Load()
     chkHeader->setChecked(false);
     for (QComboBox* join : cboAndOr)
         join->setCurrentIndex(JoinAnd);
-    const auto& texts = globals().QueryTexts;
+    const auto& texts = frmQuery::QueryTexts;
     for (int i = 0; i < 7; ++i)
         txtQuery[i]->setText(texts[size_t(i)]);
 }
 
 void frmQuery::saveTexts() const
 {
-    auto& texts = globals().QueryTexts;
+    auto& texts = frmQuery::QueryTexts;
     for (int i = 0; i < 7; ++i)
         texts[size_t(i)] = txtQuery[i]->text();
 }
 
 QString frmQuery::MakeSQLString()
 {
-    search::QueryTextArray texts;
-    search::QueryJoinArray joins;
+    core::search::QueryTextArray texts;
+    core::search::QueryJoinArray joins;
     for (int i = 0; i < 7; ++i)
         texts[size_t(i)] = txtQuery[i]->text();
     for (int k = 0; k < 6; ++k)
         joins[size_t(k)] = cboAndOr[k]->currentText();
     if (texts[0].isEmpty()) {
         platform::showMessage(this, QStringLiteral("Please enter some text to look for in at least the first text box."),
-                              app::kAppTitle, platform::Icon::Information);
+                              core::kAppTitle, platform::Icon::Information);
         txtQuery[0]->setFocus();
         return QString();
     }
-    return search::MakeSQLString(texts, joins);
+    return core::search::MakeSQLString(texts, joins);
 }
 
 void frmQuery::DisplaySQLResults()
@@ -154,7 +152,7 @@ void frmQuery::DisplaySQLResults()
             // dialog stays open for another try.
             m_running = false;
             platform::showMessage(this, QStringLiteral("Error in Displaying Query: ") + QStringLiteral("\n\n") + error,
-                                  app::kAppTitle, platform::Icon::None);
+                                  core::kAppTitle, platform::Icon::None);
             return;
         }
     }

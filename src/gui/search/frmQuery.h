@@ -3,9 +3,11 @@
 // sections that contain them. Its texts are kept from one opening to the next; it keeps
 // itself in front of the other windows of the program while it is open and idle.
 
+#include "core/search/query_text.h"
+
 #include <QDialog>
 
-namespace app {
+namespace core {
 class ReadingSession;
 }
 namespace reading {
@@ -21,7 +23,7 @@ class QPushButton;
 class frmQuery : public QDialog {
     Q_OBJECT
 public:
-    frmQuery(QWidget* parent, app::ReadingSession& session, reading::ReadingView& view);
+    frmQuery(QWidget* parent, core::ReadingSession& session, reading::ReadingView& view);
 
     // The SQL text of the boxes; empty, after telling the reader, when the first box is empty.
     QString MakeSQLString();
@@ -33,6 +35,10 @@ public:
     QLineEdit* txtQuery[7] = {};
     QComboBox* cboAndOr[6] = {};
     QPushButton* cmdQuery[3] = {};
+
+    // The seven texts as the dialog was last left, kept for the run: the next opening starts with
+    // them.
+    static inline core::search::QueryTextArray QueryTexts;
 
 public slots:
     void reject() override;
@@ -46,7 +52,7 @@ private:
     void saveTexts() const;
     void cmdQuery_Click(int index);
 
-    app::ReadingSession& m_session;
+    core::ReadingSession& m_session;
     reading::ReadingView& m_view;
     bool m_running = false;  // a run is in progress: its own windows and messages are let be
     bool m_closed = false;   // closed by a run, Cancel or the window frame: never reopened

@@ -1,0 +1,146 @@
+#pragma once
+// Every section that holds the find text, at a glance: the list of the Find All window, composed
+// without the window.
+//
+// The sections are those the find steps through with Next, in the same order: the record set in
+// use (the whole book or a query result) is searched with the find's own criterion, through the
+// record set's own condition engine, so "*", "?", "#" and brackets keep their pattern meanings and
+// Whole Word means the text between two blanks, as there. Each section comes with the number of
+// matches it holds and the words around the first, cut to about a line.
+
+#include "core/like_pattern.h"
+
+#include <QList>
+#include <QString>
+#include <optional>
+#include <string_view>
+
+namespace core {
+class BookDatabase;
+class RecordSet;
+}
+
+namespace core::search {
+
+// What the reader asks of the list.
+struct FindAllRequest {
+    QString typed;  // the text of the "Find:" box, as typed
+    bool wholeWord = false;
+    bool inBody = true;   // the book's text
+    bool inNotes = false; // the reader's notes
+};
+
+// The text the find looks for, made as the find tool makes it: the blanks at its ends removed
+// and, for Whole Word, one blank put before it and one after. Empty when nothing but blanks was
+// typed.
+QString findText(const QString& typed, bool wholeWord);
+
+// body LIKE '*text*' (note LIKE, or both joined by OR), the text only as a safe literal; empty when
+// the text is empty or neither field is chosen.
+QString findAllCriterion(const QString& text, bool inBody, bool inNotes);
+
+// The words around a match: about width characters of the text, cut at word boundaries, with "…"
+// where text was left out before or after, runs of white space (line breaks too) made one blank.
+// boldStart and boldLength give the match inside it. textBefore and textAfter tell that the text
+// given is a part of a longer one, with more than white space before or after it.
+struct Snippet {
+    QString text;
+    qsizetype boldStart = 0;
+    qsizetype boldLength = 0;
+};
+inline constexpr int kSnippetChars = 90;
+Snippet cutSnippet(QStringView text, qsizetype start, qsizetype length, int width = kSnippetChars,
+                   bool textBefore = false, bool textAfter = false);
+// The same for a match in UTF-8 bytes (start and length in bytes), its blanks at either end left
+// out of the bold part; only the bytes around the match are read.
+Snippet cutSnippetUtf8(std::string_view text, core::LikeFinder::Match match, int width = kSnippetChars);
+
+// The matches in one text: how many, and the first (start -1 for none).
+struct TextMatches {
+    int count = 0;
+    core::LikeFinder::Match first{-1, 0};
+};
+TextMatches matchesIn(const core::LikeFinder& finder, QStringView text);
+// The same on UTF-8 bytes, the first match in bytes.
+TextMatches matchesInUtf8(const core::LikeFinder& finder, std::string_view text);
+
+// One line of the list.
+struct FoundSection {
+    qint64 rowId = -1;
+    QString section;  // the section number, or "-"
+    QString page;     // the printed page, or "-"
+    int matches = 0;  // in the fields searched
+    bool inNote = false;  // the first match shown is in the note (none in the text searched)
+    // The words around the first match; a match in the text gets them only when its line is
+    // first shown (FindAll::line), so a list of every section does not cut a line for each.
+    std::optional<Snippet> snippet;
+};
+
+// A line as shown and as a screen reader hears it, with the place of the bold match in it:
+// "12  Page 57:  …the words around the match…  (3 matches)"; a match in the note says "Note: "
+// before its words. Without its snippet the line has no words.
+struct ListLine {
+    QString text;
+    qsizetype boldStart = 0;
+    qsizetype boldLength = 0;
+};
+ListLine listLine(const FoundSection& section);
+
+// One search of the list. It runs a slice of the record set at a time, so that the window goes on
+// answering the reader between slices; a new text is a new search.
+class FindAll {
+public:
+    enum class State {
+        NothingToFind,  // no text (or only blanks), or no field chosen
+        Running,
+        Done,
+        Failed,         // the record set's search failed: error() says why
+    };
+
+    explicit FindAll(const FindAllRequest& request);
+
+    State state() const { return m_state; }
+    const FindAllRequest& request() const { return m_request; }
+    // The find text, Whole Word's blanks included: what the page marks and selects.
+    const QString& text() const { return m_text; }
+    const core::LikeFinder& finder() const { return m_finder; }
+
+    // Searches the next `rows` sections of the record set; false once the search has ended (done,
+    // failed, or nothing to find).
+    bool step(core::RecordSet& records, int rows);
+    // The whole search at once.
+    void run(core::RecordSet& records);
+
+    const QList<FoundSection>& sections() const { return m_sections; }
+    // The line of the section at row of the list, its words read from the book the first time it
+    // is asked for, together with those of the lines after it, which a view shows with it.
+    ListLine line(int row) const;
+    static constexpr int kLinesRead = 64;
+    qint64 matchCount() const { return m_matches; }
+    const QString& error() const { return m_error; }
+
+    // The count line: "47 sections, 52 matches", "No section holds this text.", what to do when
+    // there is nothing to look for, that the search is under way, or why it failed; during a query
+    // it says that the sections are the query's.
+    QString countLine(bool queryActive) const;
+
+    static constexpr int kSliceRows = 4096;
+
+private:
+    FindAllRequest m_request;
+    QString m_text;
+    QString m_criterion;
+    core::LikeFinder m_finder;
+    State m_state = State::NothingToFind;
+    int m_next = 0;  // the position in the record set the next slice starts at
+    mutable QList<FoundSection> m_sections;
+    const core::BookDatabase* m_database = nullptr;
+    qint64 m_matches = 0;
+    QString m_error;
+};
+
+// A colour for marking the matches on the page that reads on the reader's colours: the text
+// colour stays legible on it and it stands apart from the background. Colours packed 0x00BBGGRR.
+qint32 markColour(qint32 foreColor, qint32 backColor);
+
+}  // namespace core::search
