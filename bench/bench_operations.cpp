@@ -94,8 +94,7 @@ std::unique_ptr<frmMain> openMainWindow(int sectionsPerPage = 4, bool rest = tru
     if (!w->openRecordSet() || !painted.waitSince(0))
         return nullptr;
     if (rest) {
-        w->completeOpening();
-        if (!w->records().rowsComplete())
+        if (!bench::completeOpening(*w))
             return nullptr;
     }
     return w;
