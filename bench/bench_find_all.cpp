@@ -54,7 +54,7 @@ std::unique_ptr<frmMain> readingWindow(const QString& find)
     w->show();
     if (!w->openRecordSet() || !painted.waitSince(0))
         return nullptr;
-    w->completeOpening();
+    bench::completeOpening(*w);
     w->txtFind->setText(find);
     return w;
 }

@@ -48,11 +48,13 @@
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -92,8 +94,7 @@ std::unique_ptr<frmMain> openMainWindow(int sectionsPerPage = 4, bool rest = tru
     if (!w->openRecordSet() || !painted.waitSince(0))
         return nullptr;
     if (rest) {
-        w->completeOpening();
-        if (!w->records().rowsComplete())
+        if (!bench::completeOpening(*w))
             return nullptr;
     }
     return w;
@@ -120,6 +121,16 @@ bool paintedAfter(benchmark::State& state, const bench::PaintWatch& watch, int b
         return true;
     state.SkipWithError("the window did not paint after the click");
     return false;
+}
+
+// Times an action (a click, a text given to a box) until the watched widgets have painted what
+// it changed, which is what the reader waits for: every timed paint below goes through here.
+template <typename Action>
+bool paintAfter(benchmark::State& state, const bench::PaintWatch& watch, Action&& action)
+{
+    const int before = watch.count();
+    action();
+    return paintedAfter(state, watch, before);
 }
 
 // The page texts the program shows, in the editor's form, composed by a reading session of its
@@ -216,6 +227,43 @@ BENCHMARK_CAPTURE(BM_Floor_Scan, query,
 BENCHMARK_CAPTURE(BM_Floor_Scan, love, "SELECT rowid, ID, page FROM tblMain WHERE body LIKE '%love%' ORDER BY rowid")
     ->Unit(benchmark::kMillisecond);
 
+// The row walk: SQLite stepping through tblMain in rowid order, reading the field a search
+// reads from every row (and, for the query, the rowid, ID and page the record set keeps), with no
+// matching at all, through a statement prepared once as the program keeps its own: the least a
+// search that looks at every row can cost. The LIKE scans above stay as references.
+void BM_Floor_Walk(benchmark::State& state, const char* sql)
+{
+    sqlite3* db = nullptr;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(g_folder->bookPath()).constData(), &db, SQLITE_OPEN_READONLY, nullptr)
+            != SQLITE_OK
+        || sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) {
+        state.SkipWithError("cannot open the book");
+        sqlite3_close_v2(db);
+        return;
+    }
+    const int columns = sqlite3_column_count(st);
+    int rows = 0;
+    for (auto _ : state) {
+        rows = 0;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            for (int c = 0; c + 1 < columns; ++c)
+                benchmark::DoNotOptimize(sqlite3_column_int64(st, c));
+            benchmark::DoNotOptimize(sqlite3_column_text(st, columns - 1));
+            benchmark::DoNotOptimize(sqlite3_column_bytes(st, columns - 1));
+            ++rows;
+        }
+        sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    sqlite3_close_v2(db);
+    state.SetLabel(std::string("rows=") + std::to_string(rows));
+}
+BENCHMARK_CAPTURE(BM_Floor_Walk, body, "SELECT body FROM tblMain ORDER BY rowid")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Floor_Walk, note, "SELECT note FROM tblMain ORDER BY rowid")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Floor_Walk, query, "SELECT rowid, ID, page, body FROM tblMain ORDER BY rowid")
+    ->Unit(benchmark::kMillisecond);
+
 // An empty window shown and painted: the least a window on the screen can cost.
 void BM_Floor_EmptyWindow(benchmark::State& state)
 {
@@ -278,9 +326,7 @@ void BM_Floor_Paint(benchmark::State& state)
     }
     size_t next = 0;
     for (auto _ : state) {
-        const int before = painted.count();
-        box->setPlainText(texts.moves[next]);
-        if (!paintedAfter(state, painted, before))
+        if (!paintAfter(state, painted, [&] { box->setPlainText(texts.moves[next]); }))
             break;
         next = next + 1 < texts.moves.size() ? next + 1 : 0;
     }
@@ -303,13 +349,41 @@ void BM_Floor_PaintJump(benchmark::State& state)
         box->setPlainText(texts.first);
         const bool shown = painted.waitSince(painted.count());
         state.ResumeTiming();
-        const int before = painted.count();
-        box->setPlainText(texts.jump);
-        if (!shown || !paintedAfter(state, painted, before))
+        if (!shown || !paintAfter(state, painted, [&] { box->setPlainText(texts.jump); }))
             break;
     }
 }
 BENCHMARK(BM_Floor_PaintJump)->Unit(benchmark::kMillisecond);
+
+// The floor of the widening jump, which paints no new page: a bare scroll bar of the size and
+// range of the page scroll bar, set to page 1 (not timed), then to the same empty page, painted.
+void BM_Floor_ScrollBar(benchmark::State& state)
+{
+    QSize size;
+    int maximum = 0;
+    {
+        auto w = openMainWindow();
+        if (!opened(state, w))
+            return;
+        size = w->hsbMain->size();
+        maximum = w->hsbMain->maximum();
+    }
+    settle();
+    QScrollBar bar(Qt::Horizontal);
+    bar.setRange(1, maximum);
+    bar.resize(size);
+    const bench::PaintWatch painted(&bar);
+    bar.show();
+    for (auto _ : state) {
+        state.PauseTiming();
+        bar.setValue(1);
+        const bool shown = painted.waitSince(painted.count());
+        state.ResumeTiming();
+        if (!shown || !paintAfter(state, painted, [&] { bar.setValue(kEmptyPage); }))
+            break;
+    }
+}
+BENCHMARK(BM_Floor_ScrollBar)->Unit(benchmark::kMillisecond);
 
 // The paint floor of Back and Forward: the first page, then the page of the last section, each
 // painted, as Back and Forward show them.
@@ -329,13 +403,9 @@ void BM_Floor_PaintBackForward(benchmark::State& state)
         return;
     }
     for (auto _ : state) {
-        int before = painted.count();
-        box->setPlainText(texts.first);
-        if (!paintedAfter(state, painted, before))
+        if (!paintAfter(state, painted, [&] { box->setPlainText(texts.first); }))
             break;
-        before = painted.count();
-        box->setPlainText(texts.last);
-        if (!paintedAfter(state, painted, before))
+        if (!paintAfter(state, painted, [&] { box->setPlainText(texts.last); }))
             break;
     }
 }
@@ -445,9 +515,7 @@ void BM_PageMove(benchmark::State& state)
             painted.waitSince(painted.count());
             state.ResumeTiming();
         }
-        const int before = painted.count();
-        next->click();
-        if (!paintedAfter(state, painted, before))
+        if (!paintAfter(state, painted, [&] { next->click(); }))
             break;
     }
     settle();
@@ -471,9 +539,7 @@ void BM_PageJumpWidening(benchmark::State& state)
         bar->setValue(1);
         painted.waitSince(painted.count());
         state.ResumeTiming();
-        const int paints = painted.count();
-        bar->setValue(kEmptyPage);
-        if (!paintedAfter(state, painted, paints))
+        if (!paintAfter(state, painted, [&] { bar->setValue(kEmptyPage); }))
             break;
     }
     if (w->records().currentRowId() != before || g_services->messages != 0)
@@ -494,9 +560,7 @@ void BM_PageJump(benchmark::State& state)
         bar->setValue(1);
         painted.waitSince(painted.count());
         state.ResumeTiming();
-        const int before = painted.count();
-        bar->setValue(kJumpPage);
-        if (!paintedAfter(state, painted, before))
+        if (!paintAfter(state, painted, [&] { bar->setValue(kJumpPage); }))
             break;
     }
 }
@@ -522,9 +586,7 @@ void BM_FindNextLastSection(benchmark::State& state)
         w->txtMain->select(0, 0);
         painted.waitSince(painted.count());
         state.ResumeTiming();
-        const int before = painted.count();
-        w->cmdFind[0]->click();
-        if (!paintedAfter(state, painted, before))
+        if (!paintAfter(state, painted, [&] { w->cmdFind[0]->click(); }))
             break;
         state.PauseTiming();
         const bool landed = records.position() == last;
@@ -549,9 +611,7 @@ void BM_FindFirstAbsent(benchmark::State& state)
     const qint64 before = w->records().currentRowId();
     const bench::PaintWatch painted(w->txtMain->viewport());
     for (auto _ : state) {
-        const int paints = painted.count();
-        w->cmdFind[2]->click();
-        if (!paintedAfter(state, painted, paints))
+        if (!paintAfter(state, painted, [&] { w->cmdFind[2]->click(); }))
             break;
     }
     if (w->records().currentRowId() != before)
@@ -579,9 +639,7 @@ void BM_QuerySevenTexts(benchmark::State& state)
         dialog->show();
         settle();
         state.ResumeTiming();
-        const int before = painted.count();
-        dialog->cmdQuery[0]->click();
-        const bool shown = paintedAfter(state, painted, before);
+        const bool shown = paintAfter(state, painted, [&] { dialog->cmdQuery[0]->click(); });
         state.PauseTiming();
         found = w->records().RecordCount();
         const bool queryActive = w->session().flags().QueryActive;
@@ -609,9 +667,7 @@ void timeOpening(benchmark::State& state, frmMain& w, const char* name, const ch
     std::string listed;
     const bench::PaintWatch painted([list](const QWidget* widget) { return bench::isViewportOf(widget, list); });
     for (auto _ : state) {
-        const int before = painted.count();
-        open();
-        if (!paintedAfter(state, painted, before))
+        if (!paintAfter(state, painted, [&] { open(); }))
             break;
         state.PauseTiming();
         auto* window = qobject_cast<Window*>(w.openWindow(QString::fromLatin1(name)));
@@ -662,9 +718,7 @@ void BM_NoteSearch(benchmark::State& state)
         records.MoveFirst();
         painted.waitSince(painted.count());
         state.ResumeTiming();
-        const int before = painted.count();
-        dialog->cmdNoteSearch_Click(0);
-        if (!paintedAfter(state, painted, before))
+        if (!paintAfter(state, painted, [&] { dialog->cmdNoteSearch_Click(0); }))
             break;
         state.PauseTiming();
         const bool landed = records.currentRowId() == lastRow;
@@ -749,6 +803,28 @@ void BM_SearchFindFirstAbsent(benchmark::State& state)
         state.SkipWithError("FindFirst found the absent word");
 }
 BENCHMARK(BM_SearchFindFirstAbsent)->Unit(benchmark::kMillisecond);
+
+// The LIKE engine on three pattern classes, each a whole Find First over the body that finds
+// nothing: a plain word, the same word with a character list, and with a digit. A class that
+// costs much more than the plain word on the same rows is a cliff.
+void BM_SearchPattern(benchmark::State& state, const char* pattern)
+{
+    auto w = openMainWindow();
+    if (!opened(state, w))
+        return;
+    core::RecordSet& records = w->records();
+    const QString criterion = core::containsCriterion(QStringLiteral("body"), QString::fromLatin1(pattern));
+    const CompositionHeld held(*w);
+    for (auto _ : state) {
+        state.PauseTiming();
+        records.MoveFirst();
+        state.ResumeTiming();
+        records.FindFirst(criterion);
+    }
+}
+BENCHMARK_CAPTURE(BM_SearchPattern, plain, "quillowbrand")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SearchPattern, list, "[Qq]uillowbrand")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SearchPattern, digit, "quillowbrand#")->Unit(benchmark::kMillisecond);
 
 void BM_SearchQuerySevenTexts(benchmark::State& state)
 {
@@ -1019,13 +1095,9 @@ void BM_BackForward(benchmark::State& state)
     const bench::PaintWatch painted(w->txtMain->viewport());
     painted.waitSince(painted.count());
     for (auto _ : state) {
-        int before = painted.count();
-        w->mnuBack->trigger();
-        if (!paintedAfter(state, painted, before))
+        if (!paintAfter(state, painted, [&] { w->mnuBack->trigger(); }))
             break;
-        before = painted.count();
-        w->mnuForward->trigger();
-        if (!paintedAfter(state, painted, before))
+        if (!paintAfter(state, painted, [&] { w->mnuForward->trigger(); }))
             break;
     }
     if (!w->mnuBack->isEnabled() || w->mnuForward->isEnabled())
@@ -1065,58 +1137,131 @@ void BM_Floor_ScanNotes(benchmark::State& state)
 }
 BENCHMARK(BM_Floor_ScanNotes)->Unit(benchmark::kMillisecond);
 
-// The floor of the all-notes window: a bare text box in a window of its own, of the size and font
-// of the window's list, given the lines it lists (section, page and first line of each note), shown
-// and painted. The window is made and destroyed each time, as the all-notes window is.
-void BM_Floor_PaintNotesWindow(benchmark::State& state)
+// The list-window floor of the headers index and of the all-notes window: a window of that
+// window's size holding a plain list in its font, filled from one plain scan of the same rows
+// (the first line of each section's text, or of each note with its section and page), made,
+// shown and painted each time, and destroyed (not timed), as those windows are.
+struct ListWindowShape {
+    QSize size;
+    QFont font;
+    int lines = 0;
+};
+
+// The shape of the program's window (made once by its command, not timed) and its line count.
+template <typename Window>
+ListWindowShape shapeOf(frmMain& w, const char* name, const std::function<void()>& open,
+                        const std::function<int(Window&)>& lines, const std::function<QWidget*(Window&)>& list)
+{
+    ListWindowShape shape;
+    open();
+    auto* window = qobject_cast<Window*>(w.openWindow(QString::fromLatin1(name)));
+    if (!window)
+        return shape;
+    shape.size = window->size();
+    shape.font = list(*window)->font();
+    shape.lines = lines(*window);
+    delete window;
+    settle();
+    return shape;
+}
+
+// The first line of a text.
+QString firstLine(const unsigned char* text)
+{
+    const QString all = QString::fromUtf8(reinterpret_cast<const char*>(text));
+    const qsizetype end = all.indexOf(QRegularExpression(QStringLiteral("[\r\n]")));
+    return (end < 0 ? all : all.left(end)).trimmed();
+}
+
+void timeListWindow(benchmark::State& state, const ListWindowShape& shape, const char* sql, bool notes)
+{
+    sqlite3* db = nullptr;
+    sqlite3_stmt* st = nullptr;
+    if (shape.lines == 0
+        || sqlite3_open_v2(QFile::encodeName(g_folder->bookPath()).constData(), &db, SQLITE_OPEN_READONLY, nullptr)
+               != SQLITE_OK
+        || sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK) {
+        state.SkipWithError("no window shape, or the book cannot be read");
+        sqlite3_close_v2(db);
+        return;
+    }
+    sqlite3_bind_int(st, 1, shape.lines);
+    const bench::PaintWatch painted([](const QWidget* widget) { return bench::isViewportOf(widget, "floorList"); });
+    int listed = 0;
+    for (auto _ : state) {
+        QWidget* window = nullptr;
+        const bool shown = paintAfter(state, painted, [&] {
+            window = new QWidget;
+            window->resize(shape.size);
+            auto* list = new QListWidget(window);
+            list->setObjectName(QStringLiteral("floorList"));
+            list->setFont(shape.font);
+            // Every line is one line of text in one font.
+            list->setUniformItemSizes(true);
+            auto* layout = new QVBoxLayout(window);
+            layout->addWidget(list);
+            QStringList lines;
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                const QString line = firstLine(sqlite3_column_text(st, notes ? 3 : 0));
+                lines.append(notes ? QString::number(sqlite3_column_int(st, 0)) + QLatin1Char(' ')
+                                         + QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 2)))
+                                         + QLatin1Char(' ') + line
+                                   : line);
+            }
+            sqlite3_reset(st);
+            list->addItems(lines);
+            list->setCurrentRow(0);
+            listed = list->count();
+            window->show();
+        });
+        state.PauseTiming();
+        delete window;
+        settle();
+        state.ResumeTiming();
+        if (!shown)
+            break;
+    }
+    sqlite3_finalize(st);
+    sqlite3_close_v2(db);
+    state.SetLabel("lines=" + std::to_string(listed));
+}
+
+void BM_Floor_ListWindowHeaders(benchmark::State& state)
+{
+    auto w = openMainWindow();
+    if (!opened(state, w))
+        return;
+    const ListWindowShape shape = shapeOf<frmHeaders>(
+        *w, "frmHeaders", [&] { w->showHeadersIndex(); }, [](frmHeaders& window) { return window.lstAll->count(); },
+        [](frmHeaders& window) -> QWidget* { return window.lstAll; });
+    w.reset();
+    settle();
+    timeListWindow(state, shape, "SELECT body FROM tblMain ORDER BY rowid LIMIT ?1", false);
+}
+BENCHMARK(BM_Floor_ListWindowHeaders)->Unit(benchmark::kMillisecond);
+
+void BM_Floor_ListWindowNotes(benchmark::State& state)
 {
     const ThousandNotes notes;
     if (!notes.ok()) {
         state.SkipWithError("the notes could not be written into the book");
         return;
     }
-    QString lines;
-    QSize size;
-    QFont font;
-    {
-        auto w = openMainWindow();
-        if (!opened(state, w))
-            return;
-        w->showAllNotes();
-        auto* window = qobject_cast<frmAllNotes*>(w->openWindow(QStringLiteral("frmAllNotes")));
-        if (!window) {
-            state.SkipWithError("the all-notes window did not open");
-            return;
-        }
-        for (int i = 0; i < window->lstNotes->topLevelItemCount(); ++i) {
-            const QTreeWidgetItem* item = window->lstNotes->topLevelItem(i);
-            lines += item->text(0) + QLatin1Char('\t') + item->text(1) + QLatin1Char('\t') + item->text(2)
-                     + QLatin1Char('\n');
-        }
-        size = window->lstNotes->size();
-        font = window->lstNotes->font();
-        delete window;
-    }
+    auto w = openMainWindow();
+    if (!opened(state, w))
+        return;
+    const ListWindowShape shape = shapeOf<frmAllNotes>(
+        *w, "frmAllNotes", [&] { w->showAllNotes(); },
+        [](frmAllNotes& window) { return window.lstNotes->topLevelItemCount(); },
+        [](frmAllNotes& window) -> QWidget* { return window.lstNotes; });
+    w.reset();
     settle();
-    const bench::PaintWatch painted([](const QWidget* widget) { return bench::isViewportOf(widget, "floorNotes"); });
-    for (auto _ : state) {
-        const int before = painted.count();
-        auto* box = new QPlainTextEdit;
-        box->setObjectName(QStringLiteral("floorNotes"));
-        box->setFont(font);
-        box->resize(size);
-        box->setPlainText(lines);
-        box->show();
-        const bool shown = paintedAfter(state, painted, before);
-        state.PauseTiming();
-        delete box;
-        settle();
-        state.ResumeTiming();
-        if (!shown)
-            break;
-    }
+    timeListWindow(state, shape,
+                   "SELECT ID, roman, page, note FROM tblMain WHERE note IS NOT NULL AND "
+                   "trim(CAST(note AS TEXT), ' ' || char(9) || char(10) || char(13)) <> '' ORDER BY rowid LIMIT ?1",
+                   true);
 }
-BENCHMARK(BM_Floor_PaintNotesWindow)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Floor_ListWindowNotes)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -2,6 +2,8 @@
 // minutes to lay out, refused with a message; then the key the reader types right after it,
 // which must be answered within a frame. Part of bench_operations (its main runs these too).
 
+#include "bench_support.h"
+
 #include "core/reader_settings.h"
 #include "core/settings.h"
 #include "gui/platform/text_box.h"
@@ -27,7 +29,7 @@ std::unique_ptr<frmMain> windowWithNotePane()
     w->show();
     if (!w->openRecordSet())
         return nullptr;
-    w->completeOpening();
+    bench::completeOpening(*w);
     w->txtNote->setFocus();
     w->grab();
     return w;

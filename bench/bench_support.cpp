@@ -2,6 +2,9 @@
 
 #include "display_sync.h"
 
+#include "core/record_set.h"
+#include "gui/reading/main_window.h"
+
 #include <QAbstractScrollArea>
 #include <QCoreApplication>
 #include <QDir>
@@ -157,6 +160,16 @@ QString takeBookArgument(int& argc, char** argv)
     argc = out;
     argv[argc] = nullptr;
     return book;
+}
+
+bool completeOpening(frmMain& window)
+{
+    window.completeOpening();
+    QElapsedTimer waited;
+    waited.start();
+    while (!window.records().rowsComplete() && waited.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    return window.records().rowsComplete();
 }
 
 }  // namespace bench

@@ -11,6 +11,7 @@
 #include <memory>
 
 class QWidget;
+class frmMain;
 
 namespace bench {
 
@@ -79,6 +80,11 @@ private:
 // Whether widget is the viewport of the text box or list with this object name (the page text
 // is painted in the viewport of txtMain, the headers index in that of lstAll).
 bool isViewportOf(const QWidget* widget, const char* boxName);
+
+// What follows the first paint, run to its end: the check of the whole file (in a thread of its
+// own) and then the rest of the row list, so that none of it falls into a timed repetition later.
+// False when the rows did not complete within ten seconds (the book refused, say).
+bool completeOpening(frmMain& window);
 
 // Reads --book=PATH out of the arguments (removing it); empty when absent.
 QString takeBookArgument(int& argc, char** argv);

@@ -12,6 +12,7 @@ bench.sh).
 
 import argparse
 import json
+import os
 import statistics
 import sys
 
@@ -31,7 +32,13 @@ FLOORS = {
     "paint10": ("paint floor, 10 a page", ["BM_Floor_Paint/10"]),
     "jump": ("paint floor, the jump", ["BM_Floor_PaintJump"]),
     "backforward": ("paint floor, Back/Forward", ["BM_Floor_PaintBackForward"]),
-    "allnotes": ("notes scan + window floors", ["BM_Floor_ScanNotes", "BM_Floor_PaintNotesWindow"]),
+    "walk": ("row walk floor", ["BM_Floor_Walk/body"]),
+    "walknote": ("row walk floor, notes", ["BM_Floor_Walk/note"]),
+    "walkquery": ("row walk floor, +rowid/ID/page", ["BM_Floor_Walk/query"]),
+    "plainword": ("the plain word", ["BM_SearchPattern/plain"]),
+    "scrollbar": ("scroll bar floor", ["BM_Floor_ScrollBar"]),
+    "listheaders": ("list-window floor", ["BM_Floor_ListWindowHeaders"]),
+    "listnotes": ("list-window floor", ["BM_Floor_ListWindowNotes"]),
     "scanpaint": ("scan + paint floors", ["BM_Floor_Scan/zephyrine", "BM_Floor_Paint/4"]),
     "absentpaint": ("scan + paint floors", ["BM_Floor_Scan/absent", "BM_Floor_Paint/4"]),
     "notepaint": ("scan + paint floors", ["BM_Floor_Scan/note", "BM_Floor_Paint/4"]),
@@ -45,6 +52,8 @@ FLOORS = {
 }
 
 LARGE_BOOKS = {"x100": 1.0, "x300": 1.0}
+WALK_TARGET = {"x100": 1.2, "x300": 1.2}
+QUERY_TARGET = {"x100": 1.5, "x300": 1.5}
 
 # Targets in milliseconds besides the ratio: benchmark -> {book: ms}.
 MAX_MS = {"BM_AllNotesOpen": {"sample": 16.0, "x100": 16.0}, "BM_FindAllChange": {"sample": 16.0}}
@@ -71,7 +80,12 @@ OPERATIONS = [
     ("BM_Floor_PaintJump", "Floor: bare text box, page 1 then page 300, painted", None, None),
     ("BM_Floor_PaintBackForward", "Floor: bare text box, page 1 then the last page, painted", None, None),
     ("BM_Floor_ScanNotes", "Floor: one scan of tblMain for the notes, SQLite's own trim", None, None),
-    ("BM_Floor_PaintNotesWindow", "Floor: bare text box in a window of its own, the notes' lines", None, None),
+    ("BM_Floor_Walk/body", "Floor: row walk of tblMain reading body, prepared once", None, None),
+    ("BM_Floor_Walk/note", "Floor: row walk of tblMain reading note, prepared once", None, None),
+    ("BM_Floor_Walk/query", "Floor: row walk reading rowid, ID, page and body", None, None),
+    ("BM_Floor_ScrollBar", "Floor: bare scroll bar, page 1 then page 221, painted", None, None),
+    ("BM_Floor_ListWindowHeaders", "Floor: list window of the headers' size, filled, painted", None, None),
+    ("BM_Floor_ListWindowNotes", "Floor: list window of the all-notes size, filled, painted", None, None),
     ("BM_OpenFirstPage", "Open the book, compose and paint the first page", "empty", None),
     ("BM_OpenBookChecked", "  the book opened and checked whole (quick_check), not on that path", None, None),
     ("BM_OpenRowList", "  the whole row list read (rowid, ID, page), not on that path", None, None),
@@ -79,18 +93,23 @@ OPERATIONS = [
     ("BM_PageMove/4", "Page move, data control next (4 sections a page)", "paint4", 1.3),
     ("BM_PageMove/10", "Page move, data control next (10 sections a page)", "paint10", 1.3),
     ("BM_PageJump", "Page scroll bar to page 300 (a section begins there)", "jump", 1.3),
-    ("BM_PageJumpWidening", "Page scroll bar to page 221 (widening, no section)", "jump", 1.3),
+    ("BM_PageJumpWidening", "Page scroll bar to page 221 (widening, no section)", "scrollbar", 1.3),
     ("BM_BackForward", "Back, then Forward (first page, last page), each painted", "backforward", 1.3),
-    ("BM_AllNotesOpen", "All notes window opened and painted (1,000 notes, or every section)", "allnotes", 1.3),
-    ("BM_HeadersIndex", "Headers index from the first page (up to 500 lines)", "paint4", 1.3),
+    ("BM_AllNotesOpen", "All notes window opened and painted (1,000 notes, or every section)", "listnotes", 1.3),
+    ("BM_HeadersIndex", "Headers index from the first page (up to 500 lines)", "listheaders", 1.15),
     ("BM_FindNextLastSection", "Find Next \"zephyrine\" (last section), the click", "scanpaint", None),
     ("BM_FindFirstAbsent", "Find First, a word no section holds, the click", "absentpaint", None),
     ("BM_QuerySevenTexts", "Query of seven texts (AND/OR), the OK click", "querypaint", None),
     ("BM_NoteSearch", "Note search, Find First (last note), the click", "notepaint", None),
-    ("BM_SearchFindNext", "  the search of Find Next alone", "scan", LARGE_BOOKS),
-    ("BM_SearchFindFirstAbsent", "  the search of Find First alone", "scanabsent", LARGE_BOOKS),
-    ("BM_SearchQuerySevenTexts", "  the query of seven texts alone", "scanquery", LARGE_BOOKS),
-    ("BM_SearchNote", "  the note search alone", "scannote", LARGE_BOOKS),
+    ("BM_SearchFindNext", "  the search of Find Next alone", "walk", WALK_TARGET),
+    ("BM_SearchFindFirstAbsent", "  the search of Find First alone", "walk", WALK_TARGET),
+    ("BM_SearchQuerySevenTexts", "  the query of seven texts alone", "walkquery", QUERY_TARGET),
+    ("BM_SearchNote", "  the note search alone", "walknote", WALK_TARGET),
+    ("BM_SearchFindNext", "    the same against SQLite's LIKE scan", "scan", None),
+    ("BM_SearchQuerySevenTexts", "    the query against SQLite's seven LIKEs", "scanquery", None),
+    ("BM_SearchPattern/plain", "Find First *quillowbrand* alone (no match)", "walk", None),
+    ("BM_SearchPattern/list", "  *[Qq]uillowbrand* (a character list)", "plainword", 3.0),
+    ("BM_SearchPattern/digit", "  *quillowbrand#* (a digit)", "plainword", 3.0),
     ("BM_FeastSearch", "Feast search for a theme (\"love\")", "scanlove", LARGE_BOOKS),
     ("BM_Floor_ScanFindAll/mercy", "Floor: LIKE '%mercy%', rowid, ID, number, page and text", None, None),
     ("BM_Floor_ScanFindAll/the", "Floor: LIKE '%the%', rowid, ID, number, page and text", None, None),
@@ -113,23 +132,45 @@ OPERATIONS = [
 
 # ---- the start-up ----------------------------------------------------------------------------
 # Each line of a start-up file is one round: for each process in PROCESSES its time from exec
-# to the first paint (microseconds), its peak resident memory and its private memory at the
-# paint (KiB). A later process (the first start on an Access book, the start with the check
-# moved) joins by its name here and in bench.sh.
-PROCESSES = ["program", "text", "empty"]
+# to the first paint (microseconds), its peak resident memory (KiB, the whole process), its
+# private memory at the paint (KiB), its time from exec to the key answered (microseconds) and its
+# peak resident memory up to the paint (KiB). The warm rounds hold every process, the cold rounds
+# COLD_PROCESSES. A later process joins by its name here and in bench.sh.
+PROCESSES = ["program", "window", "text", "empty"]
+COLD_PROCESSES = ["program", "window"]
+FIELDS = 5
+PROCESS_NAMES = {"program": "the program", "window": "window floor process", "text": "text floor process",
+                 "empty": "empty window process"}
+# A floor of memory: the window floor's, plus this many KiB.
+MEMORY_SLACK_KIB = 1024
 
-# (label, process, measure, floor process, target)
+# (label, rounds, process, measure, floor process, target)
+#   rounds: "warm" or "cold"; floor: None, a process, or "window+1MB" (the window floor's peak
+#   plus MEMORY_SLACK_KIB); target: None, a ratio, or a dict of book -> ratio
 STARTUP = [
-    ("Start-up to the first page painted, ms", "program", "time", "text", 1.15),
-    ("Text floor process (a title, one page of text), ms", "text", "time", "empty", None),
-    ("Empty window process, ms", "empty", "time", None, None),
-    ("Peak memory of the start-up, KiB", "program", "peak", "text+2text", 1.0),
-    ("Peak memory of the text floor process, KiB", "text", "peak", None, None),
-    ("Peak memory of the empty window process, KiB", "empty", "peak", None, None),
-    ("Private memory at the first page, KiB", "program", "private", "text+2text", None),
-    ("Private memory of the text floor process, KiB", "text", "private", None, None),
+    ("Start-up to the first page painted, warm, ms", "warm", "program", "time", "window", 1.05),
+    ("Start-up to the first page painted, cold, ms", "cold", "program", "time", "window", 1.10),
+    ("Ready to use (a key sent at the first paint answered), ms", "warm", "program", "ready", "window",
+     {"sample": 1.10, "x100": 1.3, "x300": 1.3}),
+    ("Window floor process (the program's windows, plain Qt), ms", "warm", "window", "time", "text", None),
+    ("  the same, cold, ms", "cold", "window", "time", None, None),
+    ("  the same, ready to use, ms", "warm", "window", "ready", None, None),
+    ("Text floor process (a title, one page of text), ms", "warm", "text", "time", "empty", None),
+    ("Empty window process, ms", "warm", "empty", "time", None, None),
+    ("Peak memory of the start-up, to ready to use, KiB", "warm", "program", "peak", "window+1MB", 1.0),
+    ("Peak memory of the start-up, to the first page, KiB", "warm", "program", "hwm", "window+1MB", None),
+    ("Peak memory of the window floor process, KiB", "warm", "window", "peak", None, None),
+    ("Peak memory of the text floor process, KiB", "warm", "text", "peak", None, None),
+    ("Peak memory of the empty window process, KiB", "warm", "empty", "peak", None, None),
+    ("Private memory at the first page, KiB", "warm", "program", "private", "window", None),
+    ("Private memory of the window floor process, KiB", "warm", "window", "private", None, None),
 ]
-MEASURES = {"time": 0, "peak": 1, "private": 2}
+MEASURES = {"time": 0, "peak": 1, "private": 2, "ready": 3, "hwm": 4}
+TIMES = ("time", "ready")
+# Instructions under callgrind (bench.sh: book, process, to the first paint, to the key answered).
+# (label, index of the count, target)
+CALLGRIND = [("Start-up to the first page, instructions (callgrind)", 0, 1.04),
+             ("Start-up to ready to use, instructions (callgrind)", 1, None)]
 
 # ---- a book in the Access format ---------------------------------------------------------------
 # From bench_convert (one "name value" a line) and bench.sh's rounds of the first start, the
@@ -177,7 +218,9 @@ def read_operations(path):
 
 
 def read_run(path):
-    """read_operations, and the context of the run"""
+    """read_operations, and the context of the run (nothing when the run was left out)"""
+    if not os.path.exists(path):
+        return {}, {}
     with open(path, encoding="utf-8") as f:
         data = json.load(f)
     runs = {}
@@ -193,13 +236,13 @@ def read_run(path):
     return runs, data.get("context", {})
 
 
-def read_startup(path):
+def read_rounds(path, processes, fields=FIELDS):
     rounds = []
     with open(path, encoding="utf-8") as f:
         for line in f:
-            fields = [float(x) for x in line.split()]
-            if len(fields) == 3 * len(PROCESSES):
-                rounds.append({p: fields[3 * i:3 * i + 3] for i, p in enumerate(PROCESSES)})
+            values = [float(x) for x in line.split()]
+            if len(values) == fields * len(processes):
+                rounds.append({p: values[fields * i:fields * i + fields] for i, p in enumerate(processes)})
     return rounds
 
 
@@ -210,7 +253,8 @@ def fmt(value, digits=3):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--book", action="append", default=[],
-                        help="NAME:FILE:ROWS:TEXTBYTES:OPS_JSON:STARTUP_TXT (in table order)")
+                        help="NAME:FILE:ROWS:TEXTBYTES:OPS_JSON:STARTUP_TXT:COLD_TXT (in table order)")
+    parser.add_argument("--callgrind", default="", help="the instruction counts of the start-up")
     parser.add_argument("--machine", default="")
     parser.add_argument("--load", default="")
     parser.add_argument("--access", default="", help="NAME:CONVERT_TXT:STARTS_TXT")
@@ -223,9 +267,10 @@ def main():
 
     books = []
     for argument in args.book:
-        name, file, rows, text, ops, startup = argument.split(":")
+        name, file, rows, text, ops, startup, cold = argument.split(":")
         books.append({"name": name, "file": file, "rows": int(rows), "text_bytes": int(text),
-                      "ops": read_operations(ops), "startup": read_startup(startup)})
+                      "ops": read_operations(ops), "warm": read_rounds(startup, PROCESSES),
+                      "cold": read_rounds(cold, COLD_PROCESSES)})
     names = [b["name"] for b in books]
 
     out_rows = []
@@ -298,54 +343,92 @@ def main():
               f"  {target_text:<18}{fmt(max(known) if known else None, 1):>8}")
 
     print()
-    runs = max((len(b["startup"]) for b in books), default=0)
-    head = f"{'Whole-process start-up, ' + str(runs) + ' rounds, alternately':<{width}}" + \
+    runs = max((len(b["warm"]) for b in books), default=0)
+    cold_runs = max((len(b["cold"]) for b in books), default=0)
+    head = f"{'Whole-process start-up, ' + str(runs) + ' warm, ' + str(cold_runs) + ' cold rounds':<{width}}" + \
         "".join(f"{n:>10}" for n in names) + f"  {'held against':<24}" + "".join(f"{n:>8}" for n in names) + \
         f"  {'target':<18}{'spread %':>8}"
     print(head)
     print("-" * len(head))
-    for label, process, measure, floor, target in STARTUP:
+    for label, kind, process, measure, floor, target in STARTUP:
         values, ratios, spreads = [], [], []
         index = MEASURES[measure]
+        floor_name = None
         for book in books:
-            series = [r[process][index] for r in book["startup"]]
-            if measure == "time":
+            rounds = book[kind]
+            series = [r[process][index] for r in rounds]
+            if measure in TIMES:
                 series = [v / 1000.0 for v in series]
             m = statistics.median(series) if series else None
-            ratio, floor_value, floor_name = None, None, None
-            if floor == "text+2text":
-                floor_name = "text floor + 2 x text"
-                floor_series = [r["text"][index] for r in book["startup"]]
-                if floor_series:
-                    floor_value = statistics.median(floor_series) + 2 * book["text_bytes"] / 1024.0
+            ratio, floor_value = None, None
+            if floor == "window+1MB":
+                floor_name = "window floor + 1 MB"
+                floor_series = [r["window"][index] for r in rounds]
+                if floor_series and m is not None:
+                    floor_value = statistics.median(floor_series) + MEMORY_SLACK_KIB
                     ratio = m / floor_value
             elif floor:
-                floor_name = {"text": "text floor process", "empty": "empty window process"}[floor]
+                floor_name = PROCESS_NAMES[floor]
                 # The rounds pair each start with the floor's run beside it: the median of the
                 # ratios of the pairs.
-                pairs = [r[process][index] / r[floor][index] for r in book["startup"] if r[floor][index] > 0]
-                floor_series = [r[floor][index] / 1000.0 for r in book["startup"]]
+                pairs = [r[process][index] / r[floor][index] for r in rounds if r[floor][index] > 0]
+                floor_series = [r[floor][index] for r in rounds]
+                if measure in TIMES:
+                    floor_series = [v / 1000.0 for v in floor_series]
                 floor_value = statistics.median(floor_series) if floor_series else None
                 ratio = statistics.median(pairs) if pairs else None
-            s = spread_percent(series) if measure == "time" else None
-            if ratio is not None and target is not None and ratio > target:
-                failures.append(f"{label} on {book['name']}: {ratio:.2f} > {target}")
+            s = spread_percent(series) if measure in TIMES else None
+            limit = target.get(book["name"]) if isinstance(target, dict) else target
+            if ratio is not None and limit is not None and ratio > limit:
+                failures.append(f"{label} on {book['name']}: {ratio:.2f} > {limit}")
             values.append(m)
             ratios.append(ratio)
             spreads.append(s)
+            timed = measure in TIMES
             out_rows.append({
-                "operation": label, "process": process, "measure": measure, "book": book["name"],
-                "median_ms" if measure == "time" else "median_kib": m, "spread_percent": s,
+                "operation": label.strip(), "process": process, "measure": measure, "rounds": kind,
+                "book": book["name"], "median_ms" if timed else "median_kib": m, "spread_percent": s,
                 "runs": len(series), "floor": floor_name,
-                "floor_median_ms" if measure == "time" else "floor_kib": floor_value,
-                "ratio": ratio, "target": target,
+                "floor_median_ms" if timed else "floor_kib": floor_value,
+                "ratio": ratio, "target": limit,
             })
-        digits = 1 if measure == "time" else 0
+        digits = 1 if measure in TIMES else 0
         known = [s for s in spreads if s is not None]
+        if isinstance(target, dict):
+            target_text = "<= " + "/".join(str(target[n]) for n in names if n in target)
+        else:
+            target_text = "-" if target is None else f"<= {target}"
         print(f"{label:<{width}}" + "".join(f"{fmt(v, digits):>10}" for v in values) +
               f"  {(floor_name or '-'):<24}" + "".join(f"{fmt(r, 2):>8}" for r in ratios) +
-              f"  {('-' if target is None else '<= ' + str(target)):<18}"
-              f"{fmt(max(known) if known else None, 1):>8}")
+              f"  {target_text:<18}{fmt(max(known) if known else None, 1):>8}")
+
+    if args.callgrind:
+        counts = {}
+        with open(args.callgrind, encoding="utf-8") as f:
+            for line in f:
+                parts = line.split()
+                if len(parts) == 4:
+                    counts[(parts[0], parts[1])] = (int(parts[2]), int(parts[3]))
+        for label, index, target in CALLGRIND:
+            values, ratios = [], []
+            for book in books:
+                program = counts.get((book["name"], "bench_startup"))
+                window = counts.get((book["name"], "bench_window_floor"))
+                value = program[index] / 1e6 if program else None
+                ratio = program[index] / window[index] if program and window and window[index] else None
+                if ratio is not None and target is not None and ratio > target:
+                    failures.append(f"{label} on {book['name']}: {ratio:.3f} > {target}")
+                values.append(value)
+                ratios.append(ratio)
+                if value is not None:
+                    out_rows.append({"operation": label, "process": "program", "measure": "instructions",
+                                     "book": book["name"], "median_minstr": value,
+                                     "floor": "window floor process",
+                                     "floor_minstr": window[index] / 1e6 if window else None,
+                                     "ratio": ratio, "target": target})
+            print(f"{label + ', M':<{width}}" + "".join(f"{fmt(v, 1):>10}" for v in values) +
+                  f"  {'window floor process':<24}" + "".join(f"{fmt(r, 3):>8}" for r in ratios) +
+                  f"  {('-' if target is None else '<= ' + str(target)):<18}{'-':>8}")
 
     if args.access:
         name, convert_path, starts_path = args.access.split(":")
@@ -355,12 +438,7 @@ def main():
                 parts = line.split()
                 if len(parts) == 2:
                     converted[parts[0]] = float(parts[1])
-        rounds = []
-        with open(starts_path, encoding="utf-8") as f:
-            for line in f:
-                fields = [float(x) for x in line.split()]
-                if len(fields) == 3 * len(ACCESS_STARTS):
-                    rounds.append({p: fields[3 * i:3 * i + 3] for i, p in enumerate(ACCESS_STARTS)})
+        rounds = read_rounds(starts_path, ACCESS_STARTS)
         print()
         head = f"{'Access book ' + name + ', ' + str(len(rounds)) + ' rounds':<{width}}{'value':>10}  " \
             f"{'held against':<24}{'ratio':>8}  {'target':<18}{'spread %':>8}"

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
+#include <chrono>
 #include <sqlite3.h>
 #include <optional>
 #include <string_view>
@@ -246,12 +247,42 @@ std::vector<QString> BookDatabase::bodies(const std::vector<qint64>& rowids) con
 bool BookDatabase::checkWhole(QString* error)
 {
     if (m_check == WholeCheck::NotYet) {
-        m_checkError = wholeFileProblem(m_db, m_path);
+        m_checkError = m_checkRunning.valid() ? m_checkRunning.get() : wholeFileProblem(m_db, m_path);
         m_check = m_checkError.isEmpty() ? WholeCheck::Passed : WholeCheck::Failed;
     }
     if (m_check == WholeCheck::Failed && error)
         *error = m_checkError;
     return m_check == WholeCheck::Passed;
+}
+
+void BookDatabase::startWholeCheck()
+{
+    if (m_check != WholeCheck::NotYet || m_checkRunning.valid())
+        return;
+    const QString path = m_path;
+    m_checkRunning = std::async(std::launch::async, [path]() -> QString {
+        // Only reads, and nothing of the file's schema is run: the pragma reads the pages.
+        sqlite3* db = nullptr;
+        QString why;
+        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
+                            nullptr)
+            != SQLITE_OK) {
+            why = sqliteError(db);
+        } else {
+            sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+            sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+            why = wholeFileProblem(db, path);
+        }
+        sqlite3_close_v2(db);
+        return why;
+    });
+}
+
+bool BookDatabase::wholeCheckCame() const
+{
+    return m_check != WholeCheck::NotYet
+           || (m_checkRunning.valid()
+               && m_checkRunning.wait_for(std::chrono::seconds(0)) == std::future_status::ready);
 }
 
 std::unique_ptr<BookDatabase> BookDatabase::open(const QString& path, QString* error, Mode mode)

@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <QVariant>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,6 +45,12 @@ public:
     bool checkWhole(QString* error = nullptr);
     enum class WholeCheck { NotYet, Passed, Failed };
     WholeCheck wholeCheck() const { return m_check; }
+    // Starts that check in a thread of its own, on a read-only connection of its own, so that the
+    // windows answer while it reads the file; checkWhole then waits for it and gives its outcome.
+    // Nothing when the check has run or runs. wholeCheckCame tells whether checkWhole would
+    // answer without waiting.
+    void startWholeCheck();
+    bool wholeCheckCame() const;
 
     sqlite3* handle() const { return m_db; }
     // How long a write waits for another program's lock before it fails (kBusyTimeout at first).
@@ -83,6 +90,7 @@ private:
     WholeCheck m_check = WholeCheck::NotYet;
     QString m_checkError;
     int m_busyTimeout = kBusyTimeout;
+    std::future<QString> m_checkRunning;  // the check started in its own thread, until taken
 };
 
 // What book_condition(field...) evaluates while one of the record set's searches runs: the

@@ -141,6 +141,7 @@ struct Token {
     char32_t chUpper = 0;  // Literal: the ASCII upper-case form (same as ch when not a letter)
     std::uint32_t first = 0;  // Set: index of the first range in CompiledPattern::ranges
     std::uint32_t count = 0;  // Set: number of ranges
+    std::uint64_t ascii[2] = {0, 0};  // Set: bit c for each ASCII character c the set matches
 };
 
 struct Range {
@@ -261,6 +262,10 @@ void compileInto(CompiledPattern& p, const std::u32string& pat)
                 }
             }
             t.count = std::uint32_t(p.ranges.size()) - t.first;
+            for (char32_t a = 0; a < 128; ++a) {
+                if (p.setMatches(t, a))
+                    t.ascii[a >> 6] |= std::uint64_t(1) << (a & 63);
+            }
             p.tokens.push_back(t);
             i = close + 1;
             break;
@@ -428,6 +433,39 @@ inline size_t seekLiteral<Utf8Text>(const Utf8Text& text, size_t i, const Token&
     }
 }
 
+// From position i, the first position whose character can match the one-character token t after
+// a star (a literal, a list, a digit), or text.size() when there is none: a star never needs to
+// stop anywhere else. ASCII units are looked up directly; only wide characters are decoded (and
+// never for a digit, which is ASCII: the bytes of a wide character are all above it).
+template <typename Text>
+inline size_t seekToken(const CompiledPattern& p, const Text& text, size_t i, const Token& t)
+{
+    if (t.kind == Kind::Literal)
+        return seekLiteral(text, i, t);
+    const size_t n = text.size();
+    if (t.kind == Kind::Digit) {
+        while (i < n && !(text.unit(i) >= '0' && text.unit(i) <= '9'))
+            ++i;
+        return i;
+    }
+    if (t.kind != Kind::Set)
+        return i;
+    while (i < n) {
+        const auto u = text.unit(i);
+        if (u < 0x80) {
+            if ((t.ascii[u >> 6] >> (u & 63)) & 1)
+                return i;
+            ++i;
+            continue;
+        }
+        size_t next;
+        if (p.setMatches(t, text.decode(i, next)))
+            return i;
+        i = next;
+    }
+    return n;
+}
+
 // The classic wildcard walk: on a mismatch, go back to just after the last star and let that
 // star swallow one more character. Every token but the star consumes exactly one character, so
 // only the last star ever needs revisiting, and the time is bounded by pattern x text length.
@@ -447,11 +485,9 @@ bool matchCompiled(const CompiledPattern& p, const Text& text)
             starP = ++pi;
             if (pi == m)
                 return true;  // a trailing star takes the rest
-            if (tokens[pi].kind == Kind::Literal) {
-                ti = seekLiteral(text, ti, tokens[pi]);
-                if (ti >= n)
-                    return false;
-            }
+            ti = seekToken(p, text, ti, tokens[pi]);
+            if (ti >= n)
+                return false;
             starT = ti;
             continue;
         }
@@ -467,11 +503,9 @@ bool matchCompiled(const CompiledPattern& p, const Text& text)
         // Let the star take one more character and try the rest again.
         text.decode(starT, next);
         ti = next;
-        if (tokens[starP].kind == Kind::Literal) {
-            ti = seekLiteral(text, ti, tokens[starP]);
-            if (ti >= n)
-                return false;
-        }
+        ti = seekToken(p, text, ti, tokens[starP]);
+        if (ti >= n)
+            return false;
         starT = ti;
         pi = starP;
     }

@@ -148,6 +148,22 @@ void TestLike::matches_data()
     QTest::newRow("sharp s is one char") << QStringLiteral("stra?e") << QStringLiteral("straße") << true;
     QTest::newRow("kelvin sign folds to k") << QStringLiteral("*k*") << QStringLiteral("5 \u212A") << true;
     QTest::newRow("astral char is one char") << QStringLiteral("a?b") << QStringLiteral("a\U0001D11Eb") << true;
+    // A list or a digit right after a star: the star skips to where it can match, wide characters
+    // tried as characters.
+    QTest::newRow("list after star") << "*[Ll]ove*" << "such lOVE as this" << true;
+    QTest::newRow("list after star misses") << "*[Ll]ove*" << "a dove and a glove's cuff" << true;
+    QTest::newRow("list after star no letter") << "*[Ll]ove*" << "a dove, a cove" << false;
+    QTest::newRow("list after star, retried") << "*[ab]c*" << "aab abd bbc" << true;
+    QTest::newRow("negated list after star") << "*[!a]b*" << "aab" << false;
+    QTest::newRow("negated list after star hit") << "*[!a]b*" << "aacb" << true;
+    QTest::newRow("negated list takes a wide char") << QStringLiteral("*[!a]b*") << QStringLiteral("aéb") << true;
+    QTest::newRow("list after star, long s") << QStringLiteral("*[s]un*") << QStringLiteral("the ſUN") << true;
+    QTest::newRow("list after star, kelvin sign") << QStringLiteral("*[j-l]in*") << QStringLiteral("Kin") << true;
+    QTest::newRow("list after star, wide member") << QStringLiteral("*[é]clat*") << QStringLiteral("un Éclat") << true;
+    QTest::newRow("digit after star") << "*#th*" << "on the 5th day" << true;
+    QTest::newRow("digit after star misses") << "*#th*" << "on the fifth day, 5 then" << false;
+    QTest::newRow("digit after star, wide text") << QStringLiteral("*#*") << QStringLiteral("café ٣") << false;
+    QTest::newRow("digit after star, at the end") << QStringLiteral("*#") << QStringLiteral("éé7") << true;
     // Quotes and the reader's own texts.
     QTest::newRow("apostrophe") << "*God's*" << "for God's sake" << true;
     QTest::newRow("double quote") << "*\"light\"*" << "the \"light\" shone" << true;

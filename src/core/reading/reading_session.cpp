@@ -13,6 +13,7 @@
 #include "core/search/query_text.h"
 
 #include <QScopeGuard>
+#include <QTimer>
 
 namespace core {
 
@@ -109,11 +110,36 @@ bool ReadingSession::openRecordSet(QString* error)
 
 bool ReadingSession::completeOpening()
 {
+    if (m_refused)
+        return false;
+    if (m_database && m_database->wholeCheck() == BookDatabase::WholeCheck::NotYet) {
+        // The check of the whole file reads every page (a few tens of milliseconds on a large
+        // book): it runs in a thread of its own while the window answers, and its outcome is
+        // taken as soon as it has come, or by the first write, which waits for it. The rest of
+        // the row list is read once the file has passed.
+        m_database->startWholeCheck();
+        auto* watch = new QTimer(this);
+        watch->setInterval(5);
+        connect(watch, &QTimer::timeout, this, [this, watch] {
+            if (m_database && !m_refused && !m_database->wholeCheckCame())
+                return;
+            watch->deleteLater();
+            if (ensureBookChecked())
+                completeRows();
+        });
+        watch->start();
+        return true;
+    }
     if (!ensureBookChecked())
         return false;
+    completeRows();
+    return true;
+}
+
+void ReadingSession::completeRows()
+{
     if (m_records)
         run([this] { m_records->completeRows(); });
-    return true;
 }
 
 bool ReadingSession::ensureBookChecked()

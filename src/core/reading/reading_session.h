@@ -93,8 +93,10 @@ public:
     RecordSet& records() { return *m_records; }
 
     // What the first page does not wait for: the check of the whole book file and the rest of
-    // the record set's row list. The window runs it once the first page is on the screen. False
-    // when the check refused the book (bookRefused has been signalled).
+    // the record set's row list. The window runs it once the first page is on the screen. The
+    // check, when it has not run yet, is started in a thread of its own and its outcome taken by
+    // the event loop as soon as it has come (bookRefused signalled then on a damaged file), the
+    // rest of the list read after it. False when the book has been refused already.
     bool completeOpening();
     // The check of the whole book file, run now if it has not run yet. Nothing is written into the
     // book before it has passed: every note write, and the end of the program (which saves the
@@ -193,6 +195,7 @@ signals:
     void bookRefused(const QString& file, const QString& reason);
 
 private:
+    void completeRows();
     class Busy;
     class PageJump;
     // The record-movement handler.

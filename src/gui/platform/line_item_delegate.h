@@ -1,6 +1,6 @@
 #pragma once
 // For the lists whose every item is one line of plain text (the headers index, the all-notes
-// list): paints an item as the style's own item delegate does, measuring its text once. The
+// list): paints an item as the style's own item delegate does, shaping its text once. The
 // style's general item layout measures the text again for each rectangle it places (check box,
 // icon, text, focus frame), then for the elision, then to draw it; on a list of a few dozen
 // visible lines that is most of the window's first paint. An item that holds more than one line

@@ -9,6 +9,7 @@
 #include "core/settings.h"
 #include "gui/app/end_of_session.h"
 #include "gui/commands/frmGuide.h"
+#include "gui/platform/busy_pointer.h"
 #include "gui/platform/common_dialog.h"
 #include "gui/platform/accessibility.h"
 #include "gui/platform/data_control.h"
@@ -432,7 +433,7 @@ void frmMain::connectSession()
     });
     connect(m_session, &core::ReadingSession::busyChanged, this, [](bool busy) {
         if (busy)
-            QApplication::setOverrideCursor(Qt::WaitCursor);
+            QApplication::setOverrideCursor(platform::busyCursor());
         else
             QApplication::restoreOverrideCursor();
     });
