@@ -262,18 +262,29 @@ void BookDatabase::startWholeCheck()
     const QString path = m_path;
     m_checkRunning = std::async(std::launch::async, [path]() -> QString {
         // Only reads, and nothing of the file's schema is run: the pragma reads the pages.
-        sqlite3* db = nullptr;
+        // Another copy of the program writing a note holds the file's lock for a moment: the
+        // check waits for it as every connection does, and a lock held longer than that is asked
+        // again a few times; a locked file is not a damaged one.
         QString why;
-        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
-                            nullptr)
-            != SQLITE_OK) {
-            why = sqliteError(db);
-        } else {
-            sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
-            sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
-            why = wholeFileProblem(db, path);
+        for (int attempt = 0; attempt < kLockedAttempts; ++attempt) {
+            sqlite3* db = nullptr;
+            bool locked = false;
+            if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
+                                nullptr)
+                != SQLITE_OK) {
+                why = sqliteError(db);
+            } else {
+                sqlite3_extended_result_codes(db, 1);
+                sqlite3_busy_timeout(db, kBusyTimeout);
+                sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+                sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+                why = wholeFileProblem(db, path);
+                locked = !why.isEmpty() && (sqlite3_errcode(db) & 0xff) == SQLITE_BUSY;
+            }
+            sqlite3_close_v2(db);
+            if (!locked)
+                break;
         }
-        sqlite3_close_v2(db);
         return why;
     });
 }

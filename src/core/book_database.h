@@ -57,6 +57,9 @@ public:
     void setBusyTimeout(int milliseconds);
     int busyTimeout() const { return m_busyTimeout; }
     static constexpr int kBusyTimeout = 2000;
+    // How many times the check of the whole file asks again for a file another program keeps
+    // locked past the busy timeout.
+    static constexpr int kLockedAttempts = 3;
     const QString& path() const { return m_path; }
 
     // A row whose note holds more than blanks, tabs and line breaks, as the file holds it.

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QtTest>
 #include <memory>
+#include <sqlite3.h>
 
 using namespace testing;
 
@@ -69,6 +70,27 @@ private slots:
         QVERIFY(!m_session->completeOpening());
         QTest::qWait(30);
         QCOMPARE(m_refusals.size(), 1);
+    }
+
+    // Another copy of the program writing its note holds the file's lock while the check begins:
+    // the check waits for the lock as the program's own connection does, and the book is not
+    // taken for damaged.
+    void fileLockedByAnotherCopyIsNotDamaged()
+    {
+        QVERIFY(open());
+        sqlite3* other = nullptr;
+        QCOMPARE(sqlite3_open_v2(QFile::encodeName(m_path).constData(), &other, SQLITE_OPEN_READWRITE, nullptr),
+                 SQLITE_OK);
+        const auto closeOther = qScopeGuard([other] { sqlite3_close_v2(other); });
+        QCOMPARE(sqlite3_exec(other, "BEGIN EXCLUSIVE; UPDATE tblMain SET note = 'theirs' WHERE rowid = 2", nullptr,
+                              nullptr, nullptr),
+                 SQLITE_OK);
+        QVERIFY(m_session->completeOpening());
+        QTest::qWait(300);
+        QCOMPARE(sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+        QTRY_COMPARE(check(), core::BookDatabase::WholeCheck::Passed);
+        QVERIFY2(m_refusals.isEmpty(), qPrintable(m_refusals.join(QLatin1Char('\n'))));
+        QVERIFY(m_session->records().rowsComplete());
     }
 
     void writeWaitsForTheRunningCheck()
