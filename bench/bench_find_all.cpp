@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QStringListModel>
+#include <QStyledItemDelegate>
 #include <QTest>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -227,9 +228,24 @@ Listed listedFor(const QString& text)
     return listed;
 }
 
+// The bare list's delegate: Qt's own, counting the lines it paints, so that the floor is known to
+// have painted the lines it was given rather than an empty list.
+class CountingDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        ++painted;
+        QStyledItemDelegate::paint(painter, option, index);
+    }
+    mutable int painted = 0;
+};
+
 // The bare list: a list view alone in its window, of the size and font of the window's list, one
 // line per item, made and shown (range 0) with the lines of the opening text, or (range 1) shown
-// with those and given the lines of the changed text.
+// with those and given the lines of the changed text. A list view given new lines lays them out
+// only after its next paint (which would show none of them); the floor lays them out at once, so
+// that its one paint shows them.
 void BM_Floor_PaintFindAllList(benchmark::State& state)
 {
     const bool change = state.range(0) == 1;
@@ -245,11 +261,13 @@ void BM_Floor_PaintFindAllList(benchmark::State& state)
         auto* view = new QListView;
         view->setObjectName(QStringLiteral("floorFindAll"));
         view->setUniformItemSizes(true);
+        view->setItemDelegate(new CountingDelegate(view));
         view->setFont(first.font);
         view->resize(first.size);
         view->setModel(new QStringListModel(first.lines, view));
         return view;
     };
+    auto delegate = [](QListView* view) { return static_cast<CountingDelegate*>(view->itemDelegate()); };
     QListView* kept = change ? make() : nullptr;
     if (kept) {
         kept->show();
@@ -259,12 +277,14 @@ void BM_Floor_PaintFindAllList(benchmark::State& state)
         const int before = painted.count();
         QListView* view = kept;
         if (change) {
+            delegate(view)->painted = 0;
             static_cast<QStringListModel*>(view->model())->setStringList(changed.lines);
+            view->doItemsLayout();
         } else {
             view = make();
             view->show();
         }
-        const bool shown = painted.waitSince(before);
+        const bool shown = painted.waitSince(before) && delegate(view)->painted > 0;
         state.PauseTiming();
         if (change)
             static_cast<QStringListModel*>(view->model())->setStringList(first.lines);
@@ -273,7 +293,7 @@ void BM_Floor_PaintFindAllList(benchmark::State& state)
         QCoreApplication::processEvents();
         state.ResumeTiming();
         if (!shown) {
-            state.SkipWithError("the list did not paint");
+            state.SkipWithError("the list did not paint its lines");
             break;
         }
     }
