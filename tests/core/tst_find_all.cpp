@@ -254,6 +254,36 @@ private slots:
         QTest::newRow("whole word in a long text") << " the " << "of the the thee THE tithe the tea and then the end"
                                                   << QList<int>{2, 5, 6, 5, 15, 5, 25, 5, 42, 5};
         QTest::newRow("at the very end of a long text") << "end" << "nothing until the last word: END" << QList<int>{29, 3};
+        // A word that stands again within a step of itself: only every other place is a match.
+        QList<int> everyOther;
+        for (int at = 0; at + 3 <= 40; at += 2)
+            everyOther << at << 3;
+        QTest::newRow("overlapping itself within a step") << "aaa" << QString(40, QLatin1Char('a')) << everyOther;
+        // A word in every block of the byte scan, far more often than a block's sums can hold, in
+        // both cases; the same as a whole word sharing its blanks; words of the longest length
+        // counted many places at a time, and of one more.
+        QString often;
+        QList<int> oftenAt;
+        QList<int> wholeAt;
+        for (int i = 0; i < 1500; ++i) {
+            oftenAt << int(often.size()) + 1 << 3;
+            wholeAt << int(often.size()) << 5;
+            often += i % 3 ? QStringLiteral(" the") : QStringLiteral(" THE");
+        }
+        often += QLatin1Char(' ');
+        QTest::newRow("in every block, thousands of times") << "the" << often << oftenAt;
+        QTest::newRow("whole words sharing their blanks, thousands") << " the " << often << wholeAt;
+        for (const QString& word : {QStringLiteral("abcdefgh"), QStringLiteral("abcdefghi")}) {
+            QString text;
+            QList<int> at;
+            for (int i = 0; i < 100; ++i) {
+                text += QStringLiteral("xx ");
+                at << int(text.size()) << int(word.size());
+                text += word.toUpper() + QStringLiteral(" abcdefg ");
+            }
+            QTest::newRow(qPrintable(QStringLiteral("a word of %1 characters in a long text").arg(word.size())))
+                << word << text << at;
+        }
     }
     void finderMatches()
     {
