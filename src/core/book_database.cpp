@@ -217,30 +217,49 @@ std::vector<BookDatabase::NotedRow> BookDatabase::notedRows() const
     return rows;
 }
 
-std::vector<QString> BookDatabase::bodies(const std::vector<qint64>& rowids) const
+namespace {
+
+// Reads columns of the rows given, a few hundred rows a statement rather than one a row (each
+// statement takes and gives back the file's lock once): read(i, statement) for the row at i of
+// rowids, columns from 1 on.
+template <typename Read>
+void readRows(sqlite3* db, const std::vector<qint64>& rowids, const char* columns, Read read)
 {
-    // A statement for a few hundred rows at a time rather than one a row: each statement takes
-    // and gives back the file's lock once.
     constexpr size_t kRowsAStatement = 256;
-    std::vector<QString> result(rowids.size());
     for (size_t begin = 0; begin < rowids.size(); begin += kRowsAStatement) {
         const size_t end = std::min(rowids.size(), begin + kRowsAStatement);
-        std::string sql = "SELECT rowid, body FROM tblMain WHERE rowid IN (";
+        std::string sql = std::string("SELECT rowid, ") + columns + " FROM tblMain WHERE rowid IN (";
         for (size_t i = begin; i < end; ++i)
             sql += (i == begin ? "?" : ",?") + std::to_string(i - begin + 1);
         sql += ")";
-        Statement st(m_db, sql);
+        Statement st(db, sql);
         for (size_t i = begin; i < end; ++i)
             st.bind(int(i - begin + 1), QVariant(qlonglong(rowids[i])));
         while (st.step()) {
             const qint64 rowid = st.int64(0);
-            const QString body = st.column(1).toString();
             for (size_t i = begin; i < end; ++i) {
                 if (rowids[i] == rowid)
-                    result[i] = body;
+                    read(i, st);
             }
         }
     }
+}
+
+}  // namespace
+
+std::vector<QString> BookDatabase::bodies(const std::vector<qint64>& rowids) const
+{
+    std::vector<QString> result(rowids.size());
+    readRows(m_db, rowids, "body", [&](size_t i, const Statement& st) { result[i] = st.column(1).toString(); });
+    return result;
+}
+
+std::vector<BookDatabase::ListedRow> BookDatabase::listedRows(const std::vector<qint64>& rowids) const
+{
+    std::vector<ListedRow> result(rowids.size());
+    readRows(m_db, rowids, "\"roman\", \"page\", \"body\"", [&](size_t i, const Statement& st) {
+        result[i] = {st.column(1), st.column(2), st.column(3).toString()};
+    });
     return result;
 }
 

@@ -75,6 +75,14 @@ public:
     std::vector<NotedRow> notedRows() const;
     // The body of each row (empty for one that holds none or is no longer in the file).
     std::vector<QString> bodies(const std::vector<qint64>& rowids) const;
+    // What a list shows of each row: its number and page as the record set's field() reads them,
+    // and its body (null and empty for a row no longer in the file).
+    struct ListedRow {
+        QVariant roman;
+        QVariant page;
+        QString body;
+    };
+    std::vector<ListedRow> listedRows(const std::vector<qint64>& rowids) const;
 
     // What the book's function book_condition evaluates while one of the record set's searches
     // runs on this connection.

@@ -548,7 +548,7 @@ void RecordSet::forEachMatch(const QString& criteria, int from, int to,
         return;
     // The condition as the searches evaluate it: the criterion joined with the record source.
     const std::optional<TextCondition> text = TextCondition::of({&condition, &m_sourceCondition});
-    std::string sql = "SELECT rowid, \"ID\", \"roman\", \"page\", \"body\", \"note\" FROM tblMain WHERE ";
+    std::string sql = "SELECT rowid, \"body\", \"note\" FROM tblMain WHERE ";
     SqlCondition criterion;
     SqlCondition source;
     if (text) {
@@ -582,14 +582,12 @@ void RecordSet::forEachMatch(const QString& criteria, int from, int to,
             break;
         if (m_rows[next] != row.rowid)
             continue;
-        for (int i = 0; i < 3; ++i)
-            row.values[i] = st.column(i + 1);
         for (int i = 0; i < 2; ++i) {
-            if (st.type(i + 4) == SQLITE_NULL) {
+            if (st.type(i + 1) == SQLITE_NULL) {
                 row.texts[i].reset();
             } else {
-                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st.get(), i + 4));
-                row.texts[i] = std::string_view(text ? text : "", size_t(sqlite3_column_bytes(st.get(), i + 4)));
+                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st.get(), i + 1));
+                row.texts[i] = std::string_view(text ? text : "", size_t(sqlite3_column_bytes(st.get(), i + 1)));
             }
         }
         onRow(row);

@@ -60,13 +60,11 @@ public:
 
     // The rows of the set from position `from` up to (not including) `to` that satisfy the
     // criterion, in set order: the sections that FindNext steps through, one after the other.
-    // Each goes to onRow with its ID, roman and page as field() reads them and the UTF-8 bytes of
-    // its body and note (none for a null field), valid while the search's statement runs: onRow
-    // must not use the record set. CriteriaError or DbError for a criterion that fails, as for the
-    // searches.
+    // Each goes to onRow with its rowid and the UTF-8 bytes of its body and note (none for a null
+    // field), valid while the search's statement runs: onRow must not use the record set.
+    // CriteriaError or DbError for a criterion that fails, as for the searches.
     struct MatchedRow {
         qint64 rowid = -1;
-        QVariant values[3];
         std::optional<std::string_view> texts[2];
     };
     void forEachMatch(const QString& criteria, int from, int to, const std::function<void(const MatchedRow&)>& onRow);

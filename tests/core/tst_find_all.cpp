@@ -387,10 +387,11 @@ private slots:
         core::ReadingSession& session = openSession(findRows());
         core::search::FindAll all({QStringLiteral("mercy"), false, true, true});
         all.run(session.records());
-        // Before it is shown, a line of a match in the text has no words yet.
-        QVERIFY(!all.sections().at(0).snippet);
+        // Before it is shown, a line is not read from the book; then it is, with the lines after it.
+        QVERIFY(!all.lineRead(0));
         const core::search::ListLine first = all.line(0);
-        QVERIFY(all.sections().at(0).snippet);
+        QVERIFY(all.lineRead(0));
+        QVERIFY(all.lineRead(int(all.sections().size()) - 1));
         QCOMPARE(first.text, QStringLiteral("1  Page 1:  Mercy opens the section and mercy closes it mercy  (3 matches)"));
         QCOMPARE(first.text.mid(first.boldStart, first.boldLength), QStringLiteral("Mercy"));
         // An unnumbered section says "-"; a section found by its note alone shows the note.

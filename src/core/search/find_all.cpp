@@ -1,5 +1,6 @@
 #include "core/search/find_all.h"
 
+#include "core/book_database.h"
 #include "core/record_set.h"
 #include "core/criteria.h"
 #include "core/text.h"
@@ -208,18 +209,17 @@ TextMatches matchesInUtf8(const core::LikeFinder& finder, std::string_view text)
     return {int(counted.count), counted.first};
 }
 
-ListLine listLine(const FoundSection& section)
+ListLine listLine(const QString& section, const QString& page, const FoundSection& found, const Snippet& words)
 {
     ListLine line;
-    line.text = section.section + QStringLiteral("  Page ") + section.page + QStringLiteral(":  ");
-    if (section.inNote)
+    line.text = section + QStringLiteral("  Page ") + page + QStringLiteral(":  ");
+    if (found.inNote)
         line.text += QStringLiteral("Note: ");
-    const Snippet words = section.snippet.value_or(Snippet());
     line.boldStart = line.text.size() + words.boldStart;
     line.boldLength = words.boldLength;
     line.text += words.text;
-    if (section.matches > 1)
-        line.text += QStringLiteral("  (%1 matches)").arg(section.matches);
+    if (found.matches > 1)
+        line.text += QStringLiteral("  (%1 matches)").arg(found.matches);
     return line;
 }
 
@@ -242,21 +242,19 @@ bool FindAll::step(core::RecordSet& records, int rows)
     try {
         const int end = m_next + rows;
         records.forEachMatch(m_criterion, m_next, end, [&](const core::RecordSet::MatchedRow& row) {
-            FoundSection found;
-            found.rowId = row.rowid;
-            found.section = listedNumber(row.values[1]);
-            found.page = listedNumber(row.values[2]);
             const std::string_view body = inBody && row.texts[0] ? *row.texts[0] : std::string_view();
             const std::string_view note = inNotes && row.texts[1] ? *row.texts[1] : std::string_view();
             const TextMatches inText = inBody ? matchesInUtf8(m_finder, body) : TextMatches();
             const TextMatches inNote = inNotes ? matchesInUtf8(m_finder, note) : TextMatches();
+            FoundSection found;
+            found.rowId = row.rowid;
             found.matches = inText.count + inNote.count;
             found.inNote = inText.first.start < 0 && inNote.first.start >= 0;
-            // The few notes now; the words of the text when the line is shown.
+            // The few notes now; the number, page and words of the text when the line is shown.
             if (found.inNote)
-                found.snippet = cutSnippetUtf8(note, inNote.first);
+                m_noteWords.insert(int(m_sections.size()), cutSnippetUtf8(note, inNote.first));
             m_matches += found.matches;
-            m_sections.append(std::move(found));
+            m_sections.append(found);
         });
         m_next = end;
         if (m_next >= records.RecordCount())
@@ -272,30 +270,38 @@ ListLine FindAll::line(int row) const
 {
     if (row < 0 || row >= m_sections.size())
         return {};
-    if (!m_sections[row].snippet) {
-        std::vector<qint64> rowids;
-        std::vector<int> rows;
-        for (int r = row; r < m_sections.size() && int(rows.size()) < kLinesRead; ++r) {
-            if (!m_sections[r].snippet) {
-                rowids.push_back(m_sections[r].rowId);
-                rows.push_back(r);
-            }
-        }
-        std::vector<QString> bodies;
-        try {
-            if (m_database)
-                bodies = m_database->bodies(rowids);
-        } catch (const std::exception&) {
-            // The line keeps its number and page; the words cannot be read now.
-        }
-        for (size_t i = 0; i < rows.size(); ++i) {
-            const QString body = i < bodies.size() ? bodies[i] : QString();
-            const core::LikeFinder::Match first = m_finder.find(body, 0);
-            const core::LikeFinder::Match bold = first.start >= 0 ? withoutBlanks(body, first) : core::LikeFinder::Match{0, 0};
-            m_sections[rows[i]].snippet = cutSnippet(body, bold.start, bold.length);
+    if (const auto known = m_lines.constFind(row); known != m_lines.cend())
+        return *known;
+    std::vector<qint64> rowids;
+    std::vector<int> rows;
+    for (int r = row; r < m_sections.size() && int(rows.size()) < kLinesRead; ++r) {
+        if (!m_lines.contains(r)) {
+            rowids.push_back(m_sections[r].rowId);
+            rows.push_back(r);
         }
     }
-    return listLine(m_sections[row]);
+    std::vector<core::BookDatabase::ListedRow> read;
+    try {
+        if (m_database)
+            read = m_database->listedRows(rowids);
+    } catch (const std::exception&) {
+        // The lines say nothing but "-" and their counts: the book cannot be read now.
+    }
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const core::BookDatabase::ListedRow listed = i < read.size() ? read[i] : core::BookDatabase::ListedRow();
+        const FoundSection& found = m_sections[rows[i]];
+        Snippet words;
+        if (found.inNote) {
+            words = m_noteWords.value(rows[i]);
+        } else {
+            const core::LikeFinder::Match first = m_finder.find(listed.body, 0);
+            const core::LikeFinder::Match bold =
+                first.start >= 0 ? withoutBlanks(listed.body, first) : core::LikeFinder::Match{0, 0};
+            words = cutSnippet(listed.body, bold.start, bold.length);
+        }
+        m_lines.insert(rows[i], listLine(listedNumber(listed.roman), listedNumber(listed.page), found, words));
+    }
+    return m_lines.value(row);
 }
 
 void FindAll::run(core::RecordSet& records)

@@ -10,9 +10,9 @@
 
 #include "core/like_pattern.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
-#include <optional>
 #include <string_view>
 
 namespace core {
@@ -64,27 +64,22 @@ TextMatches matchesIn(const core::LikeFinder& finder, QStringView text);
 // The same on UTF-8 bytes, the first match in bytes.
 TextMatches matchesInUtf8(const core::LikeFinder& finder, std::string_view text);
 
-// One line of the list.
+// A section the search found: what the search keeps of each, however many it finds.
 struct FoundSection {
     qint64 rowId = -1;
-    QString section;  // the section number, or "-"
-    QString page;     // the printed page, or "-"
-    int matches = 0;  // in the fields searched
+    int matches = 0;      // in the fields searched
     bool inNote = false;  // the first match shown is in the note (none in the text searched)
-    // The words around the first match; a match in the text gets them only when its line is
-    // first shown (FindAll::line), so a list of every section does not cut a line for each.
-    std::optional<Snippet> snippet;
 };
 
 // A line as shown and as a screen reader hears it, with the place of the bold match in it:
 // "12  Page 57:  …the words around the match…  (3 matches)"; a match in the note says "Note: "
-// before its words. Without its snippet the line has no words.
+// before its words. section and page are as listedNumber writes them.
 struct ListLine {
     QString text;
     qsizetype boldStart = 0;
     qsizetype boldLength = 0;
 };
-ListLine listLine(const FoundSection& section);
+ListLine listLine(const QString& section, const QString& page, const FoundSection& found, const Snippet& words);
 
 // One search of the list. It runs a slice of the record set at a time, so that the window goes on
 // answering the reader between slices; a new text is a new search.
@@ -112,9 +107,12 @@ public:
     void run(core::RecordSet& records);
 
     const QList<FoundSection>& sections() const { return m_sections; }
-    // The line of the section at row of the list, its words read from the book the first time it
-    // is asked for, together with those of the lines after it, which a view shows with it.
+    // The line of the section at row of the list. Its number, page and words are read from the
+    // book the first time it is asked for, together with those of the lines after it, which a
+    // view shows with it; so a list of every section reads no more than the lines shown.
     ListLine line(int row) const;
+    // Whether the line at row has been read.
+    bool lineRead(int row) const { return m_lines.contains(row); }
     static constexpr int kLinesRead = 64;
     qint64 matchCount() const { return m_matches; }
     const QString& error() const { return m_error; }
@@ -133,7 +131,11 @@ private:
     core::LikeFinder m_finder;
     State m_state = State::NothingToFind;
     int m_next = 0;  // the position in the record set the next slice starts at
-    mutable QList<FoundSection> m_sections;
+    QList<FoundSection> m_sections;
+    // The words of the first match of each section found by its note alone, cut as it is found
+    // (notes are few); the lines read so far, by row.
+    QHash<int, Snippet> m_noteWords;
+    mutable QHash<int, ListLine> m_lines;
     const core::BookDatabase* m_database = nullptr;
     qint64 m_matches = 0;
     QString m_error;
