@@ -643,13 +643,14 @@ bool overlapsWithinStep(const WordScan& w)
 // time.
 constexpr size_t kCountedWhole = 8;
 
-// The places of a word of K characters from position from on, sixteen positions a block, each
-// character compared at its distance (a letter as WordScan compares it: only its two cases pass);
-// the blocks' matches are summed as bytes, which a block adds at most one to per position, and
-// those sums are added up before any can pass 255. No branch depends on the text, however often
-// the word stands in it.
+// The places of a word of K characters, sixteen positions a block, each character compared at
+// its distance (a letter as WordScan compares it: only its two cases pass). Up to the first
+// place the blocks are looked at one by one; from there on their matches are summed as bytes,
+// which a block adds at most one to per position, and those sums are added up before any can
+// pass 255, so that no branch depends on the text, however often the word stands in it. first
+// gets the first place, SIZE_MAX when there is none.
 template <size_t K>
-size_t countWhole(const WordScan& w, const unsigned char* s, size_t n, size_t from)
+size_t countWhole(const WordScan& w, const unsigned char* s, size_t n, size_t* first)
 {
     __m128i bit[K];
     __m128i key[K];
@@ -657,40 +658,53 @@ size_t countWhole(const WordScan& w, const unsigned char* s, size_t n, size_t fr
         bit[j] = _mm_set1_epi8(static_cast<char>(w.lo[j] != w.up[j] ? 0x20 : 0));
         key[j] = _mm_set1_epi8(static_cast<char>(w.lo[j]));
     }
+    auto block = [&](size_t at) {
+        __m128i m = _mm_cmpeq_epi8(_mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + at)), bit[0]), key[0]);
+        for (size_t j = 1; j < K; ++j)
+            m = _mm_and_si128(m, _mm_cmpeq_epi8(_mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + at + j)),
+                                                             bit[j]),
+                                                key[j]));
+        return m;
+    };
     const size_t positions = n - K + 1;  // the places the word can begin at
+    size_t i = 0;
+    *first = SIZE_MAX;
+    for (; i + 16 <= positions; i += 16) {
+        if (const unsigned mask = unsigned(_mm_movemask_epi8(block(i)))) {
+            *first = i + size_t(__builtin_ctz(mask));
+            break;
+        }
+    }
     size_t count = 0;
-    size_t i = from;
     const __m128i zero = _mm_setzero_si128();
-    while (i + 16 <= positions) {
+    while (*first != SIZE_MAX && i + 16 <= positions) {
         __m128i sums = zero;
         const size_t blocks = std::min<size_t>(255, (positions - i) / 16);
-        for (size_t b = 0; b < blocks; ++b, i += 16) {
-            __m128i m = _mm_cmpeq_epi8(_mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i)), bit[0]), key[0]);
-            for (size_t j = 1; j < K; ++j)
-                m = _mm_and_si128(m, _mm_cmpeq_epi8(_mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + j)),
-                                                                 bit[j]),
-                                                    key[j]));
-            sums = _mm_sub_epi8(sums, m);  // a match is -1
-        }
+        for (size_t b = 0; b < blocks; ++b, i += 16)
+            sums = _mm_sub_epi8(sums, block(i));  // a match is -1
         const __m128i total = _mm_sad_epu8(sums, zero);
         count += size_t(_mm_cvtsi128_si32(total)) + size_t(_mm_cvtsi128_si32(_mm_srli_si128(total, 8)));
     }
-    for (; i < positions; ++i)
-        count += w.wordAt(s + i) ? 1 : 0;
+    for (; i < positions; ++i) {
+        if (w.wordAt(s + i)) {
+            *first = std::min(*first, i);
+            ++count;
+        }
+    }
     return count;
 }
 
-size_t countWholeFrom(const WordScan& w, const unsigned char* s, size_t n, size_t from)
+size_t countWholeOf(const WordScan& w, const unsigned char* s, size_t n, size_t* first)
 {
     switch (w.k) {
-    case 1: return countWhole<1>(w, s, n, from);
-    case 2: return countWhole<2>(w, s, n, from);
-    case 3: return countWhole<3>(w, s, n, from);
-    case 4: return countWhole<4>(w, s, n, from);
-    case 5: return countWhole<5>(w, s, n, from);
-    case 6: return countWhole<6>(w, s, n, from);
-    case 7: return countWhole<7>(w, s, n, from);
-    default: return countWhole<kCountedWhole>(w, s, n, from);
+    case 1: return countWhole<1>(w, s, n, first);
+    case 2: return countWhole<2>(w, s, n, first);
+    case 3: return countWhole<3>(w, s, n, first);
+    case 4: return countWhole<4>(w, s, n, first);
+    case 5: return countWhole<5>(w, s, n, first);
+    case 6: return countWhole<6>(w, s, n, first);
+    case 7: return countWhole<7>(w, s, n, first);
+    default: return countWhole<kCountedWhole>(w, s, n, first);
     }
 }
 #endif
@@ -703,10 +717,8 @@ size_t countAscii(const CompiledPattern& p, const unsigned char* s, size_t n, si
 {
     const WordScan w(p);
 #if defined(__SSE2__)
-    if (w.k <= kCountedWhole && w.k <= n && !overlapsWithinStep(w)) {
-        *first = findAscii(p, s, n, 0);
-        return *first == SIZE_MAX ? 0 : countWholeFrom(w, s, n, *first);
-    }
+    if (w.k <= kCountedWhole && w.k <= n && !overlapsWithinStep(w))
+        return countWholeOf(w, s, n, first);
 #endif
     const size_t step = std::max<size_t>(1, w.k - 1);
     size_t count = 0;
