@@ -1,6 +1,7 @@
 // The LIKE matcher against the reference matcher, on every path a pattern takes: QString text
 // (the find tool), UTF-8 bytes as SQLite hands them over, and like() inside SQL, where the
-// compiled pattern is kept from one row to the next.
+// compiled pattern is kept from one row to the next; and the finder that steps through the
+// matches in a text, which must find one exactly where the test holds.
 //
 // Input: one flag byte, then the pattern, a line feed, and the text (the first line feed
 // splits). Flag bit 0 clear: pattern and text are UTF-8 bytes, possibly malformed. Set: they are
@@ -85,6 +86,18 @@ void checkSql(std::string_view pattern, std::string_view text, bool expectedText
     sqlite3_clear_bindings(s.st);
 }
 
+// The finder that the find and Find All step through a text with finds a match, and counts one
+// at least, exactly where the test "text LIKE '*' + pattern + '*'" holds. The pattern is the
+// typed text, so of well-formed characters; the text is the bytes as they are.
+void checkFinder(const std::u32string& p, const std::u32string& t, std::string_view pattern, std::string_view text)
+{
+    const bool expected = fuzzref::referenceLike(U"*" + p + U"*", t);
+    const core::LikeFinder finder(fromCodePoints(p));
+    expectSame(finder.find(fromCodePoints(t)).start >= 0, expected, "LikeFinder::find", pattern, text);
+    expectSame(finder.findUtf8(text).start >= 0, expected, "LikeFinder::findUtf8", pattern, text);
+    expectSame(finder.countUtf8(text).count > 0, expected, "LikeFinder::countUtf8", pattern, text);
+}
+
 void checkUtf8(std::string_view pattern, std::string_view text)
 {
     const std::u32string p = fuzzref::decodeUtf8(pattern);
@@ -100,6 +113,7 @@ void checkUtf8(std::string_view pattern, std::string_view text)
     expectSame(core::likeMatch(fromCodePoints(p), fromCodePoints(t)), expected, "likeMatch", pattern, text);
 
     checkSql(pattern, text, expected, fuzzref::referenceLike(p, p));
+    checkFinder(p, t, pattern, text);
 }
 
 void checkUtf16(std::string_view patternBytes, std::string_view textBytes)
