@@ -21,24 +21,33 @@ namespace {
 using ConditionSlot = BookDatabase::ConditionSlot;
 
 // A value's text as like() sees it, but without the copy that sqlite3_value_text makes to end
-// it with a zero; null for NULL.
-std::optional<std::string_view> valueText(sqlite3_value* v, bool utf8File)
+// it with a zero; null for NULL. Of a value or of a statement's column alike (type, blob, bytes
+// and text read it).
+template <typename Type, typename Blob, typename Bytes, typename Text>
+std::optional<std::string_view> textOf(bool utf8File, Type type, Blob blob, Bytes bytes, Text text)
 {
-    switch (sqlite3_value_type(v)) {
+    switch (type()) {
     case SQLITE_NULL:
         return std::nullopt;
     case SQLITE_TEXT:
     case SQLITE_BLOB:
-        if (utf8File || sqlite3_value_type(v) == SQLITE_BLOB) {
-            const auto* p = static_cast<const char*>(sqlite3_value_blob(v));
-            return std::string_view(p ? p : "", size_t(sqlite3_value_bytes(v)));
+        if (utf8File || type() == SQLITE_BLOB) {
+            const auto* p = static_cast<const char*>(blob());
+            return std::string_view(p ? p : "", size_t(bytes()));
         }
         [[fallthrough]];
     default: {
-        const auto* p = reinterpret_cast<const char*>(sqlite3_value_text(v));
-        return std::string_view(p ? p : "", size_t(sqlite3_value_bytes(v)));
+        const auto* p = reinterpret_cast<const char*>(text());
+        return std::string_view(p ? p : "", size_t(bytes()));
     }
     }
+}
+
+std::optional<std::string_view> valueText(sqlite3_value* v, bool utf8File)
+{
+    return textOf(
+        utf8File, [v] { return sqlite3_value_type(v); }, [v] { return sqlite3_value_blob(v); },
+        [v] { return sqlite3_value_bytes(v); }, [v] { return sqlite3_value_text(v); });
 }
 
 void conditionFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
@@ -60,6 +69,13 @@ void conditionFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 }
 
 }  // namespace
+
+std::optional<std::string_view> columnText(sqlite3_stmt* st, int column, bool utf8File)
+{
+    return textOf(
+        utf8File, [=] { return sqlite3_column_type(st, column); }, [=] { return sqlite3_column_blob(st, column); },
+        [=] { return sqlite3_column_bytes(st, column); }, [=] { return sqlite3_column_text(st, column); });
+}
 
 std::string conditionCall(const TextCondition& c)
 {

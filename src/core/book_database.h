@@ -10,10 +10,13 @@
 #include <QVariant>
 #include <future>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace core {
 
@@ -131,6 +134,12 @@ private:
     BookDatabase::ConditionSlot& m_slot;
     const BookDatabase::ConditionSlot m_previous;
 };
+
+// A field's text as book_condition reads it: the bytes of a text in a UTF-8 file, or of a blob,
+// as they are (without the copy that ending them with a zero would make), any other value as
+// SQLite writes it in UTF-8; null for NULL. Of a column of a statement's row, valid until the
+// statement moves on.
+std::optional<std::string_view> columnText(sqlite3_stmt* st, int column, bool utf8File);
 
 // The call of book_condition with the fields the condition reads. A condition of LIKE tests on
 // one field is never true where that field is null, so the rows without a note (nearly all, in

@@ -669,11 +669,27 @@ size_t countWhole(const WordScan& w, const unsigned char* s, size_t n, size_t* f
     const size_t positions = n - K + 1;  // the places the word can begin at
     size_t i = 0;
     *first = SIZE_MAX;
-    for (; i + 16 <= positions; i += 16) {
-        if (const unsigned mask = unsigned(_mm_movemask_epi8(block(i)))) {
-            *first = i + size_t(__builtin_ctz(mask));
-            break;
+    // Up to the first place, as scanAscii looks: the first, middle and last characters give the
+    // candidates, which are compared in full.
+    constexpr size_t mid = K / 2;
+    while (i + 16 <= positions) {
+        const __m128i candidates = _mm_and_si128(
+            _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i)), bit[0]), key[0]),
+                          _mm_cmpeq_epi8(_mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + mid)), bit[mid]),
+                                         key[mid])),
+            _mm_cmpeq_epi8(_mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + K - 1)), bit[K - 1]),
+                           key[K - 1]));
+        for (unsigned mask = unsigned(_mm_movemask_epi8(candidates)); mask; mask &= mask - 1) {
+            const size_t at = i + size_t(__builtin_ctz(mask));
+            if (w.wordAt(s + at)) {
+                *first = at;
+                break;
+            }
         }
+        // The block of the first place is summed with the rest, the first among its matches.
+        if (*first != SIZE_MAX)
+            break;
+        i += 16;
     }
     size_t count = 0;
     const __m128i zero = _mm_setzero_si128();

@@ -537,42 +537,36 @@ bool RecordSet::findByText(const Condition& condition, qint64 fromRowId, Directi
     return true;
 }
 
-void RecordSet::forEachMatch(const QString& criteria, int from, int to,
-                             const std::function<void(const MatchedRow&)>& onRow)
+void RecordSet::forEachRow(int from, int to, const std::function<void(const RowTexts&)>& onRow)
 {
-    const Condition condition = translateCriterion(criteria);
     completeRows();
     from = std::max(from, 0);
     to = std::min(to, int(m_rows.size()));
     if (from >= to)
         return;
-    // The condition as the searches evaluate it: the criterion joined with the record source.
-    const std::optional<TextCondition> text = TextCondition::of({&condition, &m_sourceCondition});
+    // The record source's condition as the searches evaluate it.
+    const std::optional<TextCondition> text = TextCondition::of({&m_sourceCondition});
     std::string sql = "SELECT rowid, \"body\", \"note\" FROM tblMain WHERE ";
-    SqlCondition criterion;
     SqlCondition source;
     if (text) {
-        sql += conditionCall(*text);
+        sql += conditionCall(*text) + " AND ";
     } else {
-        criterion = condition.toSql();
-        source = m_sourceCondition.toSql(int(criterion.params.size()) + 1);
-        sql += "(" + criterion.sql + ")";
+        source = m_sourceCondition.toSql(1);
         if (!source.sql.empty())
-            sql += " AND (" + source.sql + ")";
+            sql += "(" + source.sql + ") AND ";
     }
-    const int bounds = int(criterion.params.size() + source.params.size()) + 1;
-    sql += " AND rowid >= ?" + std::to_string(bounds) + " AND rowid <= ?" + std::to_string(bounds + 1) +
-           " ORDER BY rowid";
+    const int bounds = int(source.params.size()) + 1;
+    sql += "rowid >= ?" + std::to_string(bounds) + " AND rowid <= ?" + std::to_string(bounds + 1) + " ORDER BY rowid";
     Statement st(m_db.handle(), sql);
-    st.bindAll(criterion.params);
-    st.bindAll(source.params, int(criterion.params.size()) + 1);
+    st.bindAll(source.params);
     st.bind(bounds, QVariant(qlonglong(m_rows[size_t(from)])));
     st.bind(bounds + 1, QVariant(qlonglong(m_rows[size_t(to - 1)])));
+    const bool utf8File = m_fast->isUtf8File(m_db.handle());
     std::optional<ConditionInForce> inForce;
     if (text)
-        inForce.emplace(m_db.conditionSlot(), *text, m_fast->isUtf8File(m_db.handle()));
+        inForce.emplace(m_db.conditionSlot(), *text, utf8File);
     size_t next = size_t(from);
-    MatchedRow row;
+    RowTexts row;
     while (st.step()) {
         row.rowid = st.int64(0);
         // A row the file gained since the last Refresh is not part of the set.
@@ -582,14 +576,8 @@ void RecordSet::forEachMatch(const QString& criteria, int from, int to,
             break;
         if (m_rows[next] != row.rowid)
             continue;
-        for (int i = 0; i < 2; ++i) {
-            if (st.type(i + 1) == SQLITE_NULL) {
-                row.texts[i].reset();
-            } else {
-                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st.get(), i + 1));
-                row.texts[i] = std::string_view(text ? text : "", size_t(sqlite3_column_bytes(st.get(), i + 1)));
-            }
-        }
+        for (int i = 0; i < 2; ++i)
+            row.texts[i] = columnText(st.get(), i + 1, utf8File);
         onRow(row);
     }
 }

@@ -58,16 +58,17 @@ public:
     void FindNext(const QString& criteria);
     void FindPrevious(const QString& criteria);
 
-    // The rows of the set from position `from` up to (not including) `to` that satisfy the
-    // criterion, in set order: the sections that FindNext steps through, one after the other.
-    // Each goes to onRow with its rowid and the UTF-8 bytes of its body and note (none for a null
-    // field), valid while the search's statement runs: onRow must not use the record set.
-    // CriteriaError or DbError for a criterion that fails, as for the searches.
-    struct MatchedRow {
+    // The rows of the set from position `from` up to (not including) `to`, in set order, each
+    // with the UTF-8 bytes of its body and note as the searches' conditions read them (none for a
+    // null field), valid while the statement runs: onRow must not use the record set. A row that
+    // the record source's condition no longer holds for (the file changed since the last Refresh)
+    // is left out, as the searches leave it out. So a row given here that a criterion holds for
+    // is a row that FindNext steps to. DbError when the file cannot be read.
+    struct RowTexts {
         qint64 rowid = -1;
         std::optional<std::string_view> texts[2];
     };
-    void forEachMatch(const QString& criteria, int from, int to, const std::function<void(const MatchedRow&)>& onRow);
+    void forEachRow(int from, int to, const std::function<void(const RowTexts&)>& onRow);
 
     // BOF and EOF of the record set (EOF is a C macro, hence the names).
     bool isBOF() const { return m_pos < 0 || m_rows.empty(); }

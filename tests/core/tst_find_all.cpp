@@ -123,6 +123,9 @@ private slots:
         QTest::newRow("whole word") << "mercy" << true << true << false << QString();
         QTest::newRow("whole word, no section") << "merciful" << true << true << false << QString();
         QTest::newRow("pattern characters") << "18#3" << false << true << false << QString();
+        QTest::newRow("one character and a list") << "m?rc[iy]" << false << true << false << QString();
+        QTest::newRow("stars alone: every text") << "*" << false << true << false << QString();
+        QTest::newRow("stars alone: every note, none where there is none") << "**" << false << false << true << QString();
         QTest::newRow("an apostrophe") << "stranger's" << false << true << false << QString();
         QTest::newRow("in a query") << "mercy" << false << true << false << QStringLiteral("night");
         QTest::newRow("whole word in a query") << "mercy" << true << true << false << QStringLiteral("night");
@@ -173,7 +176,7 @@ private slots:
                 count += plainOccurrences(session.records().field(QStringLiteral("body")).toString(), text);
             if (inNotes)
                 count += plainOccurrences(session.records().field(QStringLiteral("note")).toString(), text);
-            if (!text.contains(QLatin1Char('#')))
+            if (!text.contains(QRegularExpression(QStringLiteral("[#*?[]"))))
                 QCOMPARE(s.matches, count);
             QVERIFY(s.matches >= 1);
             total += s.matches;

@@ -2,7 +2,6 @@
 
 #include "core/book_database.h"
 #include "core/record_set.h"
-#include "core/criteria.h"
 #include "core/text.h"
 #include "core/search/all_notes.h"
 
@@ -62,17 +61,6 @@ QString findText(const QString& typed, bool wholeWord)
     if (trimmed.isEmpty())
         return {};
     return wholeWord ? QLatin1Char(' ') + trimmed + QLatin1Char(' ') : trimmed;
-}
-
-QString findAllCriterion(const QString& text, bool inBody, bool inNotes)
-{
-    if (text.isEmpty() || (!inBody && !inNotes))
-        return {};
-    const QString body = core::containsCriterion(QStringLiteral("body"), text);
-    const QString note = core::containsCriterion(QStringLiteral("note"), text);
-    if (inBody && inNotes)
-        return body + QStringLiteral(" OR ") + note;
-    return inBody ? body : note;
 }
 
 Snippet cutSnippet(QStringView text, qsizetype start, qsizetype length, int width, bool textBefore, bool textAfter)
@@ -227,9 +215,9 @@ ListLine listLine(const QString& section, const QString& page, const FoundSectio
 
 FindAll::FindAll(const FindAllRequest& request)
     : m_request(request), m_text(findText(request.typed, request.wholeWord)),
-      m_criterion(findAllCriterion(m_text, request.inBody, request.inNotes)), m_finder(m_text)
+      m_finder(m_text)
 {
-    m_state = m_criterion.isEmpty() ? State::NothingToFind : State::Running;
+    m_state = m_text.isEmpty() || (!request.inBody && !request.inNotes) ? State::NothingToFind : State::Running;
 }
 
 bool FindAll::step(core::RecordSet& records, int rows)
@@ -241,11 +229,14 @@ bool FindAll::step(core::RecordSet& records, int rows)
     const bool inNotes = m_request.inNotes;
     try {
         const int end = m_next + rows;
-        records.forEachMatch(m_criterion, m_next, end, [&](const core::RecordSet::MatchedRow& row) {
-            const std::string_view body = inBody && row.texts[0] ? *row.texts[0] : std::string_view();
+        records.forEachRow(m_next, end, [&](const core::RecordSet::RowTexts& row) {
+            // A null field holds no match, not even of a pattern of stars (as the criterion
+            // holds only for a text).
             const std::string_view note = inNotes && row.texts[1] ? *row.texts[1] : std::string_view();
-            const TextMatches inText = inBody ? matchesInUtf8(m_finder, body) : TextMatches();
-            const TextMatches inNote = inNotes ? matchesInUtf8(m_finder, note) : TextMatches();
+            const TextMatches inText = inBody && row.texts[0] ? matchesInUtf8(m_finder, *row.texts[0]) : TextMatches();
+            const TextMatches inNote = inNotes && row.texts[1] ? matchesInUtf8(m_finder, note) : TextMatches();
+            if (inText.count + inNote.count == 0)
+                return;
             FoundSection found;
             found.rowId = row.rowid;
             found.matches = inText.count + inNote.count;

@@ -2,11 +2,13 @@
 // Every section that holds the find text, at a glance: the list of the Find All window, composed
 // without the window.
 //
-// The sections are those the find steps through with Next, in the same order: the record set in
-// use (the whole book or a query result) is searched with the find's own criterion, through the
-// record set's own condition engine, so "*", "?", "#" and brackets keep their pattern meanings and
-// Whole Word means the text between two blanks, as there. Each section comes with the number of
-// matches it holds and the words around the first, cut to about a line.
+// The sections are those the find steps through with Next, in the same order: each section of
+// the record set in use (the whole book or a query result) is searched for the find's own
+// pattern, compiled as the find's criterion compiles it, by the finder that marks the matches on
+// a page, which finds one exactly where that criterion holds; so "*", "?", "#" and brackets keep
+// their pattern meanings and Whole Word means the text between two blanks, as there. A section is
+// listed when it holds a match, and the matches it holds are counted in the same pass. Each
+// section comes with that count and the words around the first match, cut to about a line.
 
 #include "core/like_pattern.h"
 
@@ -34,10 +36,6 @@ struct FindAllRequest {
 // and, for Whole Word, one blank put before it and one after. Empty when nothing but blanks was
 // typed.
 QString findText(const QString& typed, bool wholeWord);
-
-// body LIKE '*text*' (note LIKE, or both joined by OR), the text only as a safe literal; empty when
-// the text is empty or neither field is chosen.
-QString findAllCriterion(const QString& text, bool inBody, bool inNotes);
 
 // The words around a match: about width characters of the text, cut at word boundaries, with "…"
 // where text was left out before or after, runs of white space (line breaks too) made one blank.
@@ -127,7 +125,6 @@ public:
 private:
     FindAllRequest m_request;
     QString m_text;
-    QString m_criterion;
     core::LikeFinder m_finder;
     State m_state = State::NothingToFind;
     int m_next = 0;  // the position in the record set the next slice starts at
