@@ -65,14 +65,17 @@ frmFindAll* findAllWindow(frmMain& w)
     return qobject_cast<frmFindAll*>(w.openWindow(QStringLiteral("frmFindAll")));
 }
 
-// Waits for the window's search to end, then for its list to be painted with the whole result
-// (the view repaints once for the rows added last; asked once more, it paints once all the same).
-bool listPainted(benchmark::State& state, frmFindAll& window, const bench::PaintWatch& painted)
+// Waits for the window's search to end, then for its list to be painted with the whole result.
+// A window shown whose list has not been painted since shown (painted.count() still shown) has
+// its first paint to come, which shows the whole result; otherwise the view repaints once for
+// the rows added last, and asked once more, it paints once all the same.
+bool listPainted(benchmark::State& state, frmFindAll& window, const bench::PaintWatch& painted, int shown = -1)
 {
     while (window.searching())
         QCoreApplication::processEvents();
     const int before = painted.count();
-    window.lstFound->viewport()->update();
+    if (before != shown)
+        window.lstFound->viewport()->update();
     if (painted.waitSince(before))
         return true;
     state.SkipWithError("the list did not paint");
@@ -89,13 +92,14 @@ void BM_FindAllOpen(benchmark::State& state)
     const bench::PaintWatch painted([](const QWidget* widget) { return bench::isViewportOf(widget, "lstFound"); });
     std::string listed;
     for (auto _ : state) {
+        const int shown = painted.count();
         w->mnuFindAll->trigger();
         frmFindAll* window = findAllWindow(*w);
         if (!window) {
             state.SkipWithError("frmFindAll did not open");
             break;
         }
-        if (!listPainted(state, *window, painted))
+        if (!listPainted(state, *window, painted, shown))
             break;
         state.PauseTiming();
         listed = window->lblCount->text().toStdString();
