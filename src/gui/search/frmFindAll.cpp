@@ -414,9 +414,13 @@ void frmFindAll::closeEvent(QCloseEvent* event)
 
 bool frmFindAll::eventFilter(QObject* watched, QEvent* event)
 {
-    // The list the reader waits for is painted first; the marks on the page follow.
-    if (event->type() == QEvent::Paint && watched == lstFound->viewport() && m_marksPending)
-        m_marks.start(0);
+    // The list the reader waits for is painted first; the marks on the page follow a frame later
+    // (at once, they would hold up the list's way to the screen: the page's text is laid out
+    // again for them).
+    if (event->type() == QEvent::Paint && watched == lstFound->viewport() && m_marksPending) {
+        m_marksPending = false;
+        m_marks.start(kMarksAfterListMs);
+    }
     if (event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;

@@ -85,6 +85,9 @@ public:
     static constexpr int kTurnMs = 15;
     // The longest the marks of a new text wait for the list to be painted first.
     static constexpr int kMarksLaterMs = 50;
+    // How long after the list's paint the marks follow: a frame, so that the list reaches the
+    // screen before the page is marked and painted again.
+    static constexpr int kMarksAfterListMs = 16;
 
 public slots:
     void reject() override;
