@@ -72,20 +72,23 @@ QStringList themeIconFiles(const QString& name, QStringList themes, const QStrin
         if (theme.isEmpty() || seen.contains(theme))
             continue;
         seen << theme;
+        // The folders that hold the theme, and its index from the first of them that has one.
+        QStringList folders;
         ThemeIndex index;
         for (const QString& base : searchPaths) {
-            const QString file = base + QLatin1Char('/') + theme + QStringLiteral("/index.theme");
-            if (QFileInfo::exists(file)) {
-                index = readThemeIndex(file);
-                break;
-            }
+            const QString folder = base + QLatin1Char('/') + theme + QLatin1Char('/');
+            if (!QFileInfo(folder).isDir())
+                continue;
+            folders << folder;
+            if (index.directories.isEmpty() && QFileInfo::exists(folder + QStringLiteral("index.theme")))
+                index = readThemeIndex(folder + QStringLiteral("index.theme"));
         }
         QStringList files;
         for (const QString& directory : std::as_const(index.directories))
-            for (const QString& base : searchPaths)
+            for (const QString& folder : std::as_const(folders))
                 for (const char* suffix : {".png", ".svg"}) {
-                    const QString file = base + QLatin1Char('/') + theme + QLatin1Char('/') + directory.trimmed()
-                                         + QLatin1Char('/') + name + QLatin1String(suffix);
+                    const QString file =
+                        folder + directory.trimmed() + QLatin1Char('/') + name + QLatin1String(suffix);
                     if (QFileInfo::exists(file))
                         files << file;
                 }
