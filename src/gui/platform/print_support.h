@@ -56,8 +56,7 @@ void setPrintSupportLibrary(const QString& path);
 
 }  // namespace platform
 
-// The library's one entry point, looked up by name.
-extern "C" {
-using VelathraPrintSupportEntry = platform::PrintSupport* (*)();
-}
+// The library's one entry point, an extern "C" function of this name and type, which gives the
+// library's print support (it lives as long as the program).
 #define VELATHRA_PRINT_SUPPORT_ENTRY "velathra_print_support"
+using VelathraPrintSupportEntry = platform::PrintSupport* (*)();
