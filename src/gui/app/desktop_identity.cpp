@@ -134,10 +134,9 @@ void waitForIconLookups()
 
 }  // namespace
 
-QIcon programIcon()
+void useDesktopResources()
 {
     initDesktopResources();
-    return QIcon::fromTheme(QLatin1String(velathra::kApplicationId), QIcon(builtInIconFile()));
 }
 
 void findProgramIcon(QObject* context, std::function<void(const QIcon&)> done)

@@ -12,13 +12,14 @@ class QTranslator;
 
 namespace app {
 
-// The program's icon: the desktop theme's icon of the application id, or the drawing built into
-// the program when the theme has none.
-QIcon programIcon();
+// Makes the program's built-in resources known (its icon, the reader's guide and its pictures).
+void useDesktopResources();
 
-// The same icon, looked up beside the event loop: the theme's files are found and drawn at the
-// sizes a window icon is given in a thread of its own, which the application waits for when it
-// ends; then done gets the icon on the UI thread, unless context has gone by then.
+// The program's icon: the desktop theme's icon of the application id, or the drawing built into
+// the program when the theme has none. It is looked up beside the event loop: the theme's files
+// are found and drawn at the sizes a window icon is given in a thread of its own, which the
+// application waits for when it ends; then done gets the icon on the UI thread, unless context
+// has gone by then.
 void findProgramIcon(QObject* context, std::function<void(const QIcon&)> done);
 
 // Installs Qt's own translations (qtbase_*.qm from Qt's translations folder) for the locale, so
