@@ -78,7 +78,7 @@ public:
         for (int i = 0; i < 3 && x < line.right(); ++i) {
             if (parts[i].isEmpty())
                 continue;
-            QTextLayout layout(parts[i].toString(), i == 1 ? m_bold : m_font);
+            QTextLayout layout(parts[i].toString(), i == 1 ? m_bold : m_font, painter->device());
             layout.beginLayout();
             QTextLine row = layout.createLine();
             row.setLineWidth(1e6);
