@@ -25,6 +25,7 @@
 #include "gui/platform/common_dialog.h"
 #include "gui/platform/data_control.h"
 #include "gui/platform/text_box.h"
+#include "gui/platform/window_fonts.h"
 #include "gui/reading/main_window.h"
 #include "gui/search/frmAllNotes.h"
 #include "gui/search/frmHeaders.h"
@@ -1325,6 +1326,8 @@ int main(int argc, char** argv)
     QFont font(QStringLiteral("Arial"));
     font.setPointSize(8);
     application.setFont(font);
+    // and its windows, and the floors beside them, are drawn in its own style.
+    platform::useProgramStyle(application);
     bench::QuietServices services;
     g_services = &services;
     frmMain::setEndProgramHook([] {});
