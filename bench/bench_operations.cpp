@@ -1141,12 +1141,13 @@ void BM_Floor_ScanNotes(benchmark::State& state)
 BENCHMARK(BM_Floor_ScanNotes)->Unit(benchmark::kMillisecond);
 
 // The list-window floor of the headers index and of the all-notes window, the cheapest plain Qt
-// way: a window of that window's size holding, at the place and of the size of its list, a
-// QListView over a QStringListModel (one line of one font each, the list's font), filled from one
-// plain scan of the same rows giving the same lines (the opening of each section's text with its
-// page; the first line of each note with its section and page), made, shown and painted each time,
-// and destroyed (not timed), as those windows are.
+// way: a window of that window's size, where the program places it, holding a QListView over a
+// QStringListModel at the place and of the size of its list (one line of one font each, the
+// list's font), filled from one plain scan of the same rows giving the same lines (the opening of
+// each section's text with its page; the first line of each note with its section and page),
+// made, shown and painted each time, and destroyed (not timed), as those windows are.
 struct ListWindowShape {
+    QPoint place;
     QSize size;
     QRect list;
     QFont font;
@@ -1165,6 +1166,7 @@ ListWindowShape shapeOf(frmMain& w, const char* name, const std::function<void()
         return shape;
     settle();
     QWidget* box = list(*window);
+    shape.place = window->pos();
     shape.size = window->size();
     shape.list = QRect(box->mapTo(window, QPoint(0, 0)), box->size());
     shape.font = box->font();
@@ -1215,7 +1217,7 @@ void timeListWindow(benchmark::State& state, const ListWindowShape& shape, const
         QWidget* window = nullptr;
         const bool shown = paintAfter(state, painted, [&] {
             window = new QWidget;
-            window->resize(shape.size);
+            window->setGeometry(QRect(shape.place, shape.size));
             auto* list = new QListView(window);
             list->setObjectName(QStringLiteral("floorList"));
             list->setGeometry(shape.list);
