@@ -44,6 +44,25 @@ struct RecordSet::Fast {
     std::optional<bool> utf8File;
     std::vector<qint64> keys[2];  // ID, page of each row, in set order
     bool keysUsable[2] = {false, false};
+    // Whether the keys never fall in set order (a book's pages do not), told when first asked;
+    // then a key is found by a binary search.
+    mutable std::optional<bool> keysAscending[2];
+    bool ascending(int k) const
+    {
+        if (!keysAscending[k])
+            keysAscending[k] = std::is_sorted(keys[k].begin(), keys[k].end());
+        return *keysAscending[k];
+    }
+    void setKeys(int k, std::vector<qint64> values)
+    {
+        keys[k] = std::move(values);
+        keysAscending[k].reset();
+    }
+    void appendKeys(int k, const std::vector<qint64>& values)
+    {
+        keys[k].insert(keys[k].end(), values.begin(), values.end());
+        keysAscending[k].reset();
+    }
     qint64 dataVersion = -1;
 
     // The rows read ahead during a walk, in set order.
@@ -315,7 +334,7 @@ void RecordSet::Refresh()
     }
     for (int k = 0; k < 2; ++k) {
         m_fast->keysUsable[k] = keysUsable[k];
-        m_fast->keys[k] = keysUsable[k] ? std::move(keys[k]) : std::vector<qint64>();
+        m_fast->setKeys(k, keysUsable[k] ? std::move(keys[k]) : std::vector<qint64>());
     }
     m_fast->dataVersion = m_fast->currentDataVersion(m_db.handle());
     beforeMove();
@@ -351,9 +370,9 @@ void RecordSet::readRest() const
     for (int k = 0; k < 2; ++k) {
         m_fast->keysUsable[k] = keysUsable[k];
         if (keysUsable[k])
-            m_fast->keys[k].insert(m_fast->keys[k].end(), keys[k].begin(), keys[k].end());
+            m_fast->appendKeys(k, keys[k]);
         else
-            m_fast->keys[k].clear();
+            m_fast->setKeys(k, {});
     }
     m_complete = true;
 }
@@ -494,6 +513,22 @@ bool RecordSet::findByKey(const Condition& condition, Direction dir, bool fromEn
     if (values.size() != m_rows.size() || m_fast->currentDataVersion(m_db.handle()) != m_fast->dataVersion)
         return false;
     const int n = int(m_rows.size());
+    if (m_fast->ascending(key->first)) {
+        // The first (or last) row at or after (before) the start that holds the key.
+        const auto begin = values.begin();
+        if (dir == Direction::Forward) {
+            const int i = fromEnd ? 0 : (hasCurrent() ? m_pos + 1 : (m_pos < 0 ? 0 : n));
+            const auto it = std::lower_bound(begin + std::min(i, n), values.end(), key->second);
+            if (it != values.end() && *it == key->second)
+                found = m_rows[size_t(it - begin)];
+        } else {
+            const int i = fromEnd ? n - 1 : (hasCurrent() ? m_pos - 1 : (m_pos < 0 ? -1 : n - 1));
+            const auto it = std::upper_bound(begin, begin + std::max(i + 1, 0), key->second);
+            if (it != begin && *(it - 1) == key->second)
+                found = m_rows[size_t(it - 1 - begin)];
+        }
+        return true;
+    }
     if (dir == Direction::Forward) {
         int i = fromEnd ? 0 : (hasCurrent() ? m_pos + 1 : (m_pos < 0 ? 0 : n));
         for (; i < n; ++i) {
@@ -512,6 +547,27 @@ bool RecordSet::findByKey(const Condition& condition, Direction dir, bool fromEn
         }
     }
     return true;
+}
+
+std::optional<std::optional<qint64>> RecordSet::firstPageHeld(qint64 first, qint64 last)
+{
+    completeRows();
+    const std::vector<qint64>& pages = m_fast->keys[1];
+    if (!m_fast->keysUsable[1] || pages.size() != m_rows.size()
+        || m_fast->currentDataVersion(m_db.handle()) != m_fast->dataVersion)
+        return std::nullopt;
+    std::optional<qint64> held;
+    if (m_fast->ascending(1)) {
+        const auto it = std::lower_bound(pages.begin(), pages.end(), first);
+        if (it != pages.end() && *it <= last)
+            held = *it;
+    } else {
+        for (const qint64 page : pages) {
+            if (page >= first && page <= last && (!held || page < *held))
+                held = page;
+        }
+    }
+    return held;
 }
 
 bool RecordSet::findByText(const Condition& condition, qint64 fromRowId, Direction dir, bool fromEnd,

@@ -58,6 +58,15 @@ public:
     void FindNext(const QString& criteria);
     void FindPrevious(const QString& criteria);
 
+    // For the page jumps, which try one page after the other: the smallest of the pages first to
+    // last that is the page of a row of the set, none when no row's page lies between them, so
+    // that FindFirst with "page = " and that number lands where the first of those searches that
+    // finds anything would. Told from the row list in memory; nothing at all (the outer optional)
+    // where only the file can tell (the page field holds other than whole numbers, or another
+    // program has written to the file since the rows were read), and the searches must ask it
+    // one page at a time. DbError when the rest of the row list cannot be read.
+    std::optional<std::optional<qint64>> firstPageHeld(qint64 first, qint64 last);
+
     // The rows of the set from position `from` up to (not including) `to` that satisfy the
     // criterion, in set order: the sections that FindNext steps through, one after the other.
     // Each goes to onRow with its ID, roman and page as field() reads them and the UTF-8 bytes of
