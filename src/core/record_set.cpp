@@ -5,6 +5,7 @@
 
 #include <QScopeGuard>
 #include <algorithm>
+#include <utility>
 #include <sqlite3.h>
 #include <string_view>
 
@@ -58,6 +59,9 @@ struct RecordSet::Fast {
         keys[k] = std::move(values);
         keysAscending[k].reset();
     }
+    // The last operation was a search that the keys answered, the file found unchanged since they
+    // were read: what follows it at once may take them as they are.
+    bool keysJustChecked = false;
     void appendKeys(int k, const std::vector<qint64>& values)
     {
         keys[k].insert(keys[k].end(), values.begin(), values.end());
@@ -276,6 +280,7 @@ void readRowList(Statement& st, std::vector<qint64>& rows, std::vector<qint64> (
 
 void RecordSet::Refresh()
 {
+    m_fast->keysJustChecked = false;
     Condition condition;
     try {
         condition = translateRecordSource(m_source);
@@ -390,6 +395,7 @@ int RecordSet::rowsUpTo(int pos) const
 
 void RecordSet::moveTo(int pos)
 {
+    m_fast->keysJustChecked = false;
     beforeMove();
     m_pos = pos;
     m_followsSearch = false;
@@ -443,6 +449,7 @@ void RecordSet::FindPrevious(const QString& criteria)
 
 void RecordSet::find(const QString& criteria, qint64 fromRowId, Direction dir, bool fromEnd)
 {
+    m_fast->keysJustChecked = false;
     const Condition condition = translateCriterion(criteria);
     // A search may land anywhere in the set, and its position is counted in the whole list.
     completeRows();
@@ -512,6 +519,7 @@ bool RecordSet::findByKey(const Condition& condition, Direction dir, bool fromEn
     // After another program has written to the file, only the file itself can answer.
     if (values.size() != m_rows.size() || m_fast->currentDataVersion(m_db.handle()) != m_fast->dataVersion)
         return false;
+    m_fast->keysJustChecked = true;
     const int n = int(m_rows.size());
     if (m_fast->ascending(key->first)) {
         // The first (or last) row at or after (before) the start that holds the key.
@@ -553,8 +561,11 @@ std::optional<std::optional<qint64>> RecordSet::firstPageHeld(qint64 first, qint
 {
     completeRows();
     const std::vector<qint64>& pages = m_fast->keys[1];
-    if (!m_fast->keysUsable[1] || pages.size() != m_rows.size()
-        || m_fast->currentDataVersion(m_db.handle()) != m_fast->dataVersion)
+    // Right after a search the keys answered, the file has just been found unchanged; asking it
+    // again would cost more than the answer.
+    const bool current = std::exchange(m_fast->keysJustChecked, false)
+                         || m_fast->currentDataVersion(m_db.handle()) == m_fast->dataVersion;
+    if (!m_fast->keysUsable[1] || pages.size() != m_rows.size() || !current)
         return std::nullopt;
     std::optional<qint64> held;
     if (m_fast->ascending(1)) {

@@ -64,7 +64,8 @@ public:
     // finds anything would. Told from the row list in memory; nothing at all (the outer optional)
     // where only the file can tell (the page field holds other than whole numbers, or another
     // program has written to the file since the rows were read), and the searches must ask it
-    // one page at a time. DbError when the rest of the row list cannot be read.
+    // one page at a time. Right after a search that the row list answered (which found the file
+    // unchanged) the file is not asked again. DbError when the rest of the row list cannot be read.
     std::optional<std::optional<qint64>> firstPageHeld(qint64 first, qint64 last);
 
     // The rows of the set from position `from` up to (not including) `to` that satisfy the
