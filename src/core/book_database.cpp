@@ -278,6 +278,11 @@ void BookDatabase::startWholeCheck()
                 sqlite3_busy_timeout(db, kBusyTimeout);
                 sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
                 sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+                // The check reads each page once, walking down from the roots: a cache of a few
+                // pages serves it, so that the program's memory does not grow with the book for
+                // it (the engine's default keeps 2 MB of pages), and no lookaside is set aside.
+                sqlite3_db_config(db, SQLITE_DBCONFIG_LOOKASIDE, nullptr, 0, 0);
+                sqlite3_exec(db, "PRAGMA cache_size = 16", nullptr, nullptr, nullptr);
                 why = wholeFileProblem(db, path);
                 locked = !why.isEmpty() && (sqlite3_errcode(db) & 0xff) == SQLITE_BUSY;
             }

@@ -357,7 +357,13 @@ void RecordSet::completeRows()
     readRest();
 }
 
-void RecordSet::readRest() const
+bool RecordSet::completeRowsStep(int count)
+{
+    readRest(qMax(1, count));
+    return m_complete;
+}
+
+void RecordSet::readRest(int limit) const
 {
     if (m_complete)
         return;
@@ -365,10 +371,12 @@ void RecordSet::readRest() const
     std::vector<qint64> keys[2];
     bool keysUsable[2] = {m_fast->keysUsable[0], m_fast->keysUsable[1]};
     Statement& st = m_fast->keptStatement(
-        m_db.handle(), "SELECT rowid, \"ID\", \"page\" FROM tblMain WHERE rowid > ?1 AND rowid <= ?2 ORDER BY rowid");
+        m_db.handle(),
+        "SELECT rowid, \"ID\", \"page\" FROM tblMain WHERE rowid > ?1 AND rowid <= ?2 ORDER BY rowid LIMIT ?3");
     const KeptUse use(st, m_fast.get());
     sqlite3_bind_int64(st.get(), 1, m_rows.back());
     sqlite3_bind_int64(st.get(), 2, m_lastRowId);
+    sqlite3_bind_int(st.get(), 3, limit);  // a negative limit: no limit
     readRowList(st, rows, keys, keysUsable);
     use.done();
     m_rows.insert(m_rows.end(), rows.begin(), rows.end());
@@ -379,7 +387,9 @@ void RecordSet::readRest() const
         else
             m_fast->setKeys(k, {});
     }
-    m_complete = true;
+    // Whole once a read without limit, or one that found fewer rows than it could take, has
+    // reached the end; or when the last row read is the last the list can hold.
+    m_complete = limit < 0 || rows.size() < size_t(limit) || m_rows.back() >= m_lastRowId;
 }
 
 int RecordSet::rowsUpTo(int pos) const

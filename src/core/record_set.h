@@ -45,6 +45,9 @@ public:
     // Reads the rest of the row list now, if it is not read yet. DbError on failure (the list
     // then stays as it was, and is read again the next time it is needed).
     void completeRows();
+    // Reads up to count more rows of the rest of the list; true once the list is whole. DbError
+    // on failure, as completeRows.
+    bool completeRowsStep(int count);
     bool rowsComplete() const { return m_complete; }
 
     void MoveFirst();
@@ -162,7 +165,8 @@ private:
     // so far. A failure to read them is passed over here (the list stays as it is): the
     // operations that need the whole list call completeRows themselves and report it.
     int rowsUpTo(int pos) const;
-    void readRest() const;
+    // Reads the rest of the list, or up to limit rows of it.
+    void readRest(int limit = -1) const;
     void loadCurrent() const;
     void beforeMove();
     void reposition();

@@ -373,7 +373,7 @@ private slots:
     {
         QTest::addColumn<QString>("operation");
         for (const char* op : {"count", "last", "walk", "find by ID", "find by text", "find backwards", "bookmark",
-                               "complete"})
+                               "complete", "steps of 50", "steps of 64", "a step, then a walk"})
             QTest::newRow(op) << QString::fromLatin1(op);
     }
     void rowListCompletedWhenNeeded()
@@ -422,6 +422,25 @@ private slots:
             const QVariant last = whole->Bookmark();
             rs->setBookmark(last);
             QCOMPARE(id(*rs), n);
+        } else if (operation.startsWith(QLatin1String("steps of"))) {
+            // The rest (128 rows) in steps: the last one shorter than a step, or just as long.
+            const int step = operation.mid(9).toInt();
+            int steps = 1;
+            while (!rs->completeRowsStep(step)) {
+                QVERIFY(steps < n);
+                ++steps;
+            }
+            QCOMPARE(steps, (n - core::RecordSet::kFirstRows + step - 1) / step);
+            QCOMPARE(id(*rs), 1);
+        } else if (operation == QLatin1String("a step, then a walk")) {
+            QVERIFY(!rs->completeRowsStep(10));
+            QVERIFY(!rs->rowsComplete());
+            int expected = 1;
+            while (!rs->isEOF()) {
+                QCOMPARE(id(*rs), expected++);
+                rs->MoveNext();
+            }
+            QCOMPARE(expected, n + 1);
         } else {
             rs->completeRows();
         }

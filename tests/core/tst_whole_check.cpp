@@ -56,6 +56,21 @@ private slots:
         QVERIFY(m_refusals.isEmpty());
     }
 
+    // A book of many rows: the rest of its list is read through the event loop in steps, and
+    // once read is the whole book.
+    void longRowListIsReadInSteps()
+    {
+        const int n = 20000;
+        makeFixtureBook(m_path, simpleRows(n));
+        QVERIFY(open());
+        QVERIFY(m_session->completeOpening());
+        QTRY_COMPARE(check(), core::BookDatabase::WholeCheck::Passed);
+        QTRY_VERIFY(m_session->records().rowsComplete());
+        QCOMPARE(m_session->records().RecordCount(), n);
+        m_session->records().MoveLast();
+        QCOMPARE(m_session->records().field(QStringLiteral("ID")).toInt(), n);
+    }
+
     void damagedBookIsRefusedOnceTheCheckHasCome()
     {
         // Cut within its last page: the first page opens, only the whole check sees it.

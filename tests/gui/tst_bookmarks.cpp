@@ -212,6 +212,13 @@ private slots:
         QTest::newRow("trailing letters") << "12abc" << false << qint64(0);
         QTest::newRow("fraction") << "1.5" << false << qint64(0);
         QTest::newRow("too long") << "12345678901234567890" << false << qint64(0);
+        QTest::newRow("eighteen digits") << "-123456789012345678" << true << qint64(-123456789012345678);
+        QTest::newRow("nineteen digits") << "1234567890123456789" << false << qint64(0);
+        QTest::newRow("plus sign") << "+5" << true << qint64(5);
+        QTest::newRow("a sign alone") << "-" << false << qint64(0);
+        QTest::newRow("two signs") << "--5" << false << qint64(0);
+        QTest::newRow("blank after the sign") << "- 5" << false << qint64(0);
+        QTest::newRow("digits of another script") << QString::fromUtf8("\u0661\u0662") << false << qint64(0);
     }
 
     void jumpTarget()

@@ -23,6 +23,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSettings>
 #include <QTextBlock>
@@ -415,6 +416,49 @@ private slots:
                 painted += qAlpha(picture.pixel(x, y)) > 0;
         QVERIFY2(painted > 64 * 64 / 4, qPrintable(QString::number(painted)));
         QVERIFY(!QIcon(QStringLiteral(":/icons/org.velathra.Velathra.svg")).pixmap(32, 32).isNull());
+    }
+
+    // A desktop theme that has an icon of the program's id gives the window its picture: the
+    // theme's own folders, then the themes it inherits, are searched for it.
+    void windowIconFromTheTheme_data()
+    {
+        QTest::addColumn<QString>("theme");
+        QTest::newRow("the theme in force") << QStringLiteral("Reader");
+        QTest::newRow("a theme it inherits") << QStringLiteral("Inheriting");
+    }
+    void windowIconFromTheTheme()
+    {
+        QFETCH(QString, theme);
+        const QString base = workFile(QStringLiteral("icons"));
+        const QString folder = base + QStringLiteral("/Reader/48x48/apps");
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(QDir().mkpath(base + QStringLiteral("/Inheriting")));
+        const auto write = [](const QString& path, const QByteArray& text) {
+            QFile file(path);
+            return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
+        };
+        QVERIFY(write(base + QStringLiteral("/Reader/index.theme"),
+                      "[Icon Theme]\nName=Reader\nDirectories=48x48/apps\n\n[48x48/apps]\nSize=48\n"));
+        QVERIFY(write(base + QStringLiteral("/Inheriting/index.theme"),
+                      "[Icon Theme]\nName=Inheriting\nInherits=Reader\nDirectories=\n"));
+        QImage red(48, 48, QImage::Format_ARGB32);
+        red.fill(Qt::red);
+        QVERIFY(red.save(folder + QStringLiteral("/org.velathra.Velathra.png")));
+        const QStringList paths = QIcon::themeSearchPaths();
+        const QString name = QIcon::themeName();
+        const auto restore = qScopeGuard([&] {
+            QIcon::setThemeSearchPaths(paths);
+            QIcon::setThemeName(name);
+        });
+        QIcon::setThemeSearchPaths({base});
+        QIcon::setThemeName(theme);
+
+        QApplication::setWindowIcon(QIcon());
+        QVERIFY(openOn(simpleRows(4)));
+        QTRY_VERIFY(!m_window->windowIcon().isNull());
+        const QImage picture = m_window->windowIcon().pixmap(48, 48).toImage();
+        QCOMPARE(picture.size(), QSize(48, 48));
+        QCOMPARE(picture.pixelColor(24, 24), QColor(Qt::red));
     }
 
     // F1 opens the guide of the README with its keyboard table and pictures; a link goes to its

@@ -279,22 +279,25 @@ private slots:
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Print Preview"));
-        QCOMPARE(dialog.preview->pageCount(), 3);
+        // Qt's preview widget, as the print support made it.
+        auto* preview = qobject_cast<QPrintPreviewWidget*>(dialog.preview);
+        QVERIFY(preview);
+        QCOMPARE(preview->pageCount(), 3);
         QCOMPARE(dialog.lblPage->text(), QStringLiteral("Page 1 of 3"));
         QVERIFY(!dialog.cmdPrevious->isEnabled());
         dialog.cmdNext->click();
         QCOMPARE(dialog.lblPage->text(), QStringLiteral("Page 2 of 3"));
         dialog.cmdLast->click();
-        QCOMPARE(dialog.preview->currentPage(), 3);
+        QCOMPARE(preview->currentPage(), 3);
         QVERIFY(!dialog.cmdNext->isEnabled());
         dialog.cmdFirst->click();
-        QCOMPARE(dialog.preview->currentPage(), 1);
-        const qreal fitted = dialog.preview->zoomFactor();
+        QCOMPARE(preview->currentPage(), 1);
+        const qreal fitted = preview->zoomFactor();
         dialog.cmdZoomIn->click();
-        QVERIFY(dialog.preview->zoomFactor() > fitted);
+        QVERIFY(preview->zoomFactor() > fitted);
         dialog.cmdZoomOut->click();
         dialog.cmdZoomOut->click();
-        QVERIFY(dialog.preview->zoomFactor() < fitted);
+        QVERIFY(preview->zoomFactor() < fitted);
 
         // Print: a cancelled print dialog keeps the window; an accepted one prints and closes it.
         m_ui->printAnswers.enqueue({false, 1, pdf});

@@ -43,6 +43,13 @@ for f in "$prefix/bin/velathra" "$entry" "$metainfo" "$prefix/share/velathra/kor
     [ -f "$f" ] || fail "not installed: ${f#"$prefix"/}"
 done
 [ -x "$prefix/bin/velathra" ] || fail "the program is not executable"
+# Qt's printing is a library of its own, which the program loads from the install's library
+# folder when it first prints: the program itself does not link Qt Print Support.
+[ -n "$(find "$prefix" -path '*/velathra/libvelathra-print.so' -type f)" ] ||
+    fail "not installed: the print support library (velathra/libvelathra-print.so)"
+if readelf -d "$prefix/bin/velathra" | grep -q 'PrintSupport'; then
+    fail "the program links Qt Print Support itself"
+fi
 
 # The entry starts the installed program by its full path, whatever PATH holds.
 value() { sed -n "s/^$1=//p" "$entry" | head -n 1; }

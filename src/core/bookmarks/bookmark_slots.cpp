@@ -1,6 +1,6 @@
 #include "core/bookmarks/bookmark_slots.h"
 
-#include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -145,9 +145,13 @@ void packRows(Slots& table, const EditRows& rows)
 
 std::optional<qint64> jumpTarget(const QString& bookMarkID)
 {
-    static const QRegularExpression whole(QStringLiteral("^[+-]?\\d{1,18}$"));
+    // A sign at most, then one to eighteen digits and nothing else. Checked by hand: the start
+    // of the program asks it, and a regular expression would load its engine for this alone.
     const QString trimmed = bookMarkID.trimmed();
-    if (!whole.match(trimmed).hasMatch())
+    const bool signed_ = trimmed.startsWith(QLatin1Char('+')) || trimmed.startsWith(QLatin1Char('-'));
+    const QStringView digits = QStringView(trimmed).mid(signed_ ? 1 : 0);
+    const auto isDigit = [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); };
+    if (digits.isEmpty() || digits.size() > 18 || !std::all_of(digits.begin(), digits.end(), isDigit))
         return std::nullopt;
     bool ok = false;
     const qint64 id = trimmed.toLongLong(&ok);

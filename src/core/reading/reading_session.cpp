@@ -138,8 +138,11 @@ bool ReadingSession::completeOpening()
 
 void ReadingSession::completeRows()
 {
-    if (m_records)
-        run([this] { m_records->completeRows(); });
+    // In steps of a few thousand rows (about a millisecond each on a large book), each a turn of
+    // the event loop of its own, so that the window answers between them.
+    bool whole = true;
+    if (m_records && run([this, &whole] { whole = m_records->completeRowsStep(kRowsPerStep); }) && !whole)
+        QTimer::singleShot(0, this, &ReadingSession::completeRows);
 }
 
 bool ReadingSession::ensureBookChecked()

@@ -96,7 +96,8 @@ public:
     // the record set's row list. The window runs it once the first page is on the screen. The
     // check, when it has not run yet, is started in a thread of its own and its outcome taken by
     // the event loop as soon as it has come (bookRefused signalled then on a damaged file), the
-    // rest of the list read after it. False when the book has been refused already.
+    // rest of the list read after it, in steps between which the event loop runs. False when the
+    // book has been refused already.
     bool completeOpening();
     // The check of the whole book file, run now if it has not run yet. Nothing is written into the
     // book before it has passed: every note write, and the end of the program (which saves the
@@ -195,6 +196,8 @@ signals:
     void bookRefused(const QString& file, const QString& reason);
 
 private:
+    // The rows of the list read in one step of completeRows.
+    static constexpr int kRowsPerStep = 4096;
     void completeRows();
     class Busy;
     class PageJump;

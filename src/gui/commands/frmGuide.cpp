@@ -43,7 +43,7 @@ frmGuide::frmGuide(QWidget* parent) : QWidget(parent, Qt::Window)
     txtGuide->setObjectName(QStringLiteral("txtGuide"));
     txtGuide->setAccessibleName(QStringLiteral("Reader's guide"));
     txtGuide->setOpenLinks(false);
-    app::programIcon();  // makes the built-in resources known
+    app::useDesktopResources();
     txtGuide->setSource(QUrl(QStringLiteral("qrc:/guide/guide.md")), QTextDocument::MarkdownResource);
     connect(txtGuide, &QTextBrowser::anchorClicked, this, &frmGuide::followLink);
 

@@ -2,13 +2,14 @@
 
 #include "gui/commands/frmPrint.h"
 #include "gui/platform/common_dialog.h"
+#include "gui/platform/print_support.h"
 #include "gui/platform/services.h"
 #include "gui/platform/text_box.h"
 
 #include <QCoreApplication>
 #include <QPageLayout>
+#include <QPagedPaintDevice>
 #include <QPainter>
-#include <QPrinter>
 #include <QTextLayout>
 #include <memory>
 
@@ -35,8 +36,9 @@ QFont printFont()
 void SetupPrinter(QPrinter& printer, int copies)
 {
     commands::PrintCopies = copies;
-    printer.setCopyCount(qMax(1, copies));
-    printer.setPageOrientation(QPageLayout::Portrait);
+    platform::PrintSupport& support = *platform::printSupport();
+    support.setCopyCount(printer, qMax(1, copies));
+    support.device(printer)->setPageOrientation(QPageLayout::Portrait);
     // The printer's own font and scale do not matter here: the page carries the print box,
     // which brings its font along.
 }
@@ -99,6 +101,8 @@ bool PrintText(QPrinter& printer, const QString& text, int copies, QWidget* owne
 void previewSheets(QWidget* parent, platform::CommonDialog& dialog, const QStringList& texts,
                    const std::function<bool(QPrinter& printer)>& print)
 {
+    if (!dialog.preparePrinter(parent))
+        return;
     QPrinter& printer = dialog.printer();
     // The sheets as printing them would make them now: the same printer set-up, texts and drawing.
     SetupPrinter(printer, dialog.Copies);
@@ -106,7 +110,7 @@ void previewSheets(QWidget* parent, platform::CommonDialog& dialog, const QStrin
                                       [&](QPrinter& p, bool printing) {
                                           if (!printing)
                                               return paintSheets(p, texts);
-                                          dialog.Copies = qMax(1, p.copyCount());
+                                          dialog.Copies = qMax(1, platform::printSupport()->copyCount(p));
                                           commands::PrintCopies = dialog.Copies;
                                           return print(p);
                                       });
@@ -116,25 +120,27 @@ int paintedCopies(const QPrinter& printer)
 {
     // Where the printer cannot make copies itself (a file, for one), each copy is a page of its
     // own.
-    return printer.supportsMultipleCopies() ? 1 : qMax(1, printer.copyCount());
+    platform::PrintSupport& support = *platform::printSupport();
+    return support.supportsMultipleCopies(printer) ? 1 : qMax(1, support.copyCount(printer));
 }
 
 bool paintSheets(QPrinter& printer, const QStringList& texts, int copies)
 {
+    QPagedPaintDevice* device = platform::printSupport()->device(printer);
     QPainter painter;
-    bool ok = painter.begin(&printer);
+    bool ok = painter.begin(device);
     if (!ok)
         return false;
-    const QPointF box(toDevice(kPrintBoxLeft, printer.logicalDpiX()), toDevice(kPrintBoxTop, printer.logicalDpiY()));
+    const QPointF box(toDevice(kPrintBoxLeft, device->logicalDpiX()), toDevice(kPrintBoxTop, device->logicalDpiY()));
     bool first = true;
     for (const QString& text : texts) {
         for (int copy = 0; copy < copies && ok; ++copy) {
             if (!first)
-                ok = printer.newPage();
+                ok = device->newPage();
             first = false;
             painter.save();
             painter.translate(box);
-            layOutPrintBox(text, &printer, &painter);
+            layOutPrintBox(text, device, &painter);
             painter.restore();
         }
     }

@@ -14,6 +14,7 @@
 #include "gui/platform/busy_pointer.h"
 #include "gui/platform/common_dialog.h"
 #include "gui/platform/keyboard.h"
+#include "gui/platform/print_support.h"
 #include "gui/platform/services.h"
 #include "gui/platform/text_box.h"
 #include "gui/platform/units.h"
@@ -23,7 +24,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPrinter>
 #include <QPushButton>
 #include <QTextCursor>
 
@@ -301,19 +301,20 @@ void frmFeast::cmdOutput_Click(int index)
 
 bool frmFeast::printWritings(QPrinter& printer, const QStringList& writings)
 {
-    const QString outputFile = printer.outputFileName();
+    platform::PrintSupport& support = *platform::printSupport();
+    const QString outputFile = support.outputFileName(printer);
     bool ok = true;
     for (qsizetype k = 0; k < writings.size() && ok; ++k) {
         // Each writing is a print job of its own. A printer that prints into a file would let
         // every job replace the one before, so the writings after the first get files of
         // their own beside the chosen one.
         if (!outputFile.isEmpty())
-            printer.setOutputFileName(core::feast::printFileName(outputFile, int(k) + 1));
+            support.setOutputFileName(printer, core::feast::printFileName(outputFile, int(k) + 1));
         // The print window is the reading window's, as when the page is printed.
         ok = commands::PrintText(printer, writings.at(k), m_dialog.Copies, parentWidget());
     }
     if (!outputFile.isEmpty())
-        printer.setOutputFileName(outputFile);
+        support.setOutputFileName(printer, outputFile);
     return ok;
 }
 

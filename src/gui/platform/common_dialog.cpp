@@ -1,20 +1,29 @@
 #include "gui/platform/common_dialog.h"
 
+#include "gui/platform/print_support.h"
 #include "gui/platform/services.h"
 
 #include <QDir>
-#include <QPrinter>
 
 namespace platform {
 
 CommonDialog::CommonDialog(QObject* parent) : QObject(parent) {}
 
-CommonDialog::~CommonDialog() = default;
+CommonDialog::~CommonDialog()
+{
+    if (m_printer)
+        printSupport()->deletePrinter(m_printer);
+}
+
+bool CommonDialog::preparePrinter(QWidget* parent)
+{
+    return m_printer || printSupportOrTell(parent);
+}
 
 QPrinter& CommonDialog::printer()
 {
     if (!m_printer)
-        m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        m_printer = printSupport()->newPrinter();
     return *m_printer;
 }
 
@@ -30,11 +39,13 @@ bool CommonDialog::ShowSave(QWidget* parent)
 
 bool CommonDialog::ShowPrinter(QWidget* parent)
 {
+    if (!preparePrinter(parent))
+        return false;
     QPrinter& p = printer();
-    p.setCopyCount(Copies);
+    printSupport()->setCopyCount(p, Copies);
     if (!services().printDialog(parent, p))
         return false;
-    Copies = qMax(1, p.copyCount());
+    Copies = qMax(1, printSupport()->copyCount(p));
     return true;
 }
 

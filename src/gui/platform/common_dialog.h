@@ -4,7 +4,6 @@
 
 #include <QObject>
 #include <QString>
-#include <memory>
 
 class QPrinter;
 class QWidget;
@@ -27,13 +26,18 @@ public:
 
     // Save-as dialog: true with FileName set, false when cancelled.
     bool ShowSave(QWidget* parent);
-    // Print dialog on printer(): true when accepted; Copies takes the chosen number.
+    // Print dialog on printer(): true when accepted; Copies takes the chosen number. False too,
+    // after telling the reader, when printing is not available.
     bool ShowPrinter(QWidget* parent);
 
+    // Loads the print support when it is not yet: false after telling the reader that printing
+    // is not available.
+    bool preparePrinter(QWidget* parent);
+    // The printer, made on first use; the print support has been loaded (preparePrinter).
     QPrinter& printer();
 
 private:
-    std::unique_ptr<QPrinter> m_printer;
+    QPrinter* m_printer = nullptr;
 };
 
 // The reader's home folder, where "c:\" of the save dialogs stands on a platform without

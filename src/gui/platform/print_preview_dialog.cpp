@@ -1,14 +1,13 @@
 #include "gui/platform/print_preview_dialog.h"
 
 #include "gui/platform/keyboard.h"
+#include "gui/platform/print_support.h"
 #include "gui/platform/units.h"
 #include "gui/platform/window_fonts.h"
 
 #include <QGraphicsView>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPrintPreviewWidget>
-#include <QPrinter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -33,7 +32,9 @@ PrintPreviewDialog::PrintPreviewDialog(QWidget* parent, QPrinter& printer, const
     platform::useDialogFont(this);
     resize(platform::twipsToPixels(9000), platform::twipsToPixels(10500));
 
-    preview = new QPrintPreviewWidget(&printer, this);
+    PrintSupport& support = *printSupport();
+    preview = support.newPreview(
+        printer, this, [this](QPrinter& p) { m_paint(p, false); }, [this] { showPageNumber(); });
     preview->setObjectName(QStringLiteral("preview"));
     // Tab reaches the view inside the widget, so that view carries the name; the area it draws
     // the sheets in is a control of its own to a screen reader.
@@ -41,8 +42,7 @@ PrintPreviewDialog::PrintPreviewDialog(QWidget* parent, QPrinter& printer, const
         view->setAccessibleName(QStringLiteral("Print preview"));
         view->viewport()->setAccessibleName(QStringLiteral("Sheets"));
     }
-    preview->setViewMode(QPrintPreviewWidget::SinglePageView);
-    preview->fitInView();
+    support.setPreviewView(preview, PrintSupport::View::FitInView);
 
     cmdFirst = makeButton(QStringLiteral("&First"), "cmdFirst", this);
     cmdPrevious = makeButton(QStringLiteral("&Previous"), "cmdPrevious", this);
@@ -71,36 +71,41 @@ PrintPreviewDialog::PrintPreviewDialog(QWidget* parent, QPrinter& printer, const
     platform::setTabChain({cmdFirst, cmdPrevious, cmdNext, cmdLast, cmdZoomIn, cmdZoomOut, cmdFitWidth, cmdWholePage,
                            cmdPrint, cmdClose, preview});
 
-    connect(preview, &QPrintPreviewWidget::paintRequested, this, [this](QPrinter* p) { m_paint(*p, false); });
-    connect(preview, &QPrintPreviewWidget::previewChanged, this, [this] { showPageNumber(); });
-    connect(cmdFirst, &QPushButton::clicked, this, [this] { preview->setCurrentPage(1); showPageNumber(); });
-    connect(cmdPrevious, &QPushButton::clicked, this, [this] {
-        preview->setCurrentPage(preview->currentPage() - 1);
-        showPageNumber();
-    });
-    connect(cmdNext, &QPushButton::clicked, this, [this] {
-        preview->setCurrentPage(preview->currentPage() + 1);
-        showPageNumber();
-    });
-    connect(cmdLast, &QPushButton::clicked, this, [this] {
-        preview->setCurrentPage(preview->pageCount());
-        showPageNumber();
-    });
-    connect(cmdZoomIn, &QPushButton::clicked, preview, [this] { preview->zoomIn(); });
-    connect(cmdZoomOut, &QPushButton::clicked, preview, [this] { preview->zoomOut(); });
-    connect(cmdFitWidth, &QPushButton::clicked, preview, &QPrintPreviewWidget::fitToWidth);
-    connect(cmdWholePage, &QPushButton::clicked, preview, &QPrintPreviewWidget::fitInView);
+    const auto goTo = [this](auto page) {
+        return [this, page] {
+            PrintSupport& support = *printSupport();
+            support.setPreviewPage(preview, page(support));
+            showPageNumber();
+        };
+    };
+    connect(cmdFirst, &QPushButton::clicked, this, goTo([](PrintSupport&) { return 1; }));
+    connect(cmdPrevious, &QPushButton::clicked, this,
+            goTo([this](PrintSupport& support) { return support.previewPage(preview) - 1; }));
+    connect(cmdNext, &QPushButton::clicked, this,
+            goTo([this](PrintSupport& support) { return support.previewPage(preview) + 1; }));
+    connect(cmdLast, &QPushButton::clicked, this,
+            goTo([this](PrintSupport& support) { return support.previewPageCount(preview); }));
+    const auto view = [this](PrintSupport::View v) {
+        return [this, v] { printSupport()->setPreviewView(preview, v); };
+    };
+    connect(cmdZoomIn, &QPushButton::clicked, preview, view(PrintSupport::View::ZoomIn));
+    connect(cmdZoomOut, &QPushButton::clicked, preview, view(PrintSupport::View::ZoomOut));
+    connect(cmdFitWidth, &QPushButton::clicked, preview, view(PrintSupport::View::FitToWidth));
+    connect(cmdWholePage, &QPushButton::clicked, preview, view(PrintSupport::View::FitInView));
     connect(cmdPrint, &QPushButton::clicked, this, &PrintPreviewDialog::printFromPreview);
     connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
 
-    preview->updatePreview();
+    support.updatePreview(preview);
     showPageNumber();
 }
 
 void PrintPreviewDialog::showPageNumber()
 {
-    const int page = preview->currentPage();
-    const int count = preview->pageCount();
+    if (!cmdClose)
+        return;  // the preview drew before the buttons were made
+    PrintSupport& support = *printSupport();
+    const int page = support.previewPage(preview);
+    const int count = support.previewPageCount(preview);
     lblPage->setText(QStringLiteral("Page %1 of %2").arg(page).arg(count));
     cmdFirst->setEnabled(page > 1);
     cmdPrevious->setEnabled(page > 1);

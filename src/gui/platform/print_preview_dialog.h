@@ -1,13 +1,13 @@
 #pragma once
 // The print preview behind the seam: the sheets a command would print, drawn by the command's own
-// painting on the printer it would print on, with page and zoom buttons and a print button.
+// painting on the printer it would print on, with page and zoom buttons and a print button. The
+// print support (print_support.h) has been loaded: the printer comes from it.
 
 #include "gui/platform/services.h"
 
 #include <QDialog>
 
 class QLabel;
-class QPrintPreviewWidget;
 class QPushButton;
 
 namespace platform {
@@ -22,7 +22,8 @@ public:
     // True once the reader printed from the window.
     bool printed() const { return m_printed; }
 
-    QPrintPreviewWidget* preview = nullptr;
+    // Qt's preview widget (a QPrintPreviewWidget), from the print support.
+    QWidget* preview = nullptr;
     QPushButton* cmdFirst = nullptr;
     QPushButton* cmdPrevious = nullptr;
     QPushButton* cmdNext = nullptr;

@@ -1,5 +1,6 @@
 #include "gui/platform/services.h"
 #include "gui/platform/print_preview_dialog.h"
+#include "gui/platform/print_support.h"
 #include "gui/platform/units.h"
 
 #include <QApplication>
@@ -12,8 +13,6 @@
 #include <QFontInfo>
 #include <QGridLayout>
 #include <QMessageBox>
-#include <QPrintDialog>
-#include <QPrinter>
 
 namespace platform {
 
@@ -86,8 +85,8 @@ public:
 
     bool printDialog(QWidget* parent, QPrinter& printer) override
     {
-        QPrintDialog dialog(&printer, parent);
-        return dialog.exec() == QDialog::Accepted;
+        // The printer comes from the print support, loaded by then.
+        return printSupport()->printDialog(parent, printer);
     }
 
     bool printPreview(QWidget* parent, QPrinter& printer, const QString& title, const SheetPainter& paint) override

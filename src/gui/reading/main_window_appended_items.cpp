@@ -14,7 +14,6 @@
 #include <QAction>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QPrinter>
 
 namespace {
 

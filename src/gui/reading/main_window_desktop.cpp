@@ -155,8 +155,10 @@ std::optional<QString> droppedBook(const QMimeData* mime)
 
 void frmMain::setupDesktopManners()
 {
-    // The icon is looked up in the desktop's theme, which takes some milliseconds: that waits
-    // until the first page has been painted. The program's other windows get it too.
+    // The icon is looked up in the desktop's theme and drawn at its sizes, which takes some
+    // milliseconds: that starts once the first page has been painted, in a thread beside the
+    // event loop, so that the window answers the reader meanwhile. The program's other windows
+    // get it too.
     auto* firstPaint = new platform::EventFilter(this, [this](QObject*, QEvent* event) {
         if (event->type() == QEvent::Paint) {
             QTimer::singleShot(0, this, [this] {
@@ -165,9 +167,10 @@ void frmMain::setupDesktopManners()
                 if (!filter)
                     return;
                 delete filter;
-                const QIcon icon = app::programIcon();
-                QApplication::setWindowIcon(icon);
-                setWindowIcon(icon);
+                app::findProgramIcon(this, [this](const QIcon& icon) {
+                    QApplication::setWindowIcon(icon);
+                    setWindowIcon(icon);
+                });
             });
         }
         return false;
