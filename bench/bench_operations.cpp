@@ -25,6 +25,7 @@
 #include "gui/platform/common_dialog.h"
 #include "gui/platform/data_control.h"
 #include "gui/platform/text_box.h"
+#include "gui/platform/window_fonts.h"
 #include "gui/reading/main_window.h"
 #include "gui/search/frmAllNotes.h"
 #include "gui/search/frmHeaders.h"
@@ -39,16 +40,17 @@
 #include <QFile>
 #include <QFont>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QMap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QStringListModel>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
-#include <QVBoxLayout>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -58,6 +60,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -1137,12 +1140,16 @@ void BM_Floor_ScanNotes(benchmark::State& state)
 }
 BENCHMARK(BM_Floor_ScanNotes)->Unit(benchmark::kMillisecond);
 
-// The list-window floor of the headers index and of the all-notes window: a window of that
-// window's size holding a plain list in its font, filled from one plain scan of the same rows
-// (the first line of each section's text, or of each note with its section and page), made,
-// shown and painted each time, and destroyed (not timed), as those windows are.
+// The list-window floor of the headers index and of the all-notes window, the cheapest plain Qt
+// way: a window of that window's size, where the program places it, holding a QListView over a
+// QStringListModel at the place and of the size of its list (one line of one font each, the
+// list's font), filled from one plain scan of the same rows giving the same lines (the opening of
+// each section's text with its page; the first line of each note with its section and page),
+// made, shown and painted each time, and destroyed (not timed), as those windows are.
 struct ListWindowShape {
+    QPoint place;
     QSize size;
+    QRect list;
     QFont font;
     int lines = 0;
 };
@@ -1157,23 +1164,41 @@ ListWindowShape shapeOf(frmMain& w, const char* name, const std::function<void()
     auto* window = qobject_cast<Window*>(w.openWindow(QString::fromLatin1(name)));
     if (!window)
         return shape;
+    settle();
+    QWidget* box = list(*window);
+    shape.place = window->pos();
     shape.size = window->size();
-    shape.font = list(*window)->font();
+    shape.list = QRect(box->mapTo(window, QPoint(0, 0)), box->size());
+    shape.font = box->font();
     shape.lines = lines(*window);
     delete window;
     settle();
     return shape;
 }
 
-// The first line of a text.
-QString firstLine(const unsigned char* text)
+// A text column as UTF-8 bytes, none for NULL.
+std::string_view textColumn(sqlite3_stmt* st, int column)
 {
-    const QString all = QString::fromUtf8(reinterpret_cast<const char*>(text));
-    const qsizetype end = all.indexOf(QRegularExpression(QStringLiteral("[\r\n]")));
-    return (end < 0 ? all : all.left(end)).trimmed();
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, column));
+    return text ? std::string_view(text, size_t(sqlite3_column_bytes(st, column))) : std::string_view();
 }
 
-void timeListWindow(benchmark::State& state, const ListWindowShape& shape, const char* sql, bool notes)
+// The first `chars` characters of a text after its leading blanks, only those made into a text.
+QString opening(std::string_view text, int chars)
+{
+    const size_t lead = std::min(text.find_first_not_of(' '), text.size());
+    text.remove_prefix(lead);
+    return QString::fromUtf8(text.data(), qsizetype(std::min(text.size(), size_t(4 * chars)))).left(chars);
+}
+
+// The first line of a text, only that made into a text.
+QString firstLine(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), qsizetype(std::min(text.find_first_of("\r\n"), text.size()))).trimmed();
+}
+
+void timeListWindow(benchmark::State& state, const ListWindowShape& shape, const char* sql,
+                    const std::function<QString(sqlite3_stmt*)>& line)
 {
     sqlite3* db = nullptr;
     sqlite3_stmt* st = nullptr;
@@ -1192,26 +1217,20 @@ void timeListWindow(benchmark::State& state, const ListWindowShape& shape, const
         QWidget* window = nullptr;
         const bool shown = paintAfter(state, painted, [&] {
             window = new QWidget;
-            window->resize(shape.size);
-            auto* list = new QListWidget(window);
+            window->setGeometry(QRect(shape.place, shape.size));
+            auto* list = new QListView(window);
             list->setObjectName(QStringLiteral("floorList"));
+            list->setGeometry(shape.list);
             list->setFont(shape.font);
-            // Every line is one line of text in one font.
             list->setUniformItemSizes(true);
-            auto* layout = new QVBoxLayout(window);
-            layout->addWidget(list);
             QStringList lines;
-            while (sqlite3_step(st) == SQLITE_ROW) {
-                const QString line = firstLine(sqlite3_column_text(st, notes ? 3 : 0));
-                lines.append(notes ? QString::number(sqlite3_column_int(st, 0)) + QLatin1Char(' ')
-                                         + QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 2)))
-                                         + QLatin1Char(' ') + line
-                                   : line);
-            }
+            while (sqlite3_step(st) == SQLITE_ROW)
+                lines.append(line(st));
             sqlite3_reset(st);
-            list->addItems(lines);
-            list->setCurrentRow(0);
-            listed = list->count();
+            auto* model = new QStringListModel(lines, list);
+            list->setModel(model);
+            list->setCurrentIndex(model->index(0));
+            listed = model->rowCount();
             window->show();
         });
         state.PauseTiming();
@@ -1236,7 +1255,12 @@ void BM_Floor_ListWindowHeaders(benchmark::State& state)
         [](frmHeaders& window) -> QWidget* { return window.lstAll; });
     w.reset();
     settle();
-    timeListWindow(state, shape, "SELECT body FROM tblMain ORDER BY rowid LIMIT ?1", false);
+    // " Page: ", the page, two blanks, the first 70 characters of the text, "...".
+    timeListWindow(state, shape, "SELECT page, body FROM tblMain ORDER BY rowid LIMIT ?1", [](sqlite3_stmt* st) {
+        const std::string_view page = textColumn(st, 0);
+        return QStringLiteral(" Page: ") + QString::fromUtf8(page.data(), qsizetype(page.size()))
+               + QStringLiteral("  ") + opening(textColumn(st, 1), 70) + QStringLiteral("...");
+    });
 }
 BENCHMARK(BM_Floor_ListWindowHeaders)->Unit(benchmark::kMillisecond);
 
@@ -1256,10 +1280,17 @@ void BM_Floor_ListWindowNotes(benchmark::State& state)
         [](frmAllNotes& window) -> QWidget* { return window.lstNotes; });
     w.reset();
     settle();
+    // The section, its page and the note's first line.
     timeListWindow(state, shape,
-                   "SELECT ID, roman, page, note FROM tblMain WHERE note IS NOT NULL AND "
+                   "SELECT ifnull(roman, '-'), page, note FROM tblMain WHERE note IS NOT NULL AND "
                    "trim(CAST(note AS TEXT), ' ' || char(9) || char(10) || char(13)) <> '' ORDER BY rowid LIMIT ?1",
-                   true);
+                   [](sqlite3_stmt* st) {
+                       const std::string_view section = textColumn(st, 0);
+                       const std::string_view page = textColumn(st, 1);
+                       return QString::fromUtf8(section.data(), qsizetype(section.size())).trimmed()
+                              + QLatin1Char(' ') + QString::fromUtf8(page.data(), qsizetype(page.size()))
+                              + QLatin1Char(' ') + firstLine(textColumn(st, 2));
+                   });
 }
 BENCHMARK(BM_Floor_ListWindowNotes)->Unit(benchmark::kMillisecond);
 
@@ -1297,6 +1328,8 @@ int main(int argc, char** argv)
     QFont font(QStringLiteral("Arial"));
     font.setPointSize(8);
     application.setFont(font);
+    // and its windows, and the floors beside them, are drawn in its own style.
+    platform::useProgramStyle(application);
     bench::QuietServices services;
     g_services = &services;
     frmMain::setEndProgramHook([] {});

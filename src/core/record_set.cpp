@@ -5,6 +5,7 @@
 
 #include <QScopeGuard>
 #include <algorithm>
+#include <utility>
 #include <sqlite3.h>
 #include <string_view>
 
@@ -44,6 +45,28 @@ struct RecordSet::Fast {
     std::optional<bool> utf8File;
     std::vector<qint64> keys[2];  // ID, page of each row, in set order
     bool keysUsable[2] = {false, false};
+    // Whether the keys never fall in set order (a book's pages do not), told when first asked;
+    // then a key is found by a binary search.
+    mutable std::optional<bool> keysAscending[2];
+    bool ascending(int k) const
+    {
+        if (!keysAscending[k])
+            keysAscending[k] = std::is_sorted(keys[k].begin(), keys[k].end());
+        return *keysAscending[k];
+    }
+    void setKeys(int k, std::vector<qint64> values)
+    {
+        keys[k] = std::move(values);
+        keysAscending[k].reset();
+    }
+    // The last operation was a search that the keys answered, the file found unchanged since they
+    // were read: what follows it at once may take them as they are.
+    bool keysJustChecked = false;
+    void appendKeys(int k, const std::vector<qint64>& values)
+    {
+        keys[k].insert(keys[k].end(), values.begin(), values.end());
+        keysAscending[k].reset();
+    }
     qint64 dataVersion = -1;
 
     // The rows read ahead during a walk, in set order.
@@ -257,6 +280,7 @@ void readRowList(Statement& st, std::vector<qint64>& rows, std::vector<qint64> (
 
 void RecordSet::Refresh()
 {
+    m_fast->keysJustChecked = false;
     Condition condition;
     try {
         condition = translateRecordSource(m_source);
@@ -315,7 +339,7 @@ void RecordSet::Refresh()
     }
     for (int k = 0; k < 2; ++k) {
         m_fast->keysUsable[k] = keysUsable[k];
-        m_fast->keys[k] = keysUsable[k] ? std::move(keys[k]) : std::vector<qint64>();
+        m_fast->setKeys(k, keysUsable[k] ? std::move(keys[k]) : std::vector<qint64>());
     }
     m_fast->dataVersion = m_fast->currentDataVersion(m_db.handle());
     beforeMove();
@@ -359,9 +383,9 @@ void RecordSet::readRest(int limit) const
     for (int k = 0; k < 2; ++k) {
         m_fast->keysUsable[k] = keysUsable[k];
         if (keysUsable[k])
-            m_fast->keys[k].insert(m_fast->keys[k].end(), keys[k].begin(), keys[k].end());
+            m_fast->appendKeys(k, keys[k]);
         else
-            m_fast->keys[k].clear();
+            m_fast->setKeys(k, {});
     }
     // Whole once a read without limit, or one that found fewer rows than it could take, has
     // reached the end; or when the last row read is the last the list can hold.
@@ -381,6 +405,7 @@ int RecordSet::rowsUpTo(int pos) const
 
 void RecordSet::moveTo(int pos)
 {
+    m_fast->keysJustChecked = false;
     beforeMove();
     m_pos = pos;
     m_followsSearch = false;
@@ -434,6 +459,7 @@ void RecordSet::FindPrevious(const QString& criteria)
 
 void RecordSet::find(const QString& criteria, qint64 fromRowId, Direction dir, bool fromEnd)
 {
+    m_fast->keysJustChecked = false;
     const Condition condition = translateCriterion(criteria);
     // A search may land anywhere in the set, and its position is counted in the whole list.
     completeRows();
@@ -503,7 +529,24 @@ bool RecordSet::findByKey(const Condition& condition, Direction dir, bool fromEn
     // After another program has written to the file, only the file itself can answer.
     if (values.size() != m_rows.size() || m_fast->currentDataVersion(m_db.handle()) != m_fast->dataVersion)
         return false;
+    m_fast->keysJustChecked = true;
     const int n = int(m_rows.size());
+    if (m_fast->ascending(key->first)) {
+        // The first (or last) row at or after (before) the start that holds the key.
+        const auto begin = values.begin();
+        if (dir == Direction::Forward) {
+            const int i = fromEnd ? 0 : (hasCurrent() ? m_pos + 1 : (m_pos < 0 ? 0 : n));
+            const auto it = std::lower_bound(begin + std::min(i, n), values.end(), key->second);
+            if (it != values.end() && *it == key->second)
+                found = m_rows[size_t(it - begin)];
+        } else {
+            const int i = fromEnd ? n - 1 : (hasCurrent() ? m_pos - 1 : (m_pos < 0 ? -1 : n - 1));
+            const auto it = std::upper_bound(begin, begin + std::max(i + 1, 0), key->second);
+            if (it != begin && *(it - 1) == key->second)
+                found = m_rows[size_t(it - 1 - begin)];
+        }
+        return true;
+    }
     if (dir == Direction::Forward) {
         int i = fromEnd ? 0 : (hasCurrent() ? m_pos + 1 : (m_pos < 0 ? 0 : n));
         for (; i < n; ++i) {
@@ -522,6 +565,30 @@ bool RecordSet::findByKey(const Condition& condition, Direction dir, bool fromEn
         }
     }
     return true;
+}
+
+std::optional<std::optional<qint64>> RecordSet::firstPageHeld(qint64 first, qint64 last)
+{
+    completeRows();
+    const std::vector<qint64>& pages = m_fast->keys[1];
+    // Right after a search the keys answered, the file has just been found unchanged; asking it
+    // again would cost more than the answer.
+    const bool current = std::exchange(m_fast->keysJustChecked, false)
+                         || m_fast->currentDataVersion(m_db.handle()) == m_fast->dataVersion;
+    if (!m_fast->keysUsable[1] || pages.size() != m_rows.size() || !current)
+        return std::nullopt;
+    std::optional<qint64> held;
+    if (m_fast->ascending(1)) {
+        const auto it = std::lower_bound(pages.begin(), pages.end(), first);
+        if (it != pages.end() && *it <= last)
+            held = *it;
+    } else {
+        for (const qint64 page : pages) {
+            if (page >= first && page <= last && (!held || page < *held))
+                held = page;
+        }
+    }
+    return held;
 }
 
 bool RecordSet::findByText(const Condition& condition, qint64 fromRowId, Direction dir, bool fromEnd,

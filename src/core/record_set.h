@@ -61,6 +61,16 @@ public:
     void FindNext(const QString& criteria);
     void FindPrevious(const QString& criteria);
 
+    // For the page jumps, which try one page after the other: the smallest of the pages first to
+    // last that is the page of a row of the set, none when no row's page lies between them, so
+    // that FindFirst with "page = " and that number lands where the first of those searches that
+    // finds anything would. Told from the row list in memory; nothing at all (the outer optional)
+    // where only the file can tell (the page field holds other than whole numbers, or another
+    // program has written to the file since the rows were read), and the searches must ask it
+    // one page at a time. Right after a search that the row list answered (which found the file
+    // unchanged) the file is not asked again. DbError when the rest of the row list cannot be read.
+    std::optional<std::optional<qint64>> firstPageHeld(qint64 first, qint64 last);
+
     // The rows of the set from position `from` up to (not including) `to`, in set order, each
     // with the UTF-8 bytes of its body and note as the searches' conditions read them (none for a
     // null field), valid while the statement runs: onRow must not use the record set. A row that

@@ -419,23 +419,33 @@ private slots:
     void pageJumpsProbeTenPagesFurther_data()
     {
         QTest::addColumn<bool>("scrollBar");  // or the page dialog
+        QTest::addColumn<QList<int>>("pages");
         QTest::addColumn<int>("page");
         QTest::addColumn<int>("foundId");  // 0: stays where it was
+        const QList<int> ascending = {1, 1, 2, 5, 5, 9, 20, 40};
+        // A book whose pages do not follow its order: the nearest page is not the first row that
+        // lies within the ten pages.
+        const QList<int> unordered = {1, 1, 2, 9, 5, 5, 40, 20};
         for (const bool bar : {true, false}) {
             const char* tool = bar ? "scroll bar" : "page dialog";
-            QTest::addRow("%s, a section on the page", tool) << bar << 5 << 4;
-            QTest::addRow("%s, two pages further", tool) << bar << 3 << 4;
-            QTest::addRow("%s, ten pages further", tool) << bar << 10 << 7;
-            QTest::addRow("%s, none within ten pages", tool) << bar << 21 << 0;
+            QTest::addRow("%s, a section on the page", tool) << bar << ascending << 5 << 4;
+            QTest::addRow("%s, two pages further", tool) << bar << ascending << 3 << 4;
+            QTest::addRow("%s, ten pages further", tool) << bar << ascending << 10 << 7;
+            QTest::addRow("%s, none within ten pages", tool) << bar << ascending << 21 << 0;
+            QTest::addRow("%s, pages out of order, on the page", tool) << bar << unordered << 5 << 5;
+            QTest::addRow("%s, pages out of order, the nearest after a farther one", tool)
+                << bar << unordered << 4 << 5;
+            QTest::addRow("%s, pages out of order, ten pages further", tool) << bar << unordered << 10 << 8;
+            QTest::addRow("%s, pages out of order, none within ten pages", tool) << bar << unordered << 21 << 0;
         }
     }
     void pageJumpsProbeTenPagesFurther()
     {
         QFETCH(bool, scrollBar);
+        QFETCH(QList<int>, pages);
         QFETCH(int, page);
         QFETCH(int, foundId);
-        QVERIFY(open(bookOf({"one", "two", "three", "four", "five", "six", "seven", "eight"},
-                            {1, 1, 2, 5, 5, 9, 20, 40})));
+        QVERIFY(open(bookOf({"one", "two", "three", "four", "five", "six", "seven", "eight"}, pages)));
         goToId(2);
         if (scrollBar)
             m_session->jumpToScrollPage(page);

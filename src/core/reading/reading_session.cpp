@@ -289,8 +289,27 @@ void ReadingSession::jumpToScrollPage(int page)
                      kBookTitle, NoticeIcon::Information});
     } else if (m_records) {
         jump(page);
+        if (!m_flags.RecordFound) {
+            std::optional<std::optional<qint64>> held;
+            try {
+                held = m_records->firstPageHeld(qint64(page) + 1, qint64(page) + 10);
+            } catch (const std::exception&) {
+            }
+            widenJump(page, held, jump);
+        }
+    }
+}
+
+void ReadingSession::widenJump(int page, const std::optional<std::optional<qint64>>& held,
+                               const std::function<void(int)>& find)
+{
+    // The row list tells which of the ten pages after it is the nearest with a section, and only
+    // that one is searched for; where it cannot tell, each is searched for in turn.
+    if (!held) {
         for (int k = 1; k <= 10 && !m_flags.RecordFound; ++k)
-            jump(page + k);
+            find(page + k);
+    } else if (*held) {
+        find(int(**held));
     }
 }
 
@@ -305,8 +324,9 @@ void ReadingSession::goToPage(int page)
             m_records->FindFirst(commands::pageCriterion(page));
         }
         // The page asked for has no section: try the ten after it, without the busy pointer.
-        for (int k = 1; k <= 10 && !m_flags.RecordFound; ++k)
-            m_records->FindFirst(commands::pageCriterion(page + k));
+        if (!m_flags.RecordFound)
+            widenJump(page, m_records->firstPageHeld(qint64(page) + 1, qint64(page) + 10),
+                      [this](int p) { m_records->FindFirst(commands::pageCriterion(p)); });
     });
 }
 

@@ -201,6 +201,10 @@ private:
     void completeRows();
     class Busy;
     class PageJump;
+    // The widening of a jump to a page without a section: the page after it that firstPageHeld
+    // told (none: nothing more is searched), or, where it could not tell, the ten pages after it
+    // one at a time until one is found.
+    void widenJump(int page, const std::optional<std::optional<qint64>>& held, const std::function<void(int)>& find);
     // The record-movement handler.
     void afterMove();
     void find(FindDirection direction, const QString& criterion);

@@ -20,10 +20,12 @@ bool oneLine(const QString& text)
     return true;
 }
 
-// The text of the layout as one line, never broken.
+// The text of the layout as one line, never broken. The layout keeps the glyphs it shaped to
+// measure the line, which drawing it would otherwise shape again.
 QTextLine layOutLine(QTextLayout& layout, const QTextOption& option, int width)
 {
     layout.setTextOption(option);
+    layout.setCacheEnabled(true);
     layout.beginLayout();
     QTextLine line = layout.createLine();
     line.setLineWidth(width);
