@@ -62,7 +62,8 @@ public:
         const QRect line = opt.rect.adjusted(margin, 0, -margin, 0);
         // The text before the match, the match in bold, the rest, each laid out in a font kept
         // from line to line (a format range would make a font of its own for every line), and
-        // none of what lies past the right edge.
+        // none of what lies past the right edge. Each part keeps the glyphs shaped to measure it,
+        // which drawing it would otherwise shape again.
         if (m_font != opt.font || !m_known) {
             m_font = opt.font;
             m_bold = opt.font;
@@ -79,6 +80,7 @@ public:
             if (parts[i].isEmpty())
                 continue;
             QTextLayout layout(parts[i].toString(), i == 1 ? m_bold : m_font, painter->device());
+            layout.setCacheEnabled(true);
             layout.beginLayout();
             QTextLine row = layout.createLine();
             row.setLineWidth(1e6);
