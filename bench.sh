@@ -9,7 +9,7 @@
 # with an accessibility bus. Prints one table and writes build-release/bench.json.
 # Not part of ./test.sh: these are measurements, not tests.
 #
-#   ./bench.sh                           # everything (about eleven minutes on 15 processors)
+#   ./bench.sh                           # everything (about twenty minutes on 15 processors)
 #   BENCH_REPETITIONS=30 ./bench.sh      # more repetitions of each operation (default 20)
 #   BENCH_MIN_TIME=0.2 ./bench.sh        # longer repetitions, in seconds of timed work (default 0.08)
 #   BENCH_RUNS=40 ./bench.sh             # more start-up rounds (default 20; BENCH_COLD_RUNS the cold ones)
