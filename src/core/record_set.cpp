@@ -531,37 +531,29 @@ bool RecordSet::findByKey(const Condition& condition, Direction dir, bool fromEn
         return false;
     m_fast->keysJustChecked = true;
     const int n = int(m_rows.size());
+    const bool forward = dir == Direction::Forward;
+    // The first row looked at: the one after (before) the current row, or the end of the set the
+    // search starts from.
+    const int start = forward ? (fromEnd ? 0 : (hasCurrent() ? m_pos + 1 : (m_pos < 0 ? 0 : n)))
+                              : (fromEnd ? n - 1 : (hasCurrent() ? m_pos - 1 : (m_pos < 0 ? -1 : n - 1)));
     if (m_fast->ascending(key->first)) {
         // The first (or last) row at or after (before) the start that holds the key.
         const auto begin = values.begin();
-        if (dir == Direction::Forward) {
-            const int i = fromEnd ? 0 : (hasCurrent() ? m_pos + 1 : (m_pos < 0 ? 0 : n));
-            const auto it = std::lower_bound(begin + std::min(i, n), values.end(), key->second);
+        if (forward) {
+            const auto it = std::lower_bound(begin + std::min(start, n), values.end(), key->second);
             if (it != values.end() && *it == key->second)
                 found = m_rows[size_t(it - begin)];
         } else {
-            const int i = fromEnd ? n - 1 : (hasCurrent() ? m_pos - 1 : (m_pos < 0 ? -1 : n - 1));
-            const auto it = std::upper_bound(begin, begin + std::max(i + 1, 0), key->second);
+            const auto it = std::upper_bound(begin, begin + std::max(start + 1, 0), key->second);
             if (it != begin && *(it - 1) == key->second)
                 found = m_rows[size_t(it - 1 - begin)];
         }
         return true;
     }
-    if (dir == Direction::Forward) {
-        int i = fromEnd ? 0 : (hasCurrent() ? m_pos + 1 : (m_pos < 0 ? 0 : n));
-        for (; i < n; ++i) {
-            if (values[size_t(i)] == key->second) {
-                found = m_rows[size_t(i)];
-                break;
-            }
-        }
-    } else {
-        int i = fromEnd ? n - 1 : (hasCurrent() ? m_pos - 1 : (m_pos < 0 ? -1 : n - 1));
-        for (; i >= 0; --i) {
-            if (values[size_t(i)] == key->second) {
-                found = m_rows[size_t(i)];
-                break;
-            }
+    for (int i = start; forward ? i < n : i >= 0; forward ? ++i : --i) {
+        if (values[size_t(i)] == key->second) {
+            found = m_rows[size_t(i)];
+            break;
         }
     }
     return true;
