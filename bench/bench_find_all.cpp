@@ -6,10 +6,8 @@
 
 #include "bench_support.h"
 
-#include "core/reader_settings.h"
 #include "core/book_location.h"
 #include "core/search/find_all.h"
-#include "core/settings.h"
 #include "gui/platform/text_box.h"
 #include "gui/reading/main_window.h"
 #include "gui/search/frmFindAll.h"
@@ -46,17 +44,9 @@ QString bookPath()
 // the text in its find box.
 std::unique_ptr<frmMain> readingWindow(const QString& find)
 {
-    core::readerSettings().reset();
-    core::LoadSettings();
-    auto w = std::make_unique<frmMain>();
-    if (!w->Form_Load())
-        return nullptr;
-    const bench::PaintWatch painted(w->txtMain->viewport());
-    w->show();
-    if (!w->openRecordSet() || !painted.waitSince(0))
-        return nullptr;
-    bench::completeOpening(*w);
-    w->txtFind->setText(find);
+    auto w = bench::openMainWindow();
+    if (w)
+        w->txtFind->setText(find);
     return w;
 }
 

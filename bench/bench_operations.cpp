@@ -79,29 +79,7 @@ constexpr int kMovePages = 1000;
 bench::BookFolder* g_folder = nullptr;
 bench::QuietServices* g_services = nullptr;
 
-// The main window as the tests make it: the program-wide variables afresh, the settings loaded,
-// the window loaded and shown, the record set open on the first page, and that page painted; then
-// what follows the first paint (the check of the whole file, the rest of the row list), unless
-// rest is false, so that it does not fall into a timed repetition later.
-std::unique_ptr<frmMain> openMainWindow(int sectionsPerPage = 4, bool rest = true)
-{
-    core::readerSettings().reset();
-    core::LoadSettings();
-    core::readerSettings().editDisplay(
-        [&](core::DisplaySettings& d) { d.ParagraphsPerPage = qint16(sectionsPerPage); });
-    auto w = std::make_unique<frmMain>();
-    if (!w->Form_Load())
-        return nullptr;
-    const bench::PaintWatch painted(w->txtMain->viewport());
-    w->show();
-    if (!w->openRecordSet() || !painted.waitSince(0))
-        return nullptr;
-    if (rest) {
-        if (!bench::completeOpening(*w))
-            return nullptr;
-    }
-    return w;
-}
+using bench::openMainWindow;
 
 bool opened(benchmark::State& state, const std::unique_ptr<frmMain>& w)
 {

@@ -2,7 +2,10 @@
 
 #include "display_sync.h"
 
+#include "core/reader_settings.h"
 #include "core/record_set.h"
+#include "core/settings.h"
+#include "gui/platform/text_box.h"
 #include "gui/reading/main_window.h"
 
 #include <QAbstractScrollArea>
@@ -170,6 +173,24 @@ bool completeOpening(frmMain& window)
     while (!window.records().rowsComplete() && waited.elapsed() < 10000)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     return window.records().rowsComplete();
+}
+
+std::unique_ptr<frmMain> openMainWindow(int sectionsPerPage, bool rest)
+{
+    core::readerSettings().reset();
+    core::LoadSettings();
+    core::readerSettings().editDisplay(
+        [&](core::DisplaySettings& d) { d.ParagraphsPerPage = qint16(sectionsPerPage); });
+    auto w = std::make_unique<frmMain>();
+    if (!w->Form_Load())
+        return nullptr;
+    const PaintWatch painted(w->txtMain->viewport());
+    w->show();
+    if (!w->openRecordSet() || !painted.waitSince(0))
+        return nullptr;
+    if (rest && !completeOpening(*w))
+        return nullptr;
+    return w;
 }
 
 }  // namespace bench

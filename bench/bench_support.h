@@ -86,6 +86,12 @@ bool isViewportOf(const QWidget* widget, const char* boxName);
 // False when the rows did not complete within ten seconds (the book refused, say).
 bool completeOpening(frmMain& window);
 
+// The main window as the tests make it: the reader's settings afresh, the settings loaded, the
+// window loaded and shown, the record set open on the first page, and that page painted; then
+// what follows the first paint (completeOpening), unless rest is false, so that it does not fall
+// into a timed repetition later. Null when any of it fails.
+std::unique_ptr<frmMain> openMainWindow(int sectionsPerPage = 4, bool rest = true);
+
 // Reads --book=PATH out of the arguments (removing it); empty when absent.
 QString takeBookArgument(int& argc, char** argv);
 
