@@ -2,8 +2,9 @@
 # installs the missing ones when it can (as root, or through sudo).
 
 VELATHRA_PACKAGES="cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools \
-libsqlite3-dev sqlite3 fonts-liberation libgl-dev mdbtools-dev libmdb3 util-linux libqt6svg6"
-# libqt6svg6 draws the program's icon, an SVG picture.
+libsqlite3-dev sqlite3 fonts-liberation libgl-dev mdbtools-dev libmdb3 util-linux libqt6svg6 lld"
+# libqt6svg6 draws the program's icon, an SVG picture, into its PNG pictures at build time.
+# lld links an optimised build with the start-up's functions placed together (src/startup.order).
 
 # What the tests need beyond the build: a platform theme that sets a large desktop font (qt6ct),
 # the desktop's validators for the installed entry and AppStream data, an X display, a session

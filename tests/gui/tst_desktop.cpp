@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QImageReader>
 #include <QLibraryInfo>
 #include <QLineEdit>
 #include <QMenu>
@@ -33,6 +34,9 @@
 #include <QUrl>
 #include <QWheelEvent>
 #include <QtTest>
+
+#include <algorithm>
+#include <cstdlib>
 
 using namespace testing;
 
@@ -416,6 +420,31 @@ private slots:
                 painted += qAlpha(picture.pixel(x, y)) > 0;
         QVERIFY2(painted > 64 * 64 / 4, qPrintable(QString::number(painted)));
         QVERIFY(!QIcon(QStringLiteral(":/icons/org.velathra.Velathra.svg")).pixmap(32, 32).isNull());
+
+        // The built-in pictures: one at each size a window icon is given, each as the drawing
+        // comes out at that size.
+        const QList<int> sides = app::programIconSides();
+        QVERIFY(sides.contains(16) && sides.contains(128));
+        const QList<QSize> sizes = icon.availableSizes();
+        QCOMPARE(sizes.size(), sides.size());
+        for (const int side : sides) {
+            QVERIFY2(sizes.contains(QSize(side, side)), qPrintable(QString::number(side)));
+            QImageReader reader(QStringLiteral(":/icons/org.velathra.Velathra.svg"));
+            reader.setScaledSize(QSize(side, side));
+            const QImage drawn = reader.read().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            const QImage shown = icon.pixmap(side, side).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            QCOMPARE(shown.size(), drawn.size());
+            // PNG keeps colours apart from their opacity: a step of rounding either way.
+            int worst = 0;
+            for (int y = 0; y < side; ++y)
+                for (int x = 0; x < side; ++x) {
+                    const QRgb a = shown.pixel(x, y);
+                    const QRgb b = drawn.pixel(x, y);
+                    worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                      std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
+                }
+            QVERIFY2(worst <= 2, qPrintable(QStringLiteral("%1: %2").arg(side).arg(worst)));
+        }
     }
 
     // A desktop theme that has an icon of the program's id gives the window its picture: the
@@ -423,12 +452,16 @@ private slots:
     void windowIconFromTheTheme_data()
     {
         QTest::addColumn<QString>("theme");
-        QTest::newRow("the theme in force") << QStringLiteral("Reader");
-        QTest::newRow("a theme it inherits") << QStringLiteral("Inheriting");
+        // With a drawing (SVG) beside the picture: drawn at the other sizes, never over the picture.
+        QTest::addColumn<bool>("drawing");
+        QTest::newRow("the theme in force") << QStringLiteral("Reader") << false;
+        QTest::newRow("a theme it inherits") << QStringLiteral("Inheriting") << false;
+        QTest::newRow("a picture and a drawing") << QStringLiteral("Reader") << true;
     }
     void windowIconFromTheTheme()
     {
         QFETCH(QString, theme);
+        QFETCH(bool, drawing);
         const QString base = workFile(QStringLiteral("icons"));
         const QString folder = base + QStringLiteral("/Reader/48x48/apps");
         QVERIFY(QDir().mkpath(folder));
@@ -438,7 +471,13 @@ private slots:
             return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
         };
         QVERIFY(write(base + QStringLiteral("/Reader/index.theme"),
-                      "[Icon Theme]\nName=Reader\nDirectories=48x48/apps\n\n[48x48/apps]\nSize=48\n"));
+                      "[Icon Theme]\nName=Reader\nDirectories=48x48/apps,scalable/apps\n\n[48x48/apps]\nSize=48\n\n"
+                      "[scalable/apps]\nSize=128\nType=Scalable\n"));
+        if (drawing) {
+            QVERIFY(QDir().mkpath(base + QStringLiteral("/Reader/scalable/apps")));
+            QVERIFY(QFile::copy(QStringLiteral(":/icons/org.velathra.Velathra.svg"),
+                                base + QStringLiteral("/Reader/scalable/apps/org.velathra.Velathra.svg")));
+        }
         QVERIFY(write(base + QStringLiteral("/Inheriting/index.theme"),
                       "[Icon Theme]\nName=Inheriting\nInherits=Reader\nDirectories=\n"));
         QImage red(48, 48, QImage::Format_ARGB32);
@@ -456,9 +495,15 @@ private slots:
         QApplication::setWindowIcon(QIcon());
         QVERIFY(openOn(simpleRows(4)));
         QTRY_VERIFY(!m_window->windowIcon().isNull());
-        const QImage picture = m_window->windowIcon().pixmap(48, 48).toImage();
+        const QIcon icon = m_window->windowIcon();
+        const QImage picture = icon.pixmap(48, 48).toImage();
         QCOMPARE(picture.size(), QSize(48, 48));
         QCOMPARE(picture.pixelColor(24, 24), QColor(Qt::red));
+        const QList<QSize> sizes = icon.availableSizes();
+        QCOMPARE(sizes.count(QSize(48, 48)), 1);
+        QCOMPARE(sizes.size(), drawing ? app::programIconSides().size() : 1);
+        if (drawing)
+            QVERIFY(icon.pixmap(16, 16).toImage().pixelColor(8, 8) != QColor(Qt::red));
     }
 
     // F1 opens the guide of the README with its keyboard table and pictures; a link goes to its

@@ -72,16 +72,26 @@ esac
 # The icon it names is found in the hicolor theme of the same prefix, and is a picture.
 icon=$(value Icon)
 [ "$icon" = "$id" ] || fail "Icon is '$icon', not the application id $id"
-found=$(find "$prefix/share/icons/hicolor" -path "*/apps/$icon.*" \( -name '*.svg' -o -name '*.png' \) 2>/dev/null | head -n 1)
-if [ -z "$found" ]; then
-    fail "no icon $icon in $prefix/share/icons/hicolor"
-elif [[ $found == *.svg ]]; then
-    /usr/bin/python3 - "$found" <<'PY' || fail "the icon is not an SVG picture: $found"
+found=$(find "$prefix/share/icons/hicolor" -path "*/apps/$icon.*" \( -name '*.svg' -o -name '*.png' \) 2>/dev/null)
+[ -n "$found" ] || fail "no icon $icon in $prefix/share/icons/hicolor"
+while IFS= read -r file; do
+    if [[ $file == *.svg ]]; then
+        /usr/bin/python3 - "$file" <<'PY' || fail "the icon is not an SVG picture: $file"
 import sys, xml.etree.ElementTree as ET
 root = ET.parse(sys.argv[1]).getroot()
 sys.exit(0 if root.tag == "{http://www.w3.org/2000/svg}svg" and root.get("viewBox") else 1)
 PY
-fi
+    else
+        # A PNG picture as large as the folder of its size says (16x16/apps/...).
+        /usr/bin/python3 - "$file" <<'PY' || fail "the icon is not a PNG picture of its folder's size: $file"
+import re, struct, sys
+data = open(sys.argv[1], "rb").read(24)
+size = re.search(r"/(\d+)x(\d+)/apps/", sys.argv[1])
+ok = data[:8] == b"\x89PNG\r\n\x1a\n" and size and struct.unpack(">II", data[16:24]) == (int(size[1]), int(size[2]))
+sys.exit(0 if ok else 1)
+PY
+    fi
+done <<<"$found"
 
 # The validators say nothing at all about the entry, and pass the AppStream data.
 report=$(desktop-file-validate "$entry" 2>&1) || fail "desktop-file-validate failed"

@@ -13,6 +13,8 @@
 #include <QThread>
 #include <QTranslator>
 
+#include <iterator>
+
 // The resources are linked from a static library: their registration is pulled in by name.
 static void initDesktopResources()
 {
@@ -23,9 +25,16 @@ namespace app {
 
 namespace {
 
-QString builtInIconFile()
+// The sizes a window icon is given (set by the build, which draws the built-in pictures at them).
+constexpr int kIconSides[] = {VELATHRA_ICON_SIDES};
+
+// The icon built into the program: its drawing as pictures at each of those sizes.
+QStringList builtInIconFiles()
 {
-    return QStringLiteral(":/icons/%1.svg").arg(QLatin1String(velathra::kApplicationId));
+    QStringList files;
+    for (const int side : kIconSides)
+        files << QStringLiteral(":/icons/%1.png").arg(side);
+    return files;
 }
 
 // The values of the keys of the [Icon Theme] group of a theme's index.theme, split at commas.
@@ -99,22 +108,41 @@ QStringList themeIconFiles(const QString& name, QStringList themes, const QStrin
     return {};
 }
 
-// The pictures of the files: a drawing (SVG) at each size a window icon is given, a picture at
-// its own size.
+// A PNG picture (an icon theme's pictures are), read by Qt's own reader: told the format and not
+// to guess it, Qt loads none of its image format plugins to ask them first.
+QImage readPicture(const QString& file)
+{
+    QImageReader reader(file, "png");
+    reader.setAutoDetectImageFormat(false);
+    return reader.read();
+}
+
+// The pictures of the files: a picture at its own size, and a drawing (SVG) at each size a window
+// icon is given that no picture has. The drawings need the SVG library, which is loaded only
+// when there is something to draw.
 QList<QImage> drawIconFiles(const QStringList& files)
 {
     QList<QImage> images;
+    QList<QSize> sizes;
     for (const QString& file : files) {
-        if (file.endsWith(QLatin1String(".svg"))) {
-            for (const int side : {16, 22, 24, 32, 48, 64, 128}) {
-                QImageReader reader(file);
-                reader.setScaledSize(QSize(side, side));
-                const QImage image = reader.read();
-                if (!image.isNull())
-                    images << image;
-            }
-        } else if (const QImage image(file); !image.isNull()) {
+        if (file.endsWith(QLatin1String(".svg")))
+            continue;
+        if (const QImage image = readPicture(file); !image.isNull()) {
             images << image;
+            sizes << image.size();
+        }
+    }
+    for (const QString& file : files) {
+        if (!file.endsWith(QLatin1String(".svg")))
+            continue;
+        for (const int side : kIconSides) {
+            if (sizes.contains(QSize(side, side)))
+                continue;
+            QImageReader reader(file);
+            reader.setScaledSize(QSize(side, side));
+            const QImage image = reader.read();
+            if (!image.isNull())
+                images << image;
         }
     }
     return images;
@@ -139,6 +167,11 @@ void useDesktopResources()
     initDesktopResources();
 }
 
+QList<int> programIconSides()
+{
+    return {std::begin(kIconSides), std::end(kIconSides)};
+}
+
 void findProgramIcon(QObject* context, std::function<void(const QIcon&)> done)
 {
     initDesktopResources();
@@ -149,7 +182,7 @@ void findProgramIcon(QObject* context, std::function<void(const QIcon&)> done)
         QList<QImage> images =
             drawIconFiles(themeIconFiles(QLatin1String(velathra::kApplicationId), themes, searchPaths));
         if (images.isEmpty())
-            images = drawIconFiles({builtInIconFile()});
+            images = drawIconFiles(builtInIconFiles());
         QMetaObject::invokeMethod(QCoreApplication::instance(), [receiver, done, images] {
             if (!receiver)
                 return;

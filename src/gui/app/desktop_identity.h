@@ -15,7 +15,11 @@ namespace app {
 // Makes the program's built-in resources known (its icon, the reader's guide and its pictures).
 void useDesktopResources();
 
-// The program's icon: the desktop theme's icon of the application id, or the drawing built into
+// The sizes a window icon is given: the built-in icon has a picture at each, and a theme's
+// drawing (SVG) is drawn at each that the theme has no picture of.
+QList<int> programIconSides();
+
+// The program's icon: the desktop theme's icon of the application id, or the pictures built into
 // the program when the theme has none. It is looked up beside the event loop: the theme's files
 // are found and drawn at the sizes a window icon is given in a thread of its own, which the
 // application waits for when it ends; then done gets the icon on the UI thread, unless context
