@@ -409,6 +409,41 @@ private slots:
                  QStringLiteral("3  Page 3:  Note: but the note says mercy"));
     }
 
+    void linesAskedInAnyOrderAreTheSame()
+    {
+        // More sections than are read at once, some found by a note alone, so that lines are
+        // asked for from several batches, back and forth.
+        QList<FixtureRow> rows;
+        const int n = core::search::FindAll::kLinesRead * 2 + 10;
+        for (int i = 1; i <= n; ++i) {
+            const bool byNote = i % 7 == 0;
+            rows.append({i, QString::number(i), i / 3 + 1,
+                         byNote ? QStringLiteral("Words of section %1.").arg(i)
+                                : QStringLiteral("Section %1 holds mercy, and %2 mercy more.").arg(i).arg(i % 4),
+                         byNote ? QVariant(QStringLiteral("a note of mercy %1").arg(i)) : QVariant()});
+        }
+        core::ReadingSession& session = openSession(rows);
+        const core::search::FindAllRequest request{QStringLiteral("mercy"), false, true, true};
+        core::search::FindAll inOrder(request);
+        inOrder.run(session.records());
+        QCOMPARE(int(inOrder.sections().size()), n);
+        QList<core::search::ListLine> expected;
+        for (int row = 0; row < n; ++row)
+            expected << inOrder.line(row);
+        core::search::FindAll scattered(request);
+        scattered.run(session.records());
+        const int kBatch = core::search::FindAll::kLinesRead;
+        for (const int row : {0, 2, kBatch + 3, 1, n - 1, kBatch - 1, 5, kBatch + 3, 2 * kBatch, 3, n - 2, 0}) {
+            const core::search::ListLine line = scattered.line(row);
+            QCOMPARE(line.text, expected[row].text);
+            QCOMPARE(line.boldStart, expected[row].boldStart);
+            QCOMPARE(line.boldLength, expected[row].boldLength);
+            QCOMPARE(line.text.mid(line.boldStart, line.boldLength).toLower(), QStringLiteral("mercy"));
+        }
+        QCOMPARE(expected[6].text, QStringLiteral("7  Page 3:  Note: a note of mercy 7"));
+        QCOMPARE(expected[8].text, QStringLiteral("9  Page 4:  Section 9 holds mercy, and 1 mercy more.  (2 matches)"));
+    }
+
     void badInput_data()
     {
         QTest::addColumn<QString>("typed");

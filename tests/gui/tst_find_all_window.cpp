@@ -240,6 +240,10 @@ private slots:
         QVERIFY(window);
         QCOMPARE(window->txtFindAll->accessibleName(), QStringLiteral("Find:"));
         QCOMPARE(window->lstFound->accessibleName(), QStringLiteral("Sections found"));
+        // The two boxes say where they search, as their line does.
+        QCOMPARE(window->lblSearchIn->text(), QStringLiteral("Search in:"));
+        for (const QCheckBox* box : window->chkSearchIn)
+            QCOMPARE(box->accessibleDescription(), QStringLiteral("Search in:"));
         window->txtFindAll->setText(QStringLiteral("mercy"));
         window->searchNow();
         // The count line goes with the box and the list, which hold the focus while the reader

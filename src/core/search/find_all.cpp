@@ -263,36 +263,41 @@ ListLine FindAll::line(int row) const
         return {};
     if (const auto known = m_lines.constFind(row); known != m_lines.cend())
         return *known;
-    std::vector<qint64> rowids;
-    std::vector<int> rows;
-    for (int r = row; r < m_sections.size() && int(rows.size()) < kLinesRead; ++r) {
-        if (!m_lines.contains(r)) {
-            rowids.push_back(m_sections[r].rowId);
-            rows.push_back(r);
+    if (!m_read.contains(row)) {
+        // The rows from this one on are read together, as a view shows them together; the
+        // rows read before and not shown since are let go (one batch of texts is kept at most).
+        std::vector<qint64> rowids;
+        std::vector<int> rows;
+        for (int r = row; r < m_sections.size() && int(rows.size()) < kLinesRead; ++r) {
+            if (!m_lines.contains(r)) {
+                rowids.push_back(m_sections[r].rowId);
+                rows.push_back(r);
+            }
         }
-    }
-    std::vector<core::BookDatabase::ListedRow> read;
-    try {
-        if (m_database)
-            read = m_database->listedRows(rowids);
-    } catch (const std::exception&) {
-        // The lines say nothing but "-" and their counts: the book cannot be read now.
-    }
-    for (size_t i = 0; i < rows.size(); ++i) {
-        const core::BookDatabase::ListedRow listed = i < read.size() ? read[i] : core::BookDatabase::ListedRow();
-        const FoundSection& found = m_sections[rows[i]];
-        Snippet words;
-        if (found.inNote) {
-            words = m_noteWords.value(rows[i]);
-        } else {
-            const core::LikeFinder::Match first = m_finder.find(listed.body, 0);
-            const core::LikeFinder::Match bold =
-                first.start >= 0 ? withoutBlanks(listed.body, first) : core::LikeFinder::Match{0, 0};
-            words = cutSnippet(listed.body, bold.start, bold.length);
+        std::vector<core::BookDatabase::ListedRow> read;
+        try {
+            if (m_database)
+                read = m_database->listedRows(rowids);
+        } catch (const std::exception&) {
+            // The lines say nothing but "-" and their counts: the book cannot be read now.
         }
-        m_lines.insert(rows[i], listLine(listedNumber(listed.roman), listedNumber(listed.page), found, words));
+        m_read.clear();
+        for (size_t i = 0; i < rows.size(); ++i)
+            m_read.insert(rows[i], i < read.size() ? std::move(read[i]) : core::BookDatabase::ListedRow());
     }
-    return m_lines.value(row);
+    // Only the line asked for is composed: a view asks for those it shows.
+    const core::BookDatabase::ListedRow listed = m_read.take(row);
+    const FoundSection& found = m_sections[row];
+    Snippet words;
+    if (found.inNote) {
+        words = m_noteWords.value(row);
+    } else {
+        const core::LikeFinder::Match first = m_finder.find(listed.body, 0);
+        const core::LikeFinder::Match bold =
+            first.start >= 0 ? withoutBlanks(listed.body, first) : core::LikeFinder::Match{0, 0};
+        words = cutSnippet(listed.body, bold.start, bold.length);
+    }
+    return *m_lines.insert(row, listLine(listedNumber(listed.roman), listedNumber(listed.page), found, words));
 }
 
 void FindAll::run(core::RecordSet& records)

@@ -10,6 +10,7 @@
 // listed when it holds a match, and the matches it holds are counted in the same pass. Each
 // section comes with that count and the words around the first match, cut to about a line.
 
+#include "core/book_database.h"
 #include "core/like_pattern.h"
 
 #include <QHash>
@@ -18,7 +19,6 @@
 #include <string_view>
 
 namespace core {
-class BookDatabase;
 class RecordSet;
 }
 
@@ -107,10 +107,11 @@ public:
     const QList<FoundSection>& sections() const { return m_sections; }
     // The line of the section at row of the list. Its number, page and words are read from the
     // book the first time it is asked for, together with those of the lines after it, which a
-    // view shows with it; so a list of every section reads no more than the lines shown.
+    // view shows with it; so a list of every section reads no more than the lines shown. A line
+    // is composed (its words cut from the text) when it is asked for.
     ListLine line(int row) const;
     // Whether the line at row has been read.
-    bool lineRead(int row) const { return m_lines.contains(row); }
+    bool lineRead(int row) const { return m_lines.contains(row) || m_read.contains(row); }
     static constexpr int kLinesRead = 64;
     qint64 matchCount() const { return m_matches; }
     const QString& error() const { return m_error; }
@@ -130,9 +131,11 @@ private:
     int m_next = 0;  // the position in the record set the next slice starts at
     QList<FoundSection> m_sections;
     // The words of the first match of each section found by its note alone, cut as it is found
-    // (notes are few); the lines read so far, by row.
+    // (notes are few); the lines composed so far, by row.
     QHash<int, Snippet> m_noteWords;
     mutable QHash<int, ListLine> m_lines;
+    // The texts of the last rows read whose lines have not been asked for yet.
+    mutable QHash<int, core::BookDatabase::ListedRow> m_read;
     const core::BookDatabase* m_database = nullptr;
     qint64 m_matches = 0;
     QString m_error;

@@ -15,7 +15,6 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QElapsedTimer>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -151,7 +150,7 @@ frmFindAll::frmFindAll(QWidget* parent, core::ReadingSession& session, platform:
     setWindowTitle(QStringLiteral("Find All"));
     setModal(false);
     platform::useDialogFont(this);
-    resize(platform::twipsToPixels(9600), platform::twipsToPixels(6000));
+    resize(platform::twipsToPixels(9600), platform::twipsToPixels(5490));
 
     lblFind = new QLabel(QStringLiteral("Find:"), this);
     lblFind->setObjectName(QStringLiteral("lblFind"));
@@ -168,12 +167,17 @@ frmFindAll::frmFindAll(QWidget* parent, core::ReadingSession& session, platform:
         optFindAll[i]->setObjectName(QStringLiteral("optFindAll_%1").arg(i));
     optFindAll[wholeWord ? 0 : 1]->setChecked(true);
 
-    famSearchIn = new QGroupBox(QStringLiteral("Search in:"), this);
-    famSearchIn->setObjectName(QStringLiteral("famSearchIn"));
-    chkSearchIn[0] = new QCheckBox(QStringLiteral("the book's text"), famSearchIn);
-    chkSearchIn[1] = new QCheckBox(QStringLiteral("my notes"), famSearchIn);
-    for (int i = 0; i < 2; ++i)
+    // "Search in:" and its two boxes on one line of their own, without a frame around them: the
+    // window needs no more room than its list and one line for each of its rows of controls.
+    lblSearchIn = new QLabel(QStringLiteral("Search in:"), this);
+    lblSearchIn->setObjectName(QStringLiteral("lblSearchIn"));
+    chkSearchIn[0] = new QCheckBox(QStringLiteral("the book's text"), this);
+    chkSearchIn[1] = new QCheckBox(QStringLiteral("my notes"), this);
+    for (int i = 0; i < 2; ++i) {
         chkSearchIn[i]->setObjectName(QStringLiteral("chkSearchIn_%1").arg(i));
+        // What a frame's title would tell a screen reader.
+        chkSearchIn[i]->setAccessibleDescription(lblSearchIn->text());
+    }
     chkSearchIn[0]->setChecked(true);
 
     lblCount = new QLabel(this);
@@ -202,7 +206,8 @@ frmFindAll::frmFindAll(QWidget* parent, core::ReadingSession& session, platform:
     findRow->addWidget(txtFindAll, 1);
     findRow->addWidget(optFindAll[0]);
     findRow->addWidget(optFindAll[1]);
-    auto* inRow = new QHBoxLayout(famSearchIn);
+    auto* inRow = new QHBoxLayout;
+    inRow->addWidget(lblSearchIn);
     inRow->addWidget(chkSearchIn[0]);
     inRow->addWidget(chkSearchIn[1]);
     inRow->addStretch();
@@ -211,7 +216,7 @@ frmFindAll::frmFindAll(QWidget* parent, core::ReadingSession& session, platform:
     buttons->addWidget(cmdClose);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(findRow);
-    layout->addWidget(famSearchIn);
+    layout->addLayout(inRow);
     layout->addWidget(lstFound, 1);
     layout->addLayout(buttons);
     platform::setTabChain({txtFindAll, optFindAll[0], optFindAll[1], chkSearchIn[0], chkSearchIn[1], lstFound, cmdClose});
@@ -271,11 +276,13 @@ void frmFindAll::startSearch()
     // A note still being typed is part of what the notes hold.
     if (request.inNotes)
         m_session.notes().writePending();
-    setCountLine();
     m_marksPending = true;
     m_marks.start(kMarksLaterMs);
+    // A search done within its first slice (most are) tells its count at once, and the count
+    // line is set and announced once: "Searching..." only for one that goes on.
     if (m_search->state() == core::search::FindAll::State::Running)
         searchSlice();
+    setCountLine();
 }
 
 void frmFindAll::searchSlice()

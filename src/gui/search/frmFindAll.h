@@ -22,7 +22,6 @@ class TextBox;
 }
 
 class QCheckBox;
-class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QListView;
@@ -73,7 +72,7 @@ public:
     QLabel* lblFind = nullptr;
     QLineEdit* txtFindAll = nullptr;
     QRadioButton* optFindAll[2] = {};  // 0 "Whole Word", 1 "Any Part", as in the reading window
-    QGroupBox* famSearchIn = nullptr;
+    QLabel* lblSearchIn = nullptr;
     QCheckBox* chkSearchIn[2] = {};    // 0 the book's text, 1 my notes
     QLabel* lblCount = nullptr;
     QListView* lstFound = nullptr;
