@@ -749,6 +749,7 @@ std::vector<RecordSet::Opening> RecordSet::openings(int from, int count, int cha
     const size_t end = std::min(size_t(known), first + size_t(std::max(0, count)));
     if (first >= end)
         return result;
+    result.reserve(end - first);
     // Two characters beyond what is shown tell whether the opening ends where the body does, or
     // with blanks that the body's own end might trim.
     const int take = chars + 2;
@@ -786,7 +787,8 @@ std::vector<RecordSet::Opening> RecordSet::openings(int from, int count, int cha
             text.truncate(units);
             const QVariant opening = text.isEmpty() ? QVariant() : QVariant(text);
             qsizetype characters = 0;
-            for (const QChar c : text)
+            // (Read only: the opening shares the text, which a writable walk would copy.)
+            for (const QChar c : std::as_const(text))
                 characters += c.isLowSurrogate() ? 0 : 1;
             // The whole body after its leading blanks, or an opening that holds a letter at or
             // beyond the last place shown, so that no trimming of the end reaches into it.

@@ -25,8 +25,15 @@ QString headerLine(const QVariant& page, const QVariant& body)
     // body of any length.
     const QString whole = body.isNull() ? QString() : body.toString();
     const QStringView text = core::trimBlanks(QStringView(whole)).left(kHeaderChars);
-    return QStringLiteral(" Page: ") + reading::fieldText(page) + QStringLiteral("  ") + text.toString()
-           + QStringLiteral("...");
+    const QString pageText = reading::fieldText(page);
+    // Made at its full length at once: up to 500 of them are made while the index opens.
+    const QStringView before = u" Page: ";
+    const QStringView between = u"  ";
+    const QStringView after = u"...";
+    QString line;
+    line.reserve(before.size() + pageText.size() + between.size() + text.size() + after.size());
+    line.append(before).append(pageText).append(between).append(text).append(after);
+    return line;
 }
 
 QString headersTitle(int count, bool limitReached, bool queryActive)

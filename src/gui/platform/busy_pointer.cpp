@@ -6,7 +6,9 @@
 
 namespace platform {
 
-QCursor busyCursor()
+namespace {
+
+QCursor drawBusyCursor()
 {
     // 32 pixels square, the hot spot in the middle: two glass triangles meeting at the waist,
     // black with a white edge so that it shows on any background, sand in the lower half.
@@ -35,6 +37,16 @@ QCursor busyCursor()
     painter.fillPath(sand, QColor(200, 150, 60));
     painter.end();
     return QCursor(picture, 16, 16);
+}
+
+}  // namespace
+
+QCursor busyCursor()
+{
+    // Drawn once and kept for the whole run: a pointer made from a new picture every time would be
+    // drawn again and made again on the display, for every scope that shows it.
+    static const QCursor* const cursor = new QCursor(drawBusyCursor());
+    return *cursor;
 }
 
 }  // namespace platform
