@@ -16,6 +16,7 @@
 #   BENCH_OPERATIONS=0 ./bench.sh        # the start-up only
 #   BENCH_BUS_ROUNDS=5 ./bench.sh        # more rounds of the page moves without and with an
 #                                        # accessibility bus (default 3)
+#   BENCH_CALLGRIND_ROUNDS=5 ./bench.sh  # more counts of the start-up under callgrind (default 3)
 #   BENCH_BOOKS="sample x100" ./bench.sh # fewer books
 #   BENCH_PLATFORM=offscreen ./bench.sh  # the operations headless rather than on Xvfb
 #   BENCH_DISPLAY=:92 ./bench.sh         # another display number for Xvfb
@@ -206,23 +207,31 @@ done
 # ---- instructions of the start-up ---------------------------------------------------------------
 # The start-up of the program and of the window floor on the sample book under callgrind, whose
 # counts the shared machine's other work does not move: the instructions up to the first paint
-# and up to the key answered (the processes dump their counts at those moments).
+# and up to the key answered (the processes dump their counts at those moments). A count moves a
+# little from run to run all the same (the threads of a Qt process, the session bus and the display
+# answer in their own time: one floor run in a full bench counted 4 M fewer than the usual 124 M),
+# so each is taken CALLGRIND_ROUNDS times, the two processes in turn, and the report takes medians.
 CALLGRIND_BOOKS=${BENCH_CALLGRIND_BOOKS:-sample}
+CALLGRIND_ROUNDS=${BENCH_CALLGRIND_ROUNDS:-3}
 : >"$WORK/callgrind.txt"
 for book in $CALLGRIND_BOOKS; do
     dir="$WORK/start-$book"
     [ -d "$dir" ] || continue
-    echo "Counting the instructions of the start-up on $book under callgrind ..." >&2
+    echo "Counting the instructions of the start-up on $book under callgrind, $CALLGRIND_ROUNDS rounds ..." >&2
     bench="$PWD/$BUILD/bench"
-    for exe in bench_startup bench_window_floor; do
-        rm -f "$dir"/callgrind.*
-        (cd "$dir" && XDG_CONFIG_HOME="$dir/config" XDG_DATA_HOME="$dir/data" HOME="$dir/home" QT_QPA_PLATFORM=xcb \
-            DBUS_SESSION_BUS_ADDRESS="$STARTUP_BUS" valgrind --tool=callgrind --callgrind-out-file="$dir/callgrind.%p" "$bench/$exe" \
-            "$dir/painted.txt" >/dev/null 2>&1) || { echo "$exe failed under callgrind" >&2; exit 1; }
-        # The first dump is the first paint, the second the key answered.
-        paint=$(awk '/^summary:|^totals:/ {print $2; exit}' "$(ls "$dir"/callgrind.*.1)")
-        key=$(awk '/^summary:|^totals:/ {print $2; exit}' "$(ls "$dir"/callgrind.*.2)")
-        echo "$book $exe $paint $((paint + key))" >>"$WORK/callgrind.txt"
+    for ((round = 0; round < CALLGRIND_ROUNDS; round++)); do
+        order="bench_startup bench_window_floor"
+        [ $((round % 2)) = 1 ] && order="bench_window_floor bench_startup"
+        for exe in $order; do
+            rm -f "$dir"/callgrind.*
+            (cd "$dir" && XDG_CONFIG_HOME="$dir/config" XDG_DATA_HOME="$dir/data" HOME="$dir/home" QT_QPA_PLATFORM=xcb \
+                DBUS_SESSION_BUS_ADDRESS="$STARTUP_BUS" valgrind --tool=callgrind --callgrind-out-file="$dir/callgrind.%p" "$bench/$exe" \
+                "$dir/painted.txt" >/dev/null 2>&1) || { echo "$exe failed under callgrind" >&2; exit 1; }
+            # The first dump is the first paint, the second the key answered.
+            paint=$(awk '/^summary:|^totals:/ {print $2; exit}' "$(ls "$dir"/callgrind.*.1)")
+            key=$(awk '/^summary:|^totals:/ {print $2; exit}' "$(ls "$dir"/callgrind.*.2)")
+            echo "$book $exe $paint $((paint + key))" >>"$WORK/callgrind.txt"
+        done
     done
 done
 

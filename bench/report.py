@@ -403,12 +403,15 @@ def main():
               f"  {target_text:<18}{fmt(max(known) if known else None, 1):>8}")
 
     if args.callgrind:
-        counts = {}
+        # Every run's counts; each measure is the median of its runs.
+        runs = {}
         with open(args.callgrind, encoding="utf-8") as f:
             for line in f:
                 parts = line.split()
                 if len(parts) == 4:
-                    counts[(parts[0], parts[1])] = (int(parts[2]), int(parts[3]))
+                    runs.setdefault((parts[0], parts[1]), []).append((int(parts[2]), int(parts[3])))
+        counts = {key: tuple(statistics.median(run[i] for run in found) for i in range(2))
+                  for key, found in runs.items()}
         for label, index, target in CALLGRIND:
             values, ratios = [], []
             for book in books:
