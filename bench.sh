@@ -284,7 +284,10 @@ for book in $BOOKS; do
         without+=("$WORK/moves-nobus-$book-$i.json")
         on_bus+=("$WORK/moves-bus-$book-$i.json")
     done
-    args+=(--moves "$book:$(IFS=,; echo "${without[*]}"):$(IFS=,; echo "${on_bus[*]}")")
+    # BENCH_BUS_ROUNDS=0 leaves the table of page moves with and without a bus out.
+    if [ "$BUS_ROUNDS" -gt 0 ]; then
+        args+=(--moves "$book:$(IFS=,; echo "${without[*]}"):$(IFS=,; echo "${on_bus[*]}")")
+    fi
 done
 echo
 load="load average $load_start at the start of the run, $(cut -d' ' -f1-3 /proc/loadavg) at its end;"
